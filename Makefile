@@ -1,0 +1,42 @@
+# Two entry points for a fresh Debian 12 machine; each installs what it lacks.
+#   make run    build and start the window
+#   make test   build and run every test (sanitizers, Windows under wine, fuzzer)
+# Further targets: make bench (release benchmarks).
+
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+.PHONY: run test bench windows fuzz clean
+
+run:
+	@scripts/install-deps run
+	@cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DRESTART_BUILD_TESTS=OFF $(CMAKE_FLAGS) > /dev/null
+	@cmake --build build/release --target restart-reader
+	@build/release/app/restart-reader
+
+# The core and its tests for 64-bit Windows; run under wine by ctest below.
+windows:
+	@cmake -S . -B build/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+	  -DCMAKE_BUILD_TYPE=Debug -DRESTART_BUILD_GUI=OFF -DRESTART_WERROR=ON > /dev/null
+	@cmake --build build/windows --target restart_tests
+
+test:
+	@scripts/install-deps test
+	@$(MAKE) --no-print-directory windows
+	@cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	  -DRESTART_WERROR=ON -DRESTART_SANITIZE=ON \
+	  -DRESTART_WINDOWS_TESTS=$(CURDIR)/build/windows/tests/restart_tests.exe \
+	  $(CMAKE_FLAGS) > /dev/null
+	@cmake --build build/test
+	@cd build/test && ctest --output-on-failure -j $(JOBS)
+
+bench:
+	@scripts/install-deps test
+	@cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DRESTART_BUILD_TESTS=OFF -DRESTART_BUILD_BENCH=ON > /dev/null
+	@cmake --build build/bench
+	@for b in build/bench/bench/*_bench; do $$b; done
+
+clean:
+	rm -rf build
