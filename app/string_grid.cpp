@@ -436,21 +436,27 @@ void TStringGrid::mousePressEvent(QMouseEvent* event) {
   QTableView::mousePressEvent(event);
 }
 
-void TStringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
-  // The second press of a double click is a click on the cell just made current.
-  const QModelIndex at = indexAt(event->position().toPoint());
-  click_on_current_ = event->button() == Qt::LeftButton && at.isValid() &&
-                      at == currentIndex() && !EditorMode();
-  QTableView::mouseDoubleClickEvent(event);
-}
-
 void TStringGrid::mouseReleaseEvent(QMouseEvent* event) {
   QTableView::mouseReleaseEvent(event);
   const QPoint position = event->position().toPoint();
   const bool open = click_on_current_ && indexAt(position) == currentIndex();
   click_on_current_ = false;
-  if (open && OpenEditor(EditStart::kCaretAtEnd)) {
-    editor_->setCursorPosition(editor_->cursorPositionAt(editor_->mapFrom(viewport(), position)));
+  if (open) OpenEditorAt(position);
+}
+
+void TStringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+  // The second press of a double click is a click on the cell just made current.
+  QTableView::mouseDoubleClickEvent(event);
+  const QPoint position = event->position().toPoint();
+  if (event->button() == Qt::LeftButton && indexAt(position).isValid() &&
+      indexAt(position) == currentIndex()) {
+    OpenEditorAt(position);
+  }
+}
+
+void TStringGrid::OpenEditorAt(QPoint viewport_position) {
+  if (OpenEditor(EditStart::kCaretAtEnd)) {
+    editor_->setCursorPosition(editor_->cursorPositionAt(editor_->mapFrom(viewport(), viewport_position)));
   }
 }
 
