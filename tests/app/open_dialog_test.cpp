@@ -23,11 +23,12 @@ TEST(OpenFileDialog, ShowsTheDefaultSettings) {
   EXPECT_EQ(dialog->fileMode(), QFileDialog::AnyFile);
   // One file type, labelled "All files (*.*)", that hides no file.
 #ifdef _WIN32
-  EXPECT_EQ(dialog->nameFilters(), QStringList{"All files (*.*) (*.*)"});
+  EXPECT_EQ(dialog->nameFilters(), QStringList{"All files (*.*)"});
+  EXPECT_FALSE(dialog->testOption(QFileDialog::HideNameFilterDetails));
 #else
   EXPECT_EQ(dialog->nameFilters(), QStringList{"All files (*.*) (*)"});
-#endif
   EXPECT_TRUE(dialog->testOption(QFileDialog::HideNameFilterDetails));
+#endif
 }
 
 // Answers the dialog in place of a user, recording what it was shown with.
