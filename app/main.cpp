@@ -1,7 +1,6 @@
 // Restart Reader: shows and edits the restart file of the soil-vegetation model.
+#include "app/form1.h"
 #include "app/start_up.h"
-
-#include <QWidget>
 
 int main(int argc, char* argv[]) {
   StartUpSteps steps;
@@ -9,11 +8,9 @@ int main(int argc, char* argv[]) {
     // LoadNumberFormat: enabled when value text lands
     // restart::LoadNumberFormat();
   };
-  steps.create_main_window = [] {
-    // Stand-in until the main window lands: CreateForm1(); return Form1;
-    auto* window = new QWidget;
-    window->setWindowTitle(QStringLiteral("Restart Reader"));
-    return window;
+  steps.create_main_window = []() -> QWidget* {
+    CreateForm1();
+    return Form1;
   };
   return RunApplication(argc, argv, steps);
 }
