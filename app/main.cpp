@@ -1,6 +1,9 @@
 #include <QApplication>
 
+#include "app/form1.h"
+
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
-  return 0;
+  CreateForm1();
+  return application.exec();
 }

@@ -47,6 +47,19 @@ class EGridException : public Exception {
   using Exception::Exception;
 };
 
+// A run-time fault that an I/O error code stands for (division by zero,
+// range check, access violation and the like); carries the fault's number.
+class ERunError : public Exception {
+ public:
+  ERunError(std::string message, std::int32_t error_code)
+      : Exception(std::move(message)), error_code_(error_code) {}
+
+  std::int32_t ErrorCode() const noexcept { return error_code_; }
+
+ private:
+  std::int32_t error_code_;
+};
+
 // Raised for I/O codes that stand for an exhausted heap.
 class EOutOfMemory : public Exception {
  public:

@@ -3,6 +3,13 @@
 // Unbuffered and synchronous: one system call per value read or written.
 // No operation raises; each failing one stores an I/O error code (io_error.h)
 // that the caller turns into a failure with CheckIo() right after the call.
+// The same conditions give the same codes on Windows and on POSIX systems:
+//   2 a missing file; 3 a path through a missing folder, or a name longer
+//   than 255 UTF-16 code units (refused, never cut); 5 a folder, a file the
+//   user may not read (or, when creating, may not write), a read-only file
+//   when creating, a sharing conflict (Windows); 123 a name Windows rejects;
+//   150 a write-protected medium; 101 a full disk; 100 a short read;
+//   103 an operation other than opening on a closed handle.
 // The destructor releases a handle that is still open, so a failure that ends
 // a command never leaks it.
 #pragma once
@@ -20,36 +27,55 @@ class RestartFile {
   RestartFile(const RestartFile&) = delete;
   RestartFile& operator=(const RestartFile&) = delete;
 
-  // Stores the name (UTF-8) and sets the state to closed. Touches no file.
+  // Stores the name (UTF-8) and sets the state to closed, releasing a handle
+  // still open. Touches no file; cannot fail.
   void Bind(std::string_view name);
 
-  // Opens the existing file for reading, at position 0.
+  // Opens the existing file, read access only, at position 0: a read-only
+  // file can be read. On Windows a file that another program holds open for
+  // writing fails with 5. The empty name opens nothing and succeeds; the
+  // handle is then attached to no file (see ReadValue).
   void OpenForReading();
 
-  // Creates the file, or empties an existing one, for writing, at position 0.
+  // Creates the file, or empties an existing one, for reading and writing, at
+  // position 0. A read-only file (on POSIX: one without any write permission
+  // bit, even for root) fails with 5 and keeps its bytes. The empty name opens
+  // nothing and succeeds, as for OpenForReading.
   void CreateForWriting();
 
-  // True when fewer than one whole value is left: floor(L/8) <= floor(P/8).
+  // True when fewer than one whole value is left: floor(L/8) <= floor(P/8)
+  // for length L and position P, so 1 to 7 trailing bytes are never read.
+  // A failure stores its code and gives true.
   bool AtEnd();
 
-  // Reads the next value; fewer than 8 bytes stores code 100.
+  // Reads the next value with one read call; fewer than 8 bytes, or a failed
+  // call, stores 100 and gives 0.0. Attached to no file: stores 6.
   double ReadValue();
 
-  // Writes the value's 8 bytes, least significant first.
+  // Writes the value's 8 bytes, least significant first, with one write call;
+  // a failure stores its code (101 for a full disk, also when the call wrote
+  // only part of the value). Attached to no file: stores 6.
   void WriteValue(double value);
 
   // Closes the handle; the state becomes closed whatever the result.
   void Close();
 
-  bool IsOpen() const noexcept;
+  bool IsOpen() const noexcept { return state_ != State::kClosed; }
 
  private:
+  enum class State { kClosed, kOpen, kOpenOnNothing };
+
+  void Open(bool for_writing);
+  bool EnsureOpen();
+  void Release() noexcept;
+
   std::string name_;
-  std::intptr_t handle_ = -1;  // system handle or descriptor; -1 when closed
+  State state_ = State::kClosed;
+  std::intptr_t handle_ = -1;  // system handle or descriptor while kOpen
 };
 
 // True exactly when `name` (UTF-8) denotes an existing file that is not a
-// folder. Never sets the I/O error code.
+// folder. Long names are tested whole. Never sets the I/O error code.
 bool FileExists(std::string_view name);
 
 }  // namespace restart

@@ -1,0 +1,113 @@
+#include "app/form1.h"
+
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+#include <algorithm>
+#include <array>
+
+#include "app/label.h"
+#include "app/open_dialog.h"
+#include "app/string_grid.h"
+#include "app/window_placement.h"
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+QString ToQString(std::string_view utf8) {
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+void Place(QWidget* control, std::string_view name, const window_design::Bounds& bounds) {
+  control->setObjectName(ToQString(name));
+  control->setGeometry(bounds.left, bounds.top, bounds.width, bounds.height);
+}
+
+QPushButton* MakeButton(const window_design::ButtonDesign& design, QWidget* parent) {
+  auto* button = new QPushButton(ToQString(design.caption), parent);
+  Place(button, design.name, design.bounds);
+  if (design.auto_size) {
+    // Text width + 20 by text height + 4, keeping the left and top edges.
+    const QSize text = button->fontMetrics().size(Qt::TextShowMnemonic, button->text());
+    button->resize(text.width() + 20, text.height() + 4);
+  }
+  return button;
+}
+
+}  // namespace
+
+TForm1::TForm1(const window_design::WindowDesign& design, QWidget* parent) : QWidget(parent) {
+  const window_design::FormDesign& form = design.form1;
+  setObjectName(ToQString(form.name));
+  setWindowTitle(ToQString(form.caption));
+
+  Edit1 = new QLineEdit(ToQString(design.edit1.text), this);
+  Place(Edit1, design.edit1.name, design.edit1.bounds);
+  Label1 = new TLabel(design.label1, this);
+  OpenDialog1 = new TOpenDialog(design.open_dialog1, this);
+  RestSelect1 = MakeButton(design.rest_select1, this);
+  RestSelect2 = MakeButton(design.rest_select2, this);
+  StringGrid1 = new TStringGrid(design.string_grid1, this);
+  Place(StringGrid1, design.string_grid1.name, design.string_grid1.bounds);
+
+  connect(RestSelect1, &QPushButton::clicked, this, [this] { RestSelectClick(RestSelect1); });
+  connect(RestSelect2, &QPushButton::clicked, this, [this] { RestSelect2Click(RestSelect2); });
+
+  struct TabStop {
+    int order;
+    QWidget* control;
+  };
+  std::array<TabStop, 4> tab_stops = {{{design.string_grid1.tab_order, StringGrid1},
+                                       {design.rest_select1.tab_order, RestSelect1},
+                                       {design.rest_select2.tab_order, RestSelect2},
+                                       {design.edit1.tab_order, Edit1}}};
+  std::sort(tab_stops.begin(), tab_stops.end(),
+            [](const TabStop& a, const TabStop& b) { return a.order < b.order; });
+  for (std::size_t i = 1; i < tab_stops.size(); ++i) {
+    setTabOrder(tab_stops[i - 1].control, tab_stops[i].control);
+  }
+  // No control is named active, so the first in tab order starts with the focus.
+  tab_stops.front().control->setFocus(Qt::OtherFocusReason);
+
+  PlaceOnScreen(form);
+}
+
+void TForm1::PlaceOnScreen(const window_design::FormDesign& design) {
+  const QPoint designed(design.bounds.left, design.bounds.top);
+  QScreen* screen = QGuiApplication::screenAt(designed);
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  const QRect available = screen != nullptr ? screen->availableGeometry() : QRect();
+
+  const QSize frame_extra = frameGeometry().size() - geometry().size();
+  int width = design.client_width;
+  int height = design.client_height;
+  if (design.auto_size) {
+    int content_bottom = 0;
+    for (const QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      content_bottom = std::max(content_bottom, control->geometry().bottom() + 1);
+    }
+    height = available.isValid()
+                 ? FittedClientHeight(content_bottom, available.height(), frame_extra.height())
+                 : content_bottom;
+  }
+  resize(width, height);
+
+  // The bottom edge stays where the design put it; a taller window grows upward.
+  QRect frame(designed.x(), designed.y() + design.client_height - height,
+              width + frame_extra.width(), height + frame_extra.height());
+  QList<QRect> areas;
+  for (const QScreen* each : QGuiApplication::screens()) areas.append(each->availableGeometry());
+  const QScreen* primary = QGuiApplication::primaryScreen();
+  move(primary != nullptr ? PlaceWindow(frame, areas, primary->availableGeometry())
+                          : frame.topLeft());
+}
+
+void CreateForm1() {
+  Form1 = new TForm1();
+  Form1->setAttribute(Qt::WA_DeleteOnClose);
+  QObject::connect(Form1, &QObject::destroyed, [] { Form1 = nullptr; });
+  Form1->show();
+}

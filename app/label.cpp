@@ -1,0 +1,32 @@
+#include "app/label.h"
+
+#include <QPainter>
+#include <QStyle>
+
+TLabel::TLabel(const window_design::LabelDesign& design, QWidget* parent)
+    : QLabel(parent), auto_size_(design.auto_size), show_accel_char_(design.show_accel_char) {
+  setObjectName(QString::fromUtf8(design.name.data(), static_cast<qsizetype>(design.name.size())));
+  setTextFormat(Qt::PlainText);
+  setWordWrap(false);
+  setGeometry(design.bounds.left, design.bounds.top, design.bounds.width, design.bounds.height);
+  SetCaption(std::string(design.caption));
+}
+
+std::string TLabel::Caption() const { return text().toStdString(); }
+
+void TLabel::SetCaption(const std::string& utf8) {
+  setText(QString::fromStdString(utf8));
+  if (auto_size_) resize(sizeHint());
+}
+
+int TLabel::TextFlags() const {
+  return Qt::TextSingleLine | (show_accel_char_ ? Qt::TextShowMnemonic : 0);
+}
+
+QSize TLabel::sizeHint() const { return fontMetrics().size(TextFlags(), text()); }
+
+void TLabel::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  style()->drawItemText(&painter, contentsRect(), TextFlags() | Qt::AlignLeft | Qt::AlignTop,
+                        palette(), isEnabled(), text(), foregroundRole());
+}

@@ -1,0 +1,78 @@
+#include "app/open_dialog.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include <utility>
+
+namespace {
+
+TOpenDialog::Answerer& InstalledAnswerer() {
+  static TOpenDialog::Answerer answerer;
+  return answerer;
+}
+
+QString ToQString(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+}  // namespace
+
+std::unique_ptr<QFileDialog> BuildOpenFileDialog(const TOpenDialogSettings& settings,
+                                                 QWidget* parent) {
+  auto dialog = std::make_unique<QFileDialog>(parent, ToQString(settings.title));
+  dialog->setAcceptMode(QFileDialog::AcceptOpen);
+  // AnyFile hands back a typed name of a missing file like any other.
+  dialog->setFileMode(settings.multi_select        ? QFileDialog::ExistingFiles
+                      : settings.file_must_exist ? QFileDialog::ExistingFile
+                                                 : QFileDialog::AnyFile);
+  // The label is shown as it is; the pattern in the last parentheses is what
+  // filters, and HideNameFilterDetails keeps it out of sight.
+  dialog->setOption(QFileDialog::HideNameFilterDetails);
+  dialog->setNameFilter(ToQString(settings.filter_label + " (" + settings.filter_pattern + ")"));
+  if (!settings.initial_file.empty()) {
+    const QString initial = ToQString(settings.initial_file);
+    dialog->setDirectory(QFileInfo(initial).absolutePath());
+    dialog->selectFile(initial);
+  }
+  return dialog;
+}
+
+TOpenDialog::TOpenDialog(const window_design::OpenDialogDesign& design, QObject* parent)
+    : QObject(parent),
+      design_settings_{.title = std::string(design.title),
+                       .filter_label = std::string(design.filter_label),
+                       .filter_pattern = std::string(design.filter_pattern),
+                       .multi_select = design.multi_select,
+                       .file_must_exist = design.file_must_exist,
+                       .initial_file = {}} {
+  setObjectName(QString::fromUtf8(design.name.data(), static_cast<qsizetype>(design.name.size())));
+}
+
+TOpenDialogSettings TOpenDialog::Settings() const {
+  TOpenDialogSettings settings = design_settings_;
+  settings.initial_file = file_name_;
+  return settings;
+}
+
+bool TOpenDialog::Execute() {
+  const TOpenDialogSettings settings = Settings();
+  std::optional<std::string> chosen;
+  if (const Answerer& answerer = InstalledAnswerer()) {
+    chosen = answerer(settings);
+  } else {
+    // QFileDialog never changes the current directory, so nothing to restore.
+    const std::unique_ptr<QFileDialog> dialog =
+        BuildOpenFileDialog(settings, qobject_cast<QWidget*>(parent()));
+    if (dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty()) {
+      const QString path = QFileInfo(dialog->selectedFiles().front()).absoluteFilePath();
+      chosen = QDir::toNativeSeparators(path).toStdString();
+    }
+  }
+  if (!chosen) return false;
+  file_name_ = std::move(*chosen);
+  return true;
+}
+
+TOpenDialog::Answerer TOpenDialog::SetAnswerer(Answerer answerer) {
+  return std::exchange(InstalledAnswerer(), std::move(answerer));
+}

@@ -1,0 +1,137 @@
+// TStringGrid: the values grid, a table of UTF-8 cell texts addressed as
+// (column, row), with one fixed header row (row 0) and one fixed name column
+// (column 0) that stay in view while the rest scrolls.
+//
+// Only the cells outside the fixed row and column can be current, selected
+// or edited. Every change of the in-place editor's text is stored in its
+// cell at once, so whoever reads a cell while it is being edited sees the
+// text typed so far.
+#pragma once
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QTableView>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/window_design.h"
+
+
+class TStringGrid : public QTableView {
+  Q_OBJECT
+
+ public:
+  // Builds the grid from its design; the names of restart::kVariableNames
+  // fill column 0 of rows 1 onwards. Precondition: one fixed row and one
+  // fixed column.
+  explicit TStringGrid(const window_design::GridDesign& design, QWidget* parent = nullptr);
+  ~TStringGrid() override;
+
+  int ColCount() const { return col_count_; }
+  int RowCount() const { return row_count_; }
+  int FixedCols() const { return 1; }
+  int FixedRows() const { return 1; }
+  window_design::GridOptions Options() const { return options_; }
+  bool Flat() const { return flat_; }
+
+  // The text of a cell; "" for a cell never written.
+  // Throws restart::EGridException "Index Out of range Cell[Col=c Row=r]"
+  // for a cell outside the grid (fixed cells are inside).
+  std::string Cell(int col, int row) const;
+
+  // Stores `utf8` in the cell; "" empties it. Throws as Cell() does, and
+  // then stores nothing: the grid never grows.
+  void SetCell(int col, int row, const std::string& utf8);
+
+  // Stores `text` as SetCell() does and keeps (text, bits) with the cell,
+  // so that a value shown with fewer digits than it has can be written back
+  // exactly while nobody has changed its text.
+  void SetCellFromValue(int col, int row, const std::string& text, std::uint64_t bits);
+
+  // The bits kept by SetCellFromValue(), only while the cell's text is still
+  // exactly the text kept with them; nullopt otherwise. Throws as Cell().
+  std::optional<std::uint64_t> KeptBits(int col, int row) const;
+
+  // Drops the kept bits of a cell. Throws as Cell().
+  void ClearKept(int col, int row);
+
+  // The current cell; always outside the fixed row and column.
+  int Col() const;
+  int Row() const;
+  // Makes (col, row) current and selects it. Throws as Cell(); a fixed cell
+  // is refused the same way, since it can never be current.
+  void SetCurrentCell(int col, int row);
+
+  // Widths and height in device-independent pixels.
+  int ColWidth(int col) const;
+  int DefaultRowHeight() const;
+
+  // The in-place editor while a cell is being edited, else nullptr.
+  QLineEdit* InplaceEditor() const { return editor_; }
+  bool EditorMode() const { return editor_ != nullptr; }
+
+  // The selected cells as text: cells of a row joined by tabs, rows by
+  // line breaks. This is what Ctrl+C puts on the clipboard.
+  std::string SelectionText() const;
+
+  // Pastes tab-separated lines into the cells from the top-left cell of the
+  // selection on; what lies beyond the last column or row is dropped.
+  // This is what Ctrl+V does with the clipboard's text.
+  void PasteText(const std::string& utf8);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ protected slots:
+  void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+
+ private:
+  class CellModel;
+  class CellDelegate;
+  friend class CellDelegate;
+
+  enum class EditStart { kSelectAll, kCaretAtEnd, kEmpty };
+
+  struct CellRange {  // grid columns and rows, inclusive
+    int left;
+    int top;
+    int right;
+    int bottom;
+  };
+
+  std::optional<CellRange> SelectedRange() const;  // the current cell if none
+  int IndexOf(int col, int row) const;  // throws for a cell outside the grid
+  bool OpenEditor(EditStart start);
+  void CloseEditor();
+  void CloseEditorAndMove(int rows);
+  void ApplyRowHeight();
+  void ApplyOptions();
+
+  int col_count_;
+  int row_count_;
+  window_design::GridOptions options_;
+  bool flat_;
+  std::vector<int> col_widths_;
+  std::string row_height_sample_;
+  int row_height_padding_;
+
+  struct Kept {
+    std::string text;
+    std::uint64_t bits;
+  };
+  std::vector<std::string> cells_;  // row by row
+  std::vector<std::optional<Kept>> kept_;
+
+  CellModel* model_;  // owned as a child object
+  CellDelegate* delegate_;  // owned as a child object
+  QPointer<QLineEdit> editor_;
+  std::string text_at_open_;  // what Esc puts back
+  bool click_on_current_ = false;
+};

@@ -1,0 +1,20 @@
+#include "app/window_placement.h"
+
+#include <algorithm>
+
+int FittedClientHeight(int content_bottom, int available_height, int frame_height) {
+  return std::max(0, std::min(content_bottom, available_height - frame_height));
+}
+
+QPoint PlaceWindow(const QRect& frame, const QList<QRect>& areas, const QRect& primary) {
+  for (const QRect& area : areas) {
+    if (area.contains(frame)) return frame.topLeft();
+  }
+  // Move along each axis only as far as needed; a frame larger than the
+  // screen keeps its title bar and left edge in view.
+  const auto nearest = [](int position, int size, int low, int extent) {
+    return std::max(low, std::min(position, low + extent - size));
+  };
+  return {nearest(frame.left(), frame.width(), primary.left(), primary.width()),
+          nearest(frame.top(), frame.height(), primary.top(), primary.height())};
+}

@@ -1,0 +1,135 @@
+#include "restart/io_error.h"
+
+#include <cstdio>
+
+#include "restart/failures.h"
+
+namespace restart {
+namespace {
+
+thread_local std::uint16_t io_result = 0;
+
+enum class Kind { kInOut, kOutOfMemory, kInvalidPointer, kRunError };
+
+struct CodeMessage {
+  std::uint16_t code;
+  Kind kind;
+  const char* message;
+};
+
+// Every code with a message of its own. The run-time faults are worded for
+// this tool; only rare system errors ever convert to one of them.
+constexpr CodeMessage kMessages[] = {
+    {1, Kind::kOutOfMemory, "Out of memory"},
+    {2, Kind::kInOut, "File not found"},
+    {3, Kind::kInOut, "Invalid filename"},
+    {4, Kind::kInOut, "Too many open files"},
+    {5, Kind::kInOut, "Access denied"},
+    {6, Kind::kInOut, "Invalid file handle"},
+    {15, Kind::kInOut, "Invalid drive specified"},
+    {100, Kind::kInOut, "Read past end of file"},
+    {101, Kind::kInOut, "Disk Full"},
+    {102, Kind::kInOut, "File not assigned"},
+    {103, Kind::kInOut, "File not open"},
+    {104, Kind::kInOut, "File not open for input"},
+    {105, Kind::kInOut, "File not open for output"},
+    {106, Kind::kInOut, "Invalid input"},
+    {200, Kind::kRunError, "Division by zero"},
+    {201, Kind::kRunError, "Range check error"},
+    {202, Kind::kRunError, "Stack overflow"},
+    {203, Kind::kOutOfMemory, "Out of memory"},
+    {204, Kind::kInvalidPointer, "Invalid pointer operation"},
+    {205, Kind::kRunError, "Floating point overflow"},
+    {206, Kind::kRunError, "Floating point underflow"},
+    {207, Kind::kRunError, "Invalid floating point operation"},
+    {208, Kind::kRunError, "Overlay manager error"},
+    {210, Kind::kRunError, "Object not initialized"},
+    {211, Kind::kRunError, "Call to an abstract method"},
+    {212, Kind::kRunError, "Stream registration error"},
+    {214, Kind::kRunError, "Collection overflow"},
+    {215, Kind::kRunError, "Arithmetic overflow"},
+    {216, Kind::kRunError, "Access violation"},
+    {217, Kind::kRunError, "Program interrupted"},
+    {218, Kind::kRunError, "Privileged instruction"},
+    {219, Kind::kRunError, "Invalid type cast"},
+    {220, Kind::kRunError, "Invalid variant type cast"},
+    {221, Kind::kRunError, "Invalid variant operation"},
+    {222, Kind::kRunError, "No variant method call dispatcher"},
+    {223, Kind::kRunError, "Could not create variant array"},
+    {224, Kind::kRunError, "Variant is not an array"},
+    {225, Kind::kRunError, "Variant array index out of bounds"},
+    {227, Kind::kRunError, "Assertion failed"},
+    {228, Kind::kRunError, "Interface not supported"},
+    {229, Kind::kRunError, "Safecall error"},
+    {231, Kind::kRunError, "Exception stack corrupted"},
+    {232, Kind::kRunError, "Threads not supported"},
+    {233, Kind::kRunError, "Program stopped"},
+    {234, Kind::kRunError, "Code page conversion error"},
+};
+
+const CodeMessage* FindMessage(std::uint16_t code) {
+  for (const CodeMessage& entry : kMessages) {
+    if (entry.code == code) return &entry;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::uint16_t IoResult() noexcept { return io_result; }
+
+void SetIoError(std::uint16_t code) noexcept { io_result = code; }
+
+void CheckIo() {
+  const std::uint16_t code = io_result;
+  if (code == 0) return;
+  io_result = 0;
+  RaiseIoError(code);
+}
+
+std::string IoErrorMessage(std::uint16_t code) {
+  if (const CodeMessage* entry = FindMessage(code)) return entry->message;
+  char digits[8];
+  std::snprintf(digits, sizeof digits, "%03u", static_cast<unsigned>(code));
+  return std::string("Unknown Run-Time error : ") + digits;
+}
+
+void RaiseIoError(std::uint16_t code) {
+  const CodeMessage* entry = FindMessage(code);
+  const Kind kind = entry ? entry->kind : Kind::kInOut;
+  switch (kind) {
+    case Kind::kOutOfMemory:
+      throw EOutOfMemory(IoErrorMessage(code));
+    case Kind::kInvalidPointer:
+      throw EInvalidPointer(IoErrorMessage(code));
+    case Kind::kRunError:
+      throw ERunError(IoErrorMessage(code), code);
+    case Kind::kInOut:
+      break;
+  }
+  throw EInOutError(IoErrorMessage(code), code);
+}
+
+std::uint16_t IoCodeFromWindowsError(std::uint32_t windows_error) noexcept {
+  constexpr std::uint32_t kSharingViolation = 32;
+  constexpr std::uint32_t kDiskFull = 112;
+  constexpr std::uint32_t kDirNotEmpty = 145;
+  constexpr std::uint32_t kAlreadyExists = 183;
+  constexpr std::uint32_t kFilenameTooLong = 206;
+  if (windows_error <= 18) return static_cast<std::uint16_t>(windows_error);
+  if (windows_error <= 31) return static_cast<std::uint16_t>(windows_error + 131);
+  switch (windows_error) {
+    case kSharingViolation:
+    case kDirNotEmpty:
+    case kAlreadyExists:
+      return 5;
+    case kDiskFull:
+      return 101;
+    case kFilenameTooLong:
+      return 3;
+    default:
+      return static_cast<std::uint16_t>(windows_error & 0xFFFFu);
+  }
+}
+
+}  // namespace restart

@@ -1,0 +1,71 @@
+// Internal: what the platform layers (posix/, win32/) provide to the file
+// access code. Not for use outside restart/.
+//
+// Every call returns 0 on success or a Windows error number (the POSIX layer
+// turns errno into the number that Windows gives for the same condition), so
+// that one conversion table (IoCodeFromWindowsError) serves both layers.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace restart::detail {
+
+// A system handle (Windows) or descriptor (POSIX).
+using NativeFile = std::intptr_t;
+inline constexpr NativeFile kNoFile = -1;
+
+// Windows error numbers that the common code itself stores.
+inline constexpr std::uint32_t kErrorPathNotFound = 3;
+inline constexpr std::uint32_t kErrorInvalidHandle = 6;
+inline constexpr std::uint32_t kErrorDiskFull = 112;
+
+// The longest name a RestartFile accepts, in UTF-16 code units.
+inline constexpr std::size_t kMaxNameUnits = 255;
+
+// Number of UTF-16 code units that the UTF-8 text `name` converts to; a byte
+// that starts no valid sequence counts as one unit.
+std::size_t Utf16Length(std::string_view name) noexcept;
+
+enum class OpenMode {
+  kRead,    // an existing file, read access only
+  kCreate,  // create, or empty an existing file; read and write access
+};
+
+// Opens `name` (UTF-8, not empty) at position 0.
+std::uint32_t OpenNative(const std::string& name, OpenMode mode, NativeFile& file);
+
+// The current position and the length, in bytes.
+std::uint32_t PositionAndLength(NativeFile file, std::uint64_t& position,
+                                std::uint64_t& length);
+
+// One read call of up to `size` bytes; `done` receives the bytes read.
+std::uint32_t ReadNative(NativeFile file, void* buffer, std::uint32_t size,
+                         std::uint32_t& done);
+
+// One write call of `size` bytes; `done` receives the bytes written.
+std::uint32_t WriteNative(NativeFile file, const void* buffer, std::uint32_t size,
+                          std::uint32_t& done);
+
+std::uint32_t CloseNative(NativeFile file);
+
+// True when `name` (UTF-8) denotes an existing file that is not a folder.
+bool ExistsAsFile(std::string_view name);
+
+// Replaces the file at `path` (UTF-8, not empty, at most kMaxNameUnits) with
+// `values` through a temporary file beside it; see ReplaceRestartFile.
+std::uint32_t ReplaceNative(const std::string& path, std::span<const double> values);
+
+// Writes `values` to `file`, one write call per value, as the temporary file
+// of ReplaceNative; honours the fault hook of safe_write.h. A short write
+// counts as a full disk.
+std::uint32_t WriteAllValues(NativeFile file, std::span<const double> values);
+
+// The 8 bytes of a value in file order, least significant first, and back.
+std::array<unsigned char, 8> EncodeValue(double value) noexcept;
+double DecodeValue(const unsigned char* bytes) noexcept;
+
+}  // namespace restart::detail

@@ -1,0 +1,137 @@
+// The file layer on POSIX systems: descriptors stand in for Windows handles,
+// and errno becomes the Windows error of the same condition.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "restart/native_file.h"
+#include "restart/posix/errno_table.h"
+
+namespace restart::detail {
+namespace {
+
+constexpr std::uint32_t kAccessDenied = 5;
+
+// Read-only, as Windows has it: no write permission bit for anyone. Root
+// could write such a file anyway; the tool refuses, as it does on Windows.
+bool IsReadOnly(const struct stat& info) {
+  return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+int OpenRetrying(const char* name, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = ::open(name, flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+std::uint32_t OpenForRead(const std::string& name, NativeFile& file) {
+  const int fd = OpenRetrying(name.c_str(), O_RDONLY);
+  if (fd < 0) return WindowsErrorFromErrno(errno, name);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    // Linux opens a folder for reading; Windows refuses it.
+    ::close(fd);
+    return kAccessDenied;
+  }
+  file = fd;
+  return 0;
+}
+
+std::uint32_t OpenForCreate(const std::string& name, NativeFile& file) {
+  // An existing file is checked before it is emptied, so a refused one keeps
+  // its bytes; a new one is created exclusively so that the check and the
+  // create cannot disagree about which file it is.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    int fd = OpenRetrying(name.c_str(), O_RDWR);
+    if (fd >= 0) {
+      struct stat info {};
+      if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return WindowsErrorFromErrno(error, name);
+      }
+      if (S_ISREG(info.st_mode)) {
+        if (IsReadOnly(info)) {
+          ::close(fd);
+          return kAccessDenied;
+        }
+        if (::ftruncate(fd, 0) != 0) {
+          const int error = errno;
+          ::close(fd);
+          return WindowsErrorFromErrno(error, name);
+        }
+      }
+      file = fd;
+      return 0;
+    }
+    if (errno != ENOENT) return WindowsErrorFromErrno(errno, name);
+    fd = OpenRetrying(name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
+    if (fd >= 0) {
+      file = fd;
+      return 0;
+    }
+    if (errno != EEXIST) return WindowsErrorFromErrno(errno, name);
+    // Another program created it in between: treat it as existing.
+  }
+  return kAccessDenied;
+}
+
+}  // namespace
+
+std::uint32_t OpenNative(const std::string& name, OpenMode mode, NativeFile& file) {
+  return mode == OpenMode::kRead ? OpenForRead(name, file) : OpenForCreate(name, file);
+}
+
+std::uint32_t PositionAndLength(NativeFile file, std::uint64_t& position,
+                                std::uint64_t& length) {
+  const int fd = static_cast<int>(file);
+  struct stat info {};
+  const off_t here = ::lseek(fd, 0, SEEK_CUR);
+  if (here < 0) return WindowsErrorFromErrno(errno, {});
+  if (::fstat(fd, &info) != 0) return WindowsErrorFromErrno(errno, {});
+  position = static_cast<std::uint64_t>(here);
+  length = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
+  return 0;
+}
+
+std::uint32_t ReadNative(NativeFile file, void* buffer, std::uint32_t size,
+                         std::uint32_t& done) {
+  ssize_t got;
+  do {
+    got = ::read(static_cast<int>(file), buffer, size);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) return WindowsErrorFromErrno(errno, {});
+  done = static_cast<std::uint32_t>(got);
+  return 0;
+}
+
+std::uint32_t WriteNative(NativeFile file, const void* buffer, std::uint32_t size,
+                          std::uint32_t& done) {
+  ssize_t put;
+  do {
+    put = ::write(static_cast<int>(file), buffer, size);
+  } while (put < 0 && errno == EINTR);
+  if (put < 0) return WindowsErrorFromErrno(errno, {});
+  done = static_cast<std::uint32_t>(put);
+  return 0;
+}
+
+std::uint32_t CloseNative(NativeFile file) {
+  // No retry on EINTR: the descriptor is gone either way on Linux.
+  if (::close(static_cast<int>(file)) != 0 && errno != EINTR) {
+    return WindowsErrorFromErrno(errno, {});
+  }
+  return 0;
+}
+
+bool ExistsAsFile(std::string_view name) {
+  const std::string path(name);
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+}  // namespace restart::detail

@@ -1,0 +1,160 @@
+#include "restart/restart_file.h"
+
+#include <bit>
+
+#include "restart/io_error.h"
+#include "restart/native_file.h"
+#include "restart/record_layout.h"
+
+namespace restart {
+namespace detail {
+
+std::size_t Utf16Length(std::string_view name) noexcept {
+  std::size_t units = 0;
+  std::size_t i = 0;
+  while (i < name.size()) {
+    const auto lead = static_cast<unsigned char>(name[i]);
+    std::size_t length = 1;
+    if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF) length = 3;
+    else if (lead >= 0xF0 && lead <= 0xF4) length = 4;
+    bool whole = i + length <= name.size();
+    for (std::size_t k = 1; whole && k < length; ++k) {
+      whole = (static_cast<unsigned char>(name[i + k]) & 0xC0) == 0x80;
+    }
+    if (!whole) length = 1;
+    units += length == 4 ? 2 : 1;  // beyond U+FFFF: a surrogate pair
+    i += length;
+  }
+  return units;
+}
+
+std::array<unsigned char, 8> EncodeValue(double value) noexcept {
+  static_assert(kRecordSize == 8);
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  std::array<unsigned char, 8> bytes{};
+  for (int k = 0; k < kRecordSize; ++k) {
+    bytes[k] = static_cast<unsigned char>(bits >> (8 * k));
+  }
+  return bytes;
+}
+
+double DecodeValue(const unsigned char* bytes) noexcept {
+  std::uint64_t bits = 0;
+  for (int k = 0; k < kRecordSize; ++k) {
+    bits |= static_cast<std::uint64_t>(bytes[k]) << (8 * k);
+  }
+  return std::bit_cast<double>(bits);
+}
+
+}  // namespace detail
+
+namespace {
+
+constexpr std::uint16_t kCodeReadPastEnd = 100;
+constexpr std::uint16_t kCodeNotOpen = 103;
+
+void StoreWindowsError(std::uint32_t error) {
+  if (error != 0) SetIoError(IoCodeFromWindowsError(error));
+}
+
+}  // namespace
+
+RestartFile::~RestartFile() { Release(); }
+
+void RestartFile::Release() noexcept {
+  if (state_ == State::kOpen) detail::CloseNative(handle_);
+  state_ = State::kClosed;
+  handle_ = detail::kNoFile;
+}
+
+void RestartFile::Bind(std::string_view name) {
+  Release();
+  name_ = name;
+}
+
+void RestartFile::OpenForReading() { Open(false); }
+
+void RestartFile::CreateForWriting() { Open(true); }
+
+void RestartFile::Open(bool for_writing) {
+  Release();
+  if (name_.empty()) {
+    // Attached to no file at all: never to a standard handle of the process.
+    state_ = State::kOpenOnNothing;
+    return;
+  }
+  if (detail::Utf16Length(name_) > detail::kMaxNameUnits) {
+    // Cutting the name could open another file; refuse it instead.
+    StoreWindowsError(detail::kErrorPathNotFound);
+    return;
+  }
+  detail::NativeFile file = detail::kNoFile;
+  const std::uint32_t error = detail::OpenNative(
+      name_, for_writing ? detail::OpenMode::kCreate : detail::OpenMode::kRead, file);
+  if (error != 0) {
+    StoreWindowsError(error);
+    return;
+  }
+  handle_ = file;
+  state_ = State::kOpen;
+}
+
+bool RestartFile::EnsureOpen() {
+  if (state_ == State::kOpen) return true;
+  SetIoError(state_ == State::kClosed
+                 ? kCodeNotOpen
+                 : IoCodeFromWindowsError(detail::kErrorInvalidHandle));
+  return false;
+}
+
+bool RestartFile::AtEnd() {
+  if (!EnsureOpen()) return true;
+  std::uint64_t position = 0;
+  std::uint64_t length = 0;
+  if (const std::uint32_t error = detail::PositionAndLength(handle_, position, length)) {
+    StoreWindowsError(error);
+    return true;
+  }
+  return length / kRecordSize <= position / kRecordSize;
+}
+
+double RestartFile::ReadValue() {
+  if (!EnsureOpen()) return 0.0;
+  unsigned char bytes[kRecordSize];
+  std::uint32_t done = 0;
+  const std::uint32_t error = detail::ReadNative(handle_, bytes, kRecordSize, done);
+  if (error != 0 || done != kRecordSize) {
+    SetIoError(kCodeReadPastEnd);
+    return 0.0;
+  }
+  return detail::DecodeValue(bytes);
+}
+
+void RestartFile::WriteValue(double value) {
+  if (!EnsureOpen()) return;
+  const auto bytes = detail::EncodeValue(value);
+  std::uint32_t done = 0;
+  std::uint32_t error = detail::WriteNative(handle_, bytes.data(), kRecordSize, done);
+  // A value cut short by a filling disk would otherwise pass as written.
+  if (error == 0 && done != kRecordSize) error = detail::kErrorDiskFull;
+  StoreWindowsError(error);
+}
+
+void RestartFile::Close() {
+  if (state_ == State::kClosed) {
+    SetIoError(kCodeNotOpen);
+    return;
+  }
+  const bool attached = state_ == State::kOpen;
+  const detail::NativeFile file = handle_;
+  state_ = State::kClosed;
+  handle_ = detail::kNoFile;
+  if (attached) StoreWindowsError(detail::CloseNative(file));
+}
+
+bool FileExists(std::string_view name) {
+  return !name.empty() && detail::ExistsAsFile(name);
+}
+
+}  // namespace restart
