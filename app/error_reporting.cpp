@@ -1,0 +1,110 @@
+#include "app/error_reporting.h"
+
+#include "app/error_dialog.h"
+#include "restart/failures.h"
+
+#include <QEvent>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <new>
+
+QString FailureMessage(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const restart::Exception& e) {
+    return QString::fromStdString(e.Message());
+  } catch (const std::bad_alloc&) {
+    return QStringLiteral("Out of memory");
+  } catch (const std::exception& e) {
+    return QString::fromUtf8(e.what());
+  } catch (...) {
+    return QStringLiteral("Unknown failure");
+  }
+}
+
+void ReportCurrentFailure() noexcept {
+  if (TApplication* application = TApplication::Instance()) application->HandleException(nullptr);
+}
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  // The loop's end also counts, whatever ended it.
+  connect(this, &QCoreApplication::aboutToQuit, this, [this] { terminating_ = true; });
+  initialized_ = true;
+}
+
+TApplication::~TApplication() {
+  // The application owns the main window; destroy it while Qt still runs.
+  delete main_window_.data();
+}
+
+TApplication* TApplication::Instance() noexcept {
+  return qobject_cast<TApplication*>(QCoreApplication::instance());
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+  // Asked before delivery: a closed main window may delete itself.
+  const bool to_main_window = receiver != nullptr && receiver == main_window_.data();
+  try {
+    const bool handled = QApplication::notify(receiver, event);
+    // An accepted close of the main window begins termination: failures
+    // from then on are no longer shown.
+    if (to_main_window && event->type() == QEvent::Close && event->isAccepted()) {
+      terminating_ = true;
+    }
+    return handled;
+  } catch (...) {
+    HandleException(nullptr);
+    return false;
+  }
+}
+
+void TApplication::HandleException(QObject* /*sender*/) noexcept {
+  const std::exception_ptr failure = std::current_exception();
+  if (!failure) return;
+  if (reporting_ == Reporting::kEnding) return;
+  if (reporting_ == Reporting::kReporting) {
+    // A failure while another is being reported: end without showing it.
+    reporting_ = Reporting::kEnding;
+    EndProgram(0);
+  }
+  reporting_ = Reporting::kReporting;
+  // A control that holds the mouse would keep it while the dialog is open.
+  if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
+  try {
+    ShowException(failure);
+  } catch (...) {
+    // Reporting itself failed (no memory for the dialog, say): as for any
+    // failure during a report, end the program.
+    reporting_ = Reporting::kEnding;
+    EndProgram(0);
+  }
+  reporting_ = Reporting::kIdle;
+}
+
+void TApplication::ShowException(const std::exception_ptr& failure) {
+  if (no_more_messages_) return;
+  const QString message = FailureMessage(failure);
+  // A windowed program has nowhere else to report to.
+  if (!initialized_ || terminating_) return;
+  QWidget* owner = QApplication::activeWindow();
+  if (owner == nullptr) owner = main_window_.data();
+  if (RunErrorDialog(owner, message) == ErrorChoice::kAbort) {
+    no_more_messages_ = true;
+    EndProgram(0);
+  }
+}
+
+void TApplication::AdoptMainWindow(QWidget* window) { main_window_ = window; }
+
+QWidget* TApplication::MainWindow() const noexcept { return main_window_.data(); }
+
+void TApplication::EndProgram(int status) {
+  halting_ = true;
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
+  std::_Exit(status);
+}

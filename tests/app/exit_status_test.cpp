@@ -1,0 +1,119 @@
+// The program's exit statuses, seen from outside: the probe runs the tool's
+// start-up and error handler in a process of its own and fails on request.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+
+namespace {
+
+struct Outcome {
+  QProcess::ExitStatus exit_status = QProcess::CrashExit;
+  int status = -1;
+  QString out;
+  QString err;
+};
+
+Outcome RunProbe(const QStringList& arguments, const QProcessEnvironment& environment) {
+  QProcess probe;
+  probe.setProcessEnvironment(environment);
+  probe.start(QStringLiteral(APP_PROBE_PATH), arguments);
+  Outcome outcome;
+  if (!probe.waitForStarted(10000) || !probe.waitForFinished(60000)) {
+    probe.kill();
+    probe.waitForFinished();
+    ADD_FAILURE() << "the probe did not finish";
+    return outcome;
+  }
+  outcome.exit_status = probe.exitStatus();
+  outcome.status = probe.exitCode();
+  outcome.out = QString::fromUtf8(probe.readAllStandardOutput());
+  outcome.err = QString::fromUtf8(probe.readAllStandardError());
+  return outcome;
+}
+
+QProcessEnvironment Offscreen() {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  return environment;
+}
+
+const char kStartDialog[] =
+    "dialog: File not found.||Press OK to ignore and risk data corruption.|"
+    "Press Abort to kill the program.";
+const char kClickDialog[] = "dialog: 'x' is not a valid floating point value.||";
+
+TEST(ExitStatus, FollowsHowTheProgramEnded) {
+  struct Case {
+    const char* arguments;
+    int status;
+    QStringList shown;   // lines the probe printed, in order
+    QStringList absent;  // what must not have happened
+  } const cases[] = {
+      {"close", 0, {"status 0"}, {"dialog"}},
+      // Before the application exists there is nothing to show a dialog with.
+      {"runtime-failure", 217, {"status 217"}, {"dialog"}},
+      {"start-failure ok", 217, {kStartDialog, "status 217"}, {}},
+      // Abort ends the program from within the dialog: RunApplication never returns.
+      {"start-failure abort", 0, {kStartDialog}, {"status"}},
+      // OK goes back to the loop; the window is closed normally afterwards.
+      {"click-failure ok", 0, {"clicked", kClickDialog, "back in the loop", "status 0"}, {}},
+      {"click-failure abort", 0, {"clicked", kClickDialog}, {"back in the loop", "status"}},
+      // A second failure while the dialog is open: no second dialog, status 0.
+      {"failure-in-dialog", 0, {"clicked", kClickDialog}, {"Second", "back in the loop", "status"}},
+      // Once the main window is closed, failures are no longer shown.
+      {"failure-after-close", 0, {"closed", "status 0"}, {"dialog"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const Outcome outcome =
+        RunProbe(QString::fromLatin1(c.arguments).split(u' '), Offscreen());
+    EXPECT_EQ(outcome.exit_status, QProcess::NormalExit) << outcome.err.toStdString();
+    EXPECT_EQ(outcome.status, c.status) << outcome.err.toStdString();
+    qsizetype from = 0;
+    for (const QString& line : c.shown) {
+      const qsizetype at = outcome.out.indexOf(line, from);
+      EXPECT_GE(at, 0) << "missing in order: " << line.toStdString() << "\nin:\n"
+                       << outcome.out.toStdString();
+      if (at >= 0) from = at + line.size();
+    }
+    for (const QString& text : c.absent) {
+      EXPECT_FALSE(outcome.out.contains(text)) << text.toStdString() << "\nin:\n"
+                                               << outcome.out.toStdString();
+    }
+    EXPECT_EQ(outcome.out.count(QStringLiteral("dialog:")), c.shown.filter("dialog:").size());
+  }
+}
+
+TEST(ExitStatus, WithoutADisplaySaysSoInOneLine) {
+  QProcessEnvironment bare = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+    bare.remove(QString::fromLatin1(name));
+  }
+  QProcessEnvironment unreachable = bare;
+  unreachable.insert(QStringLiteral("DISPLAY"), QStringLiteral(":98765"));
+
+  struct Case {
+    const char* setting;
+    QProcessEnvironment environment;
+    const char* reason;
+  } const cases[] = {
+      {"no display variables", bare, "neither DISPLAY nor WAYLAND_DISPLAY is set"},
+      {"a display that is not there", unreachable, "98765"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    const Outcome outcome = RunProbe({QStringLiteral("close")}, c.environment);
+    EXPECT_EQ(outcome.exit_status, QProcess::NormalExit);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_TRUE(outcome.err.startsWith(QStringLiteral("app_probe: no display found: ")))
+        << outcome.err.toStdString();
+    EXPECT_TRUE(outcome.err.contains(QString::fromLatin1(c.reason))) << outcome.err.toStdString();
+    EXPECT_EQ(outcome.err.count(u'\n'), 1) << outcome.err.toStdString();
+    EXPECT_TRUE(outcome.err.endsWith(u'\n'));
+    EXPECT_EQ(outcome.out, QString());
+  }
+}
+
+}  // namespace
