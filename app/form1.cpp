@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 
+#include "app/error_reporting.h"
 #include "app/label.h"
 #include "app/open_dialog.h"
 #include "app/string_grid.h"
@@ -53,8 +54,11 @@ TForm1::TForm1(const window_design::WindowDesign& design, QWidget* parent) : QWi
   StringGrid1 = new TStringGrid(design.string_grid1, this);
   Place(StringGrid1, design.string_grid1.name, design.string_grid1.bounds);
 
-  connect(RestSelect1, &QPushButton::clicked, this, [this] { RestSelectClick(RestSelect1); });
-  connect(RestSelect2, &QPushButton::clicked, this, [this] { RestSelect2Click(RestSelect2); });
+  // A failure of a command is reported here, before it could travel through Qt.
+  connect(RestSelect1, &QPushButton::clicked, this,
+          [this] { ReportFailures([this] { RestSelectClick(RestSelect1); }); });
+  connect(RestSelect2, &QPushButton::clicked, this,
+          [this] { ReportFailures([this] { RestSelect2Click(RestSelect2); }); });
 
   struct TabStop {
     int order;
