@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -106,19 +107,30 @@ class CommandsOnWindow : public TempFolderTest {
 };
 
 TEST_F(CommandsOnWindow, ReadFillsTheValueColumnAfterTheRowCountMessage) {
-  std::vector<std::uint64_t> bits = FullRecordBits();
-  bits[0] = kOneBits;
-  bits[180] = kMinusTwoAndHalfBits;
-  bits[360] = kOneTenthBits;
-  ReadFileOf(bits);
+  // The bytes as they lie on disk, least significant first.
+  struct Known {
+    int row;
+    Bytes bytes;
+    const char* text;
+  };
+  const Known known[] = {
+      {1, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF0, 0x3F}, "1"},
+      {181, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x04, 0xC0}, "-2.5"},
+      {361, {0x9A, 0x99, 0x99, 0x99, 0x99, 0x99, 0xB9, 0x3F}, "0.1"},
+  };
+  Bytes file = BytesOfBits(FullRecordBits());
+  for (const Known& k : known) {
+    std::copy(k.bytes.begin(), k.bytes.end(),
+              file.begin() + restart::ValueOfRow(k.row) * kRecordSize);
+  }
+  WriteBytes(Path("a.rst"), file);
+  Read("a.rst");
 
   ASSERT_EQ(shown_.size(), 1u);
   EXPECT_EQ(shown_[0].text, "restart has 362 number of rows");
   EXPECT_EQ(shown_[0].filled_rows, 0);
   EXPECT_EQ(FilledRows(), 361);
-  EXPECT_EQ(Value(1), "1");
-  EXPECT_EQ(Value(181), "-2.5");
-  EXPECT_EQ(Value(361), "0.1");
+  for (const Known& k : known) EXPECT_EQ(Value(k.row), k.text) << "row " << k.row;
   EXPECT_EQ(Value(2), "2.5");
   EXPECT_EQ(form_.Label1->Caption(), Name("a.rst"));
   EXPECT_EQ(form_.Edit1->text().toStdString(), Name("a.rst"));

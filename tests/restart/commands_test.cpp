@@ -107,7 +107,7 @@ class CommandsTest : public TempFolderTest {
 TEST_F(CommandsTest, ReadFillsRowsAfterTheRowCountMessage) {
   std::vector<std::uint64_t> bits = FullRecordBits();
   bits[0] = kOneBits;
-  bits[1] = kMinusTwoAndHalfBits;
+  bits[180] = kMinusTwoAndHalfBits;
   bits[360] = kOneTenthBits;
   ReadFileOf(bits);
 
@@ -115,9 +115,9 @@ TEST_F(CommandsTest, ReadFillsRowsAfterTheRowCountMessage) {
   EXPECT_EQ(window.messages[0].text, "restart has 362 number of rows");
   EXPECT_EQ(window.messages[0].cells_filled_before, 0);
   EXPECT_EQ(window.Value(1), "1");
-  EXPECT_EQ(window.Value(2), "-2.5");
+  EXPECT_EQ(window.Value(181), "-2.5");
   EXPECT_EQ(window.Value(361), "0.1");
-  for (int row = 3; row < kValueCount; ++row) {
+  for (int row = 2; row < kValueCount; ++row) {
     EXPECT_EQ(window.Value(row), FormatValue(std::bit_cast<double>(bits[ValueOfRow(row)])));
   }
   EXPECT_EQ(window.label, Name("a.rst"));
@@ -222,7 +222,9 @@ TEST_F(CommandsTest, ShortFileAfterFullOneEmptiesTheRowsBelow) {
 TEST_F(CommandsTest, UneditedWriteIsByteIdentical) {
   std::vector<std::uint64_t> bits = FullRecordBits();
   constexpr std::size_t kStride = 40;  // spread over the record
-  for (std::size_t i = 0; i < std::size(kExactValues); ++i) bits[i * kStride] = kExactValues[i].bits;
+  for (std::size_t i = 0; i < std::size(kExactValues); ++i) {
+    bits[i * kStride] = kExactValues[i].bits;
+  }
   ReadFileOf(bits);
   window.messages.clear();
 
@@ -236,8 +238,8 @@ TEST_F(CommandsTest, UneditedWriteIsByteIdentical) {
     EXPECT_EQ(Bytes(first, first + kRecordSize),
               BytesOfBits(std::vector<std::uint64_t>{kExactValues[i].bits}));
   }
-  EXPECT_EQ(window.MessageTexts(),
-            std::vector<std::string>{"The file: " + Name("a.rst") + " has been successfully written"});
+  EXPECT_EQ(window.MessageTexts(), std::vector<std::string>{"The file: " + Name("a.rst") +
+                                                            " has been successfully written"});
   EXPECT_EQ(NamesIn(folder_), std::set<std::string>{"a.rst"});
 }
 
