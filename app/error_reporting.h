@@ -90,8 +90,8 @@ class TApplication : public QApplication {
   // running static destructors. Leaving the loops one by one would let the
   // code that waits in them run on after the user chose to kill the
   // program, and unwinding through Qt's frames is not safe. Nothing is lost:
-  // the tool keeps no state, and a command's file is released as the
-  // failure leaves the command, before the report begins.
+  // the tool keeps no state, and a failed command has released its file
+  // (its stack is unwound) before the report begins.
   [[noreturn]] void EndProgram(int status);
 
  private:

@@ -85,6 +85,8 @@ void TForm1::PlaceOnScreen(const window_design::FormDesign& design) {
   if (screen == nullptr) screen = QGuiApplication::primaryScreen();
   const QRect available = screen != nullptr ? screen->availableGeometry() : QRect();
 
+  // Where the platform knows its frame once the native window exists, count it.
+  (void)winId();
   const QSize frame_extra = frameGeometry().size() - geometry().size();
   int width = design.client_width;
   int height = design.client_height;

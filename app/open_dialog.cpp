@@ -25,10 +25,16 @@ std::unique_ptr<QFileDialog> BuildOpenFileDialog(const TOpenDialogSettings& sett
   dialog->setFileMode(settings.multi_select        ? QFileDialog::ExistingFiles
                       : settings.file_must_exist ? QFileDialog::ExistingFile
                                                  : QFileDialog::AnyFile);
-  // The label is shown as it is; the pattern in the last parentheses is what
-  // filters, and HideNameFilterDetails keeps it out of sight.
-  dialog->setOption(QFileDialog::HideNameFilterDetails);
-  dialog->setNameFilter(ToQString(settings.filter_label + " (" + settings.filter_pattern + ")"));
+  // A label that ends in its own pattern filters by it as it is ("*.*" on
+  // Windows). Otherwise the pattern goes in trailing parentheses, which Qt
+  // filters by, and HideNameFilterDetails shows just the label.
+  const std::string own_pattern = " (" + settings.filter_pattern + ")";
+  if (settings.filter_label.ends_with(own_pattern)) {
+    dialog->setNameFilter(ToQString(settings.filter_label));
+  } else {
+    dialog->setOption(QFileDialog::HideNameFilterDetails);
+    dialog->setNameFilter(ToQString(settings.filter_label + own_pattern));
+  }
   if (!settings.initial_file.empty()) {
     const QString initial = ToQString(settings.initial_file);
     dialog->setDirectory(QFileInfo(initial).absolutePath());

@@ -35,6 +35,11 @@ bool TypesCharacter(const QKeyEvent& event) {
          !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
 }
 
+[[noreturn]] void ThrowOutOfRange(int col, int row) {
+  throw restart::EGridException("Index Out of range Cell[Col=" + std::to_string(col) +
+                                " Row=" + std::to_string(row) + "]");
+}
+
 }  // namespace
 
 // The cells outside the fixed row and column, shifted by one each way; the
@@ -193,9 +198,7 @@ TStringGrid::TStringGrid(const window_design::GridDesign& design, QWidget* paren
     const char* const flat_sections =
         "QHeaderView::section { background-color: palette(button); color: palette(button-text);"
         " border: none; border-right: 1px solid palette(mid);"
-        " border-bottom: 1px solid palette(mid); padding-left: 2px; }"
-        "QHeaderView::section:checked { background-color: palette(highlight);"
-        " color: palette(highlighted-text); }";
+        " border-bottom: 1px solid palette(mid); padding-left: 2px; }";
     horizontalHeader()->setStyleSheet(flat_sections);
     verticalHeader()->setStyleSheet(flat_sections);
   }
@@ -227,7 +230,9 @@ void TStringGrid::ApplyOptions() {
   const ScrollMode scroll = has(GridOption::goSmoothScroll) ? ScrollPerPixel : ScrollPerItem;
   setVerticalScrollMode(scroll);
   setHorizontalScrollMode(scroll);
-  verticalHeader()->setHighlightSections(has(GridOption::goRowHighlight));
+  // goRowHighlight: with one column of cells the current cell is the whole
+  // highlighted row; the fixed cells keep their face.
+  verticalHeader()->setHighlightSections(false);
   horizontalHeader()->setHighlightSections(false);
 }
 
@@ -242,8 +247,7 @@ void TStringGrid::ApplyRowHeight() {
 
 int TStringGrid::IndexOf(int col, int row) const {
   if (col < 0 || col >= col_count_ || row < 0 || row >= row_count_) {
-    throw restart::EGridException("Index Out of range Cell[Col=" + std::to_string(col) +
-                                  " Row=" + std::to_string(row) + "]");
+    ThrowOutOfRange(col, row);
   }
   return row * col_count_ + col;
 }
@@ -283,7 +287,7 @@ int TStringGrid::Row() const { return currentIndex().row() + 1; }
 
 void TStringGrid::SetCurrentCell(int col, int row) {
   IndexOf(col, row);
-  if (col < FixedCols() || row < FixedRows()) IndexOf(-1, row);  // never current
+  if (col < FixedCols() || row < FixedRows()) ThrowOutOfRange(col, row);  // never current
   const QModelIndex target = model_->index(row - 1, col - 1);
   selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
   scrollTo(target);
@@ -436,21 +440,27 @@ void TStringGrid::mousePressEvent(QMouseEvent* event) {
   QTableView::mousePressEvent(event);
 }
 
-void TStringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
-  // The second press of a double click is a click on the cell just made current.
-  const QModelIndex at = indexAt(event->position().toPoint());
-  click_on_current_ = event->button() == Qt::LeftButton && at.isValid() &&
-                      at == currentIndex() && !EditorMode();
-  QTableView::mouseDoubleClickEvent(event);
-}
-
 void TStringGrid::mouseReleaseEvent(QMouseEvent* event) {
   QTableView::mouseReleaseEvent(event);
   const QPoint position = event->position().toPoint();
   const bool open = click_on_current_ && indexAt(position) == currentIndex();
   click_on_current_ = false;
-  if (open && OpenEditor(EditStart::kCaretAtEnd)) {
-    editor_->setCursorPosition(editor_->cursorPositionAt(editor_->mapFrom(viewport(), position)));
+  if (open) OpenEditorAt(position);
+}
+
+void TStringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+  // The second press of a double click is a click on the cell just made current.
+  QTableView::mouseDoubleClickEvent(event);
+  const QPoint position = event->position().toPoint();
+  if (event->button() == Qt::LeftButton && indexAt(position).isValid() &&
+      indexAt(position) == currentIndex()) {
+    OpenEditorAt(position);
+  }
+}
+
+void TStringGrid::OpenEditorAt(QPoint viewport_position) {
+  if (OpenEditor(EditStart::kCaretAtEnd)) {
+    editor_->setCursorPosition(editor_->cursorPositionAt(editor_->mapFrom(viewport(), viewport_position)));
   }
 }
 

@@ -109,6 +109,7 @@ class TStringGrid : public QTableView {
   std::optional<CellRange> SelectedRange() const;  // the current cell if none
   int IndexOf(int col, int row) const;  // throws for a cell outside the grid
   bool OpenEditor(EditStart start);
+  void OpenEditorAt(QPoint viewport_position);  // caret where the user clicked
   void CloseEditor();
   void CloseEditorAndMove(int rows);
   void ApplyRowHeight();

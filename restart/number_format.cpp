@@ -2,10 +2,14 @@
 
 namespace restart {
 
-NumberFormatSettings& NumberFormat() noexcept {
-  static NumberFormatSettings settings;
-  return settings;
-}
+namespace {
+
+// Constant-initialised, so reading it needs no start-up guard.
+constinit NumberFormatSettings settings;
+
+}  // namespace
+
+NumberFormatSettings& NumberFormat() noexcept { return settings; }
 
 namespace {
 

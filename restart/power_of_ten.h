@@ -154,9 +154,36 @@ constexpr int ScaleIndexAtOrAbove(int exponent) {
 }
 
 // The upper 64 bits of a * b, rounded half up.
-inline std::uint64_t MultiplyRoundHalfUp(std::uint64_t a, std::uint64_t b) {
+constexpr std::uint64_t MultiplyRoundHalfUp(std::uint64_t a, std::uint64_t b) {
   const UInt128 product = UInt128{a} * b + (UInt128{1} << 63);
   return static_cast<std::uint64_t>(product >> 64);
 }
+
+// 10^(scale - d) for a scale and a fine step d: the scale's entry when d is
+// 0, the fine step's when the scale is 10^0, otherwise the product of both
+// rounded half up to 64 bits, shifted left by one when its top bit is clear
+// (so that bit is lost, not computed).
+constexpr PowerOfTen CombinedPower(int index, int d) {
+  const PowerOfTen& coarse = kScalePowers[index];
+  const PowerOfTen& step = kFineStepPowers[d];
+  if (d == 0) return coarse;
+  if (kFirstScale + kScaleStep * index == 0) return step;
+  PowerOfTen q{MultiplyRoundHalfUp(coarse.significand, step.significand),
+               coarse.exponent + step.exponent + 64};
+  if ((q.significand >> 63) == 0) {
+    q.significand <<= 1;
+    --q.exponent;
+  }
+  return q;
+}
+
+// Every CombinedPower, looked up instead of multiplied when reading text.
+inline constexpr auto kCombinedPowers = [] {
+  std::array<std::array<PowerOfTen, kMaxFineStep + 1>, kScaleCount> table{};
+  for (int j = 0; j < kScaleCount; ++j) {
+    for (int d = 0; d <= kMaxFineStep; ++d) table[j][d] = CombinedPower(j, d);
+  }
+  return table;
+}();
 
 }  // namespace restart::detail

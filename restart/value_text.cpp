@@ -252,27 +252,12 @@ double ScaleToBinary(std::uint64_t m, int k, bool negative) {
   std::uint64_t w = m << leading_zeros;
   int w_exponent = -leading_zeros;
   if (k != 0) {
-    detail::PowerOfTen q;
-    if (fine == 0) {
-      q = detail::kScalePowers[index];
-    } else if (scale == 0) {
-      q = detail::kFineStepPowers[fine];
-    } else {
-      const detail::PowerOfTen& coarse = detail::kScalePowers[index];
-      const detail::PowerOfTen& step = detail::kFineStepPowers[fine];
-      q.significand = detail::MultiplyRoundHalfUp(coarse.significand, step.significand);
-      q.exponent = coarse.exponent + step.exponent + 64;
-      if ((q.significand >> 63) == 0) {
-        q.significand <<= 1;
-        --q.exponent;
-      }
-    }
+    const detail::PowerOfTen& q = detail::kCombinedPowers[index][fine];
     w = detail::MultiplyRoundHalfUp(w, q.significand);
     w_exponent += q.exponent + 64;
-    if ((w >> 63) == 0) {
-      w <<= 1;
-      --w_exponent;
-    }
+    const int normalize = static_cast<int>(1 - (w >> 63));  // without a branch: either is common
+    w <<= normalize;
+    w_exponent -= normalize;
   }
 
   // To 53 bits, ties to even.
@@ -280,7 +265,7 @@ double ScaleToBinary(std::uint64_t m, int k, bool negative) {
   constexpr std::uint64_t kHalf = std::uint64_t{1} << (kDropped - 1);
   std::uint64_t mantissa = w >> kDropped;
   const std::uint64_t rest = w & ((kHalf << 1) - 1);
-  if (rest > kHalf || (rest == kHalf && (mantissa & 1u) != 0)) ++mantissa;
+  mantissa += static_cast<std::uint64_t>(rest > kHalf) | (static_cast<std::uint64_t>(rest == kHalf) & mantissa);
   int exponent = w_exponent + kDropped;  // value = mantissa * 2^exponent
   if (mantissa == (kHiddenBit << 1)) {
     mantissa = kHiddenBit;
@@ -302,8 +287,72 @@ double ScaleToBinary(std::uint64_t m, int k, bool negative) {
   return FromBits(sign | units);  // a carry into 2^52 is the smallest normal
 }
 
-// The syntax and value of trimmed text, whose first decimal separator has
-// already become '.'.
+// Eight characters at a time, as one little-endian 64-bit word. Texts are
+// read from a copy with kPadding non-digit bytes after the end, so that every
+// word load stays inside it.
+static_assert(std::endian::native == std::endian::little);
+constexpr int kPadding = 8;
+
+std::uint64_t LoadEight(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+// How many of the word's characters, from the first, are digits (0 to 8).
+int LeadingDigitCount(std::uint64_t word) {
+  constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0;
+  constexpr std::uint64_t kZeros = 0x3030303030303030;
+  // Non-zero bytes mark characters outside '0'..'9'; a carry out of one
+  // only disturbs the bytes after it.
+  const std::uint64_t other = ((word & kHigh) ^ kZeros) | (((word + 0x0606060606060606) & kHigh) ^ kZeros);
+  return other == 0 ? 8 : std::countr_zero(other) / 8;
+}
+
+// The value of eight digit characters, the first the most significant.
+std::uint64_t EightDigitsValue(std::uint64_t word) {
+  constexpr std::uint64_t kMask = 0x000000FF000000FF;
+  constexpr std::uint64_t kMul1 = 100 + (1000000ull << 32);
+  constexpr std::uint64_t kMul2 = 1 + (10000ull << 32);
+  word -= 0x3030303030303030;
+  word = (word * 10) + (word >> 8);  // pairs of digits in every other byte
+  return (((word & kMask) * kMul1) + (((word >> 16) & kMask) * kMul2)) >> 32;
+}
+
+// The value of the `count` (1 to 7) digits at p: they move to the end of
+// the word behind leading '0's.
+std::uint64_t ShortDigitsValue(const char* p, int count) {
+  const int shift = 8 * (8 - count);
+  return EightDigitsValue((LoadEight(p) << shift) | (0x3030303030303030 >> (64 - shift)));
+}
+
+// Length of the digit run at p.
+int DigitRunLength(const char* p) {
+  int length = 0;
+  for (;;) {
+    const int count = LeadingDigitCount(LoadEight(p + length));
+    length += count;
+    if (count < 8) return length;
+  }
+}
+
+// Puts the first digits of the run [p, p + length), while `room` lasts, into m.
+void TakeDigits(const char* p, int length, std::uint64_t& m, int& room) {
+  int take = length < room ? length : room;
+  room -= take;
+  for (; take >= 8; take -= 8, p += 8) m = m * 100000000 + EightDigitsValue(LoadEight(p));
+  if (take > 0) m = m * kPow10[take] + ShortDigitsValue(p, take);
+}
+
+bool AnyNonZero(const char* p, const char* end) {
+  for (; p < end; ++p) {
+    if (*p != '0') return true;
+  }
+  return false;
+}
+
+// The syntax and value of trimmed text in a padded copy, whose first decimal
+// separator has already become '.'.
 ParsedNumber ParseTrimmed(const char* p, const char* end) {
   bool negative = false;
   if (*p == '+' || *p == '-') {
@@ -318,48 +367,35 @@ ParsedNumber ParseTrimmed(const char* p, const char* end) {
     return {};
   }
 
+  // The first 19 significant digits make M.
   std::uint64_t m = 0;
-  int significant = 0;   // significant digits seen
-  int k = 0;             // decimal exponent of M, before the written one
-  char twentieth = '0';
-  bool nonzero_after = false;
-
-  // Before the point.
-  for (; p != end && IsDigit(*p); ++p) {
-    if (significant == 0 && *p == '0') continue;
-    ++significant;
-    if (significant <= kSignificandDigits) {
-      m = m * 10 + static_cast<std::uint64_t>(*p - '0');
-    } else {
-      ++k;
-      if (significant == kSignificandDigits + 1) {
-        twentieth = *p;
-      } else if (*p != '0') {
-        nonzero_after = true;
-      }
+  int room = kSignificandDigits;
+  // Digits before the point; leading zeros are not significant.
+  while (*p == '0') ++p;
+  const char* const whole = p;
+  const int whole_count = DigitRunLength(p);
+  TakeDigits(p, whole_count, m, room);
+  p += whole_count;
+  const int whole_taken = kSignificandDigits - room;
+  // Digits after it; zeros that no significant digit preceded are skipped.
+  const char* fraction = p;
+  int fraction_count = 0;
+  int skipped_zeros = 0;
+  if (*p == '.') {
+    ++p;
+    if (whole_count == 0) {
+      const char* const first = p;
+      while (*p == '0') ++p;
+      skipped_zeros = static_cast<int>(p - first);
     }
-  }
-  // After the point.
-  if (p != end && *p == '.') {
-    for (++p; p != end && IsDigit(*p); ++p) {
-      if (significant == 0 && *p == '0') {
-        --k;
-        continue;
-      }
-      ++significant;
-      if (significant <= kSignificandDigits) {
-        m = m * 10 + static_cast<std::uint64_t>(*p - '0');
-        --k;
-      } else if (significant == kSignificandDigits + 1) {
-        twentieth = *p;
-      } else if (*p != '0') {
-        nonzero_after = true;
-      }
-    }
+    fraction = p;
+    fraction_count = DigitRunLength(p);
+    TakeDigits(p, fraction_count, m, room);
+    p += fraction_count;
   }
   // The written exponent.
   int written = 0;
-  if (p != end && (*p == 'E' || *p == 'e')) {
+  if (*p == 'E' || *p == 'e') {
     ++p;
     if (p == end) return {};
     bool exponent_negative = false;
@@ -367,7 +403,7 @@ ParsedNumber ParseTrimmed(const char* p, const char* end) {
       exponent_negative = *p == '-';
       ++p;
     }
-    for (; p != end && IsDigit(*p); ++p) {
+    for (; IsDigit(*p); ++p) {
       if (written < kExponentCap) written = written * 10 + (*p - '0');
     }
     if (written > kExponentCap) written = kExponentCap;
@@ -375,8 +411,23 @@ ParsedNumber ParseTrimmed(const char* p, const char* end) {
   }
   if (p != end) return {};
 
-  // Round M to nearest on the 20th digit, ties to even.
-  if (twentieth > '5' || (twentieth == '5' && (nonzero_after || (m & 1u) != 0))) ++m;
+  const int fraction_taken = kSignificandDigits - whole_taken - room;
+  int k = -skipped_zeros - fraction_taken + (whole_count - whole_taken);
+  // The 20th significant digit and any non-zero digit after it round M to
+  // nearest, ties to even.
+  if (whole_count + fraction_count > kSignificandDigits) {
+    char twentieth;
+    bool nonzero_after;
+    if (whole_count > kSignificandDigits) {
+      twentieth = whole[kSignificandDigits];
+      nonzero_after = AnyNonZero(whole + kSignificandDigits + 1, whole + whole_count) ||
+                      AnyNonZero(fraction, fraction + fraction_count);
+    } else {
+      twentieth = fraction[fraction_taken];
+      nonzero_after = AnyNonZero(fraction + fraction_taken + 1, fraction + fraction_count);
+    }
+    if (twentieth > '5' || (twentieth == '5' && (nonzero_after || (m & 1u) != 0))) ++m;
+  }
 
   if (m == 0) return {true, SignedZeroOrInfinity(negative, false)};
   if (written <= -kExponentCap) return {true, SignedZeroOrInfinity(negative, false)};
@@ -392,16 +443,59 @@ constexpr std::size_t kMaxParsedLength = 255;
 
 bool IsTrimmed(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
+bool HasZeroByte(std::uint64_t word) {
+  return ((word - 0x0101010101010101) & ~word & 0x8080808080808080) != 0;
+}
+
+// Whether `c` occurs in the text; a word at a time, inline, since cell
+// texts are short and a library call costs more than the search.
+bool Contains(std::string_view text, char c) {
+  const char* const p = text.data();
+  const std::size_t n = text.size();
+  if (n < 8) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (p[i] == c) return true;
+    }
+    return false;
+  }
+  const std::uint64_t pattern = 0x0101010101010101 * static_cast<unsigned char>(c);
+  for (std::size_t i = 0; i + 8 <= n; i += 8) {
+    if (HasZeroByte(LoadEight(p + i) ^ pattern)) return true;
+  }
+  return HasZeroByte(LoadEight(p + n - 8) ^ pattern);
+}
+
+// Copies `length` characters and kPadding zero bytes after them. Short
+// lengths take two overlapping fixed-size moves: a library call, or the
+// string instruction a compiler makes of a loop, costs more for cell texts.
+void CopyPadded(char* to, const char* from, std::size_t length) {
+  if (length >= 16 && length <= 32) {
+    std::memcpy(to, from, 16);
+    std::memcpy(to + length - 16, from + length - 16, 16);
+  } else if (length >= 8 && length < 16) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + length - 8, from + length - 8, 8);
+  } else if (length >= 4 && length < 8) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + length - 4, from + length - 4, 4);
+  } else if (length < 4) {
+    for (std::size_t i = 0; i < length; ++i) to[i] = from[i];
+  } else {
+    std::memcpy(to, from, length);
+  }
+  std::memset(to + length, 0, kPadding);
+}
+
 ParsedNumber Parse(std::string_view text, const NumberFormatSettings& settings) {
   const char decimal = settings.decimal_separator;
   const char thousands = settings.thousands_separator;
   const char* const data = text.data();
   const std::size_t size = text.size();
   // Separators are screened on the text as it stands, blanks included.
-  if (thousands != decimal && size != 0 && std::memchr(data, thousands, size) != nullptr) return {};
+  if (thousands != decimal && Contains(text, thousands)) return {};
   std::size_t point = std::string_view::npos;  // where the decimal separator becomes '.'
   if (decimal != '.') {
-    if (size != 0 && std::memchr(data, '.', size) != nullptr) return {};
+    if (Contains(text, '.')) return {};
     point = text.find(decimal);
   }
 
@@ -410,13 +504,11 @@ ParsedNumber Parse(std::string_view text, const NumberFormatSettings& settings) 
   while (first < last && first != point && IsTrimmed(data[first])) ++first;
   while (last > first && last - 1 != point && IsTrimmed(data[last - 1])) --last;
   const std::size_t length = last - first;
-  if (length == 0) return {};
-  if (length > kMaxParsedLength) return {};
-  if (point == std::string_view::npos) return ParseTrimmed(data + first, data + last);
+  if (length == 0 || length > kMaxParsedLength) return {};
 
-  char copy[kMaxParsedLength];
-  std::memcpy(copy, data + first, length);
-  copy[point - first] = '.';
+  char copy[kMaxParsedLength + kPadding];
+  CopyPadded(copy, data + first, length);
+  if (point != std::string_view::npos) copy[point - first] = '.';
   return ParseTrimmed(copy, copy + length);
 }
 

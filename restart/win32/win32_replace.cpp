@@ -45,19 +45,19 @@ std::uint32_t CheckTarget(Target& target) {
   return 0;
 }
 
-std::wstring FolderOf(const std::wstring& path) {
+// What goes before a name in the folder of `path`, separator included:
+// "C:\d\f" -> "C:\d\", "C:\f" -> "C:\", "C:f" -> "C:", "f" -> "" (current folder).
+std::wstring FolderPrefixOf(const std::wstring& path) {
   const std::size_t separator = path.find_last_of(L"\\:");
-  if (separator == std::wstring::npos) return L".";
-  if (path[separator] == L':') return path.substr(0, separator + 1);
-  return path.substr(0, separator);
+  return separator == std::wstring::npos ? std::wstring() : path.substr(0, separator + 1);
 }
 
-std::uint32_t CreateTemp(const std::wstring& folder, std::wstring& temp, HANDLE& handle) {
+std::uint32_t CreateTemp(const std::wstring& folder_prefix, std::wstring& temp,
+                         HANDLE& handle) {
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temp = folder + L"\\~restart-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+    temp = folder_prefix + L"~restart-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
            std::to_wstring(counter.fetch_add(1)) + L".tmp";
-    if (folder.back() == L':') temp.erase(folder.size(), 1);  // "C:~restart..."
     handle = ::CreateFileW(temp.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle != INVALID_HANDLE_VALUE) return 0;
@@ -85,7 +85,7 @@ std::uint32_t ReplaceNative(const std::string& path, std::span<const double> val
 
   std::wstring temp;
   HANDLE handle = INVALID_HANDLE_VALUE;
-  if (const std::uint32_t error = CreateTemp(FolderOf(target.path), temp, handle)) {
+  if (const std::uint32_t error = CreateTemp(FolderPrefixOf(target.path), temp, handle)) {
     return error;
   }
   std::uint32_t error = WriteTemp(handle, values);

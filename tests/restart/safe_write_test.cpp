@@ -55,9 +55,7 @@ TEST_F(ReplaceRestartFileTest, GreekAndChineseNames) {
 TEST_F(ReplaceRestartFileTest, CreateFailuresLeaveEverythingAsItWas) {
   const auto old_bytes = CountingBytes(40);
   WriteBytes(Path("ro.rst"), old_bytes);
-  fs::permissions(Path("ro.rst"), fs::perms::owner_write | fs::perms::group_write |
-                                      fs::perms::others_write,
-                  fs::perm_options::remove);
+  MakeReadOnly(Path("ro.rst"));
   fs::create_directory(Path("folder"));
   const std::set<std::string> before = NamesIn(folder_);
   struct Case {

@@ -189,6 +189,17 @@ TEST_F(PosixFileTest, ReplaceRefusesNonRegularTargets) {
   EXPECT_EQ(NamesIn(folder_), std::set<std::string>{"pipe"});
 }
 
+// Opening a pipe that nobody writes to must not hang the window.
+TEST_F(PosixFileTest, PipeWithoutWriterDoesNotBlock) {
+  ASSERT_EQ(::mkfifo(Name("pipe").c_str(), 0644), 0);
+  RestartFile file;
+  file.Bind(Name("pipe"));
+  file.OpenForReading();
+  EXPECT_EQ(TakeIoCode(), 0);
+  file.AtEnd();
+  EXPECT_NE(TakeIoCode(), 0);  // no position on a pipe
+}
+
 // Linux opens a folder for reading; the tool must still refuse it.
 TEST_F(PosixFileTest, FolderIsNeitherReadNorReported) {
   RestartFile file;

@@ -18,13 +18,6 @@ using namespace restart::testing;
 
 class Win32FileTest : public TempFolderTest {
  protected:
-  std::uint16_t OpenCode(const std::string& name, bool for_writing) {
-    RestartFile file;
-    file.Bind(name);
-    if (for_writing) file.CreateForWriting(); else file.OpenForReading();
-    return TakeIoCode();
-  }
-
   // Another program's handle on `name`, with its own access and sharing.
   HANDLE Hold(const std::string& name, DWORD access, DWORD share) {
     const HANDLE handle = ::CreateFileW(Path(name).wstring().c_str(), access, share, nullptr,

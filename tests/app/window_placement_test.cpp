@@ -1,0 +1,56 @@
+// Where the main window opens: as designed where it fits, else moved the
+// least needed onto the primary screen.
+#include <gtest/gtest.h>
+
+#include "app/window_placement.h"
+
+namespace {
+
+// The designed frame: left 1335, grown upward from top 133 to a 712-high client.
+const QRect kDesigned(1335, 121, 351, 712);
+
+TEST(PlaceWindow, KeepsTheDesignWhereItFitsElseMovesTheLeast) {
+  struct Case {
+    const char* why;
+    QRect frame;
+    QList<QRect> areas;  // available areas; the first is the primary screen's
+    QPoint expected;
+  };
+  const Case cases[] = {
+      {"full HD: fits as designed", kDesigned, {{0, 0, 1920, 1040}}, {1335, 121}},
+      {"exactly touching the right edge", kDesigned, {{0, 0, 1686, 900}}, {1335, 121}},
+      {"1280 wide: only moved left", kDesigned, {{0, 0, 1280, 984}}, {929, 121}},
+      {"laptop 1366x728: left and up", kDesigned, {{0, 0, 1366, 728}}, {1015, 16}},
+      {"taskbar at the left", kDesigned, {{48, 0, 1232, 1024}}, {929, 121}},
+      {"fits wholly on a second screen", kDesigned,
+       {{0, 0, 1280, 1024}, {1280, 0, 1920, 1080}}, {1335, 121}},
+      {"straddles two screens: onto the primary", kDesigned,
+       {{0, 0, 1600, 900}, {1600, 0, 1600, 900}}, {1249, 121}},
+      {"primary right of the origin", kDesigned, {{1920, 0, 1024, 768}}, {1920, 56}},
+      {"screen smaller than the window: top-left corner", kDesigned, {{0, 0, 300, 200}}, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(PlaceWindow(c.frame, c.areas, c.areas.front()), c.expected);
+  }
+}
+
+TEST(FittedClientHeight, ReachesTheContentWithinTheScreen) {
+  struct Case {
+    int available_height;
+    int frame_height;
+    int expected;
+  };
+  const Case cases[] = {
+      {1040, 30, 712},  // room to spare
+      {742, 30, 712},   // exactly enough
+      {728, 30, 698},   // 1366x768 with a taskbar: limited
+      {600, 0, 600},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.available_height);
+    EXPECT_EQ(FittedClientHeight(712, c.available_height, c.frame_height), c.expected);
+  }
+}
+
+}  // namespace
