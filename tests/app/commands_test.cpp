@@ -285,7 +285,7 @@ TEST_F(CommandsOnWindow, FailedWritesLeaveTheTargetAndItsFolderAsTheyWere) {
       {"full disk while writing", "a.rst", "Disk Full"},
   };
   WriteBytes(Path("locked.rst"), BytesOfBits(FullRecordBits()));
-  fs::permissions(Path("locked.rst"), fs::perms::owner_read);
+  MakeReadOnly(Path("locked.rst"));
   fs::create_directory(Path("folder"));
   ReadFileOf(FullRecordBits());
 

@@ -150,7 +150,7 @@ TEST_F(CommandsTest, MissingFileSetsTheBoxButNotTheLabel) {
 
 TEST_F(CommandsTest, ReadOnlyFileCanBeRead) {
   WriteBytes(Path("locked.rst"), BytesOfBits(std::vector<std::uint64_t>{kOneBits, kOneTenthBits}));
-  fs::permissions(Path("locked.rst"), fs::perms::owner_read);
+  MakeReadOnly(Path("locked.rst"));
   window.dialog_answer = Name("locked.rst");
   ReadRestartFile(window);
   EXPECT_EQ(window.Value(1), "1");
@@ -322,7 +322,7 @@ TEST_F(CommandsTest, FailedWriteLeavesTheTargetAsItWas) {
       {"path through a missing folder", "missing/x.rst", 0, "Invalid filename"},
   };
   WriteBytes(Path("locked.rst"), BytesOfBits(std::vector<std::uint64_t>{kOneBits}));
-  fs::permissions(Path("locked.rst"), fs::perms::owner_read);
+  MakeReadOnly(Path("locked.rst"));
   fs::create_directory(Path("sub"));
   ReadFileOf(FullRecordBits(), "a.rst");
   // A folder or a missing file has no bytes to compare; the names show it.
