@@ -24,12 +24,20 @@ windows:
 test:
 	@scripts/install-deps test
 	@$(MAKE) --no-print-directory windows
+	@$(MAKE) --no-print-directory fuzz
 	@cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 	  -DRESTART_WERROR=ON -DRESTART_SANITIZE=ON \
 	  -DRESTART_WINDOWS_TESTS=$(CURDIR)/build/windows/tests/restart_tests.exe \
+	  -DRESTART_FUZZER=$(CURDIR)/build/fuzz/tests/fuzz/parse_value_fuzzer \
 	  $(CMAKE_FLAGS) > /dev/null
 	@cmake --build build/test
 	@cd build/test && ctest --output-on-failure -j $(JOBS)
+
+# The libFuzzer target for ParseValue, built with clang; run by ctest above.
+fuzz:
+	@cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_COMPILER=clang++ -DRESTART_FUZZ=ON -DRESTART_WERROR=ON > /dev/null
+	@cmake --build build/fuzz
 
 bench:
 	@scripts/install-deps test

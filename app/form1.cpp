@@ -54,7 +54,7 @@ TForm1::TForm1(const window_design::WindowDesign& design, QWidget* parent) : QWi
   StringGrid1 = new TStringGrid(design.string_grid1, this);
   Place(StringGrid1, design.string_grid1.name, design.string_grid1.bounds);
 
-  // A failing command is reported here, before it could unwind through Qt.
+  // A failure of a command is reported here, before it could travel through Qt.
   connect(RestSelect1, &QPushButton::clicked, this,
           [this] { ReportFailures([this] { RestSelectClick(RestSelect1); }); });
   connect(RestSelect2, &QPushButton::clicked, this,

@@ -5,20 +5,36 @@
 // thousands separators (number_format.h) and nothing else of the locale.
 #pragma once
 
+#include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace restart {
 
-// Text of `value`, at most 22 characters: "0.1", "1E15", "1.5E-7",
-// "0.333333333333333", "+Inf", "-Inf", "Nan" (any NaN), "0" (either zero).
-// Never fails.
+// Longest text FormatValue gives: "-1.23456789012346E-308",
+// "-0.0000123456789012345".
+inline constexpr std::size_t kMaxValueTextLength = 22;
+
+// Text of `value`, at most kMaxValueTextLength characters: "0.1", "1E15",
+// "1.5E-7", "0.333333333333333", "+Inf", "-Inf", "Nan" (any NaN), "0"
+// (either zero). Fixed notation for decimal exponents -5 to 14, scientific
+// otherwise; trailing zeros are dropped. Never fails.
 std::string FormatValue(double value);
 
-// Value of `text`: "1.5", " 1.5 ", "1.5e3", ".5", "Inf", "nan", ...
-// Raises EConvertError "\"<text>\" is an invalid float" for any text that is
-// not a number, the empty text included. Too large or too small magnitudes
-// give an infinity or a zero, never a failure.
+// The same text, written to `buffer`; returns its length. For callers that
+// keep their own storage.
+std::size_t FormatValueTo(double value, std::span<char, kMaxValueTextLength> buffer) noexcept;
+
+// Value of `text`: "1.5", " 1.5 ", "1.5e3", ".5", "5.", "Inf", "nan", ...
+// Characters 0 to 32 are trimmed from both ends, but separators are screened
+// first: a thousands separator anywhere, or a "." when the decimal separator
+// is another, makes the text invalid.
+// Raises EConvertError "\"<text>\" is an invalid float" (the text unchanged)
+// for any text that is not a number, the empty text and any text longer than
+// 255 characters after trimming included. Too large or too small magnitudes
+// give an infinity or a zero, never a failure. Any NaN text gives the NaN
+// with the sign bit set and only the top fraction bit set.
 double ParseValue(std::string_view text);
 
 }  // namespace restart

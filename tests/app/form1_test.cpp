@@ -11,6 +11,7 @@
 
 #include "app/label.h"
 #include "restart/record_layout.h"
+#include "tests/app/modal_box.h"
 #include "tests/app/shown_form.h"
 
 namespace {
@@ -127,6 +128,8 @@ TEST_F(FormAtStart, ClickOnAButtonWhileEditingKeepsTheTypedText) {
   // A click handler started while a cell is being edited sees the typed text.
   Type('4');
   ASSERT_TRUE(Grid().EditorMode());
+  // The box still reads "File name", so the write fails; answer its error dialog.
+  WhenMessageBoxOpens([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); });
   QTest::mouseClick(form_.RestSelect2, Qt::LeftButton);
   EXPECT_FALSE(Grid().EditorMode());
   EXPECT_EQ(Grid().Cell(1, 1), "4");

@@ -1,0 +1,112 @@
+// "Read Restart File" and "Write Restart File" on the real window, from the
+// button's click to the closing message, over a file of one full record.
+// The file dialog and the message boxes are answered at once, so the times
+// leave out the user.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QPushButton>
+
+#include <bit>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/error_reporting.h"
+#include "app/form1.h"
+#include "app/form1_commands.h"
+#include "app/open_dialog.h"
+#include "restart/record_layout.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder holding one restart file of kValueCount values, removed at the end.
+class RecordFile {
+ public:
+  RecordFile() {
+    std::random_device random;
+    folder_ = fs::temp_directory_path() / ("restart-bench-" + std::to_string(random()));
+    fs::create_directories(folder_);
+    std::ofstream out(folder_ / "bench.rst", std::ios::binary);
+    for (int k = 0; k < restart::kValueCount; ++k) {
+      // Thirds need 16 or 17 digits, so the write uses the kept bytes.
+      const auto bits = std::bit_cast<std::uint64_t>((k + 1) / 3.0);
+      for (int byte = 0; byte < restart::kRecordSize; ++byte) {
+        out.put(static_cast<char>(bits >> (8 * byte)));  // least significant first
+      }
+    }
+  }
+  ~RecordFile() {
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+  }
+  std::string Path() const {
+    const std::u8string text = (folder_ / "bench.rst").u8string();
+    return std::string(text.begin(), text.end());
+  }
+
+ private:
+  fs::path folder_;
+};
+
+// The window with its boxes answered; a message text proves each click ended
+// where it should.
+class AnsweredWindow {
+ public:
+  explicit AnsweredWindow(const std::string& path) {
+    TOpenDialog::SetAnswerer([path](const TOpenDialogSettings&) { return path; });
+    SetCommandMessageAnswerer([this](const std::string&) { ++messages_; });
+  }
+  ~AnsweredWindow() {
+    SetCommandMessageAnswerer({});
+    TOpenDialog::SetAnswerer({});
+  }
+  TForm1& Form() { return form_; }
+  int Messages() const { return messages_; }
+
+ private:
+  TForm1 form_;
+  int messages_ = 0;
+};
+
+void BM_ReadClick(benchmark::State& state) {
+  RecordFile file;
+  AnsweredWindow window(file.Path());
+  for (auto _ : state) window.Form().RestSelect1->click();
+  // One row-count message per read, or the read failed.
+  if (window.Messages() != static_cast<int>(state.iterations())) state.SkipWithError("read failed");
+}
+BENCHMARK(BM_ReadClick)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+
+void BM_WriteClick(benchmark::State& state) {
+  RecordFile file;
+  AnsweredWindow window(file.Path());
+  window.Form().RestSelect1->click();
+  const int after_read = window.Messages();
+  for (auto _ : state) window.Form().RestSelect2->click();
+  // One success message per write, or the write failed.
+  if (window.Messages() - after_read != static_cast<int>(state.iterations())) {
+    state.SkipWithError("write failed");
+  }
+}
+BENCHMARK(BM_WriteClick)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The window needs no display.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  TApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

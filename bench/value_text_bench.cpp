@@ -1,0 +1,133 @@
+// FormatValue and ParseValue against the standard library's conversions, on
+// the same 100,000 values: random bit patterns over all exponents, and values
+// typical of a restart file (1e-6 to 1e4).
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "restart/number_format.h"
+#include "restart/value_text.h"
+
+namespace {
+
+constexpr int kValueCount = 100000;
+
+enum Mix { kRandomBits = 0, kTypical = 1 };
+
+const std::vector<double>& Values(Mix mix) {
+  static const std::array<std::vector<double>, 2> mixes = [] {
+    std::vector<double> random_bits;
+    std::vector<double> typical;
+    std::mt19937_64 random(42);
+    while (random_bits.size() < kValueCount) {
+      const double x = std::bit_cast<double>(random());
+      if (std::isfinite(x)) random_bits.push_back(x);
+    }
+    // Log-uniform between 1e-6 and 1e4, either sign.
+    std::uniform_real_distribution<double> exponent(-6.0, 4.0);
+    while (typical.size() < kValueCount) {
+      const double x = std::pow(10.0, exponent(random));
+      typical.push_back((random() & 1) != 0 ? x : -x);
+    }
+    return std::array<std::vector<double>, 2>{random_bits, typical};
+  }();
+  return mixes[mix];
+}
+
+const std::vector<std::string>& Texts(Mix mix) {
+  static const std::array<std::vector<std::string>, 2> texts = [] {
+    restart::NumberFormat() = restart::NumberFormatSettings{'.', ','};
+    std::array<std::vector<std::string>, 2> made;
+    for (int m = 0; m < 2; ++m) {
+      for (double x : Values(static_cast<Mix>(m))) made[m].push_back(restart::FormatValue(x));
+    }
+    return made;
+  }();
+  return texts[mix];
+}
+
+void SetUp(benchmark::State& state) {
+  restart::NumberFormat() = restart::NumberFormatSettings{'.', ','};
+  state.SetItemsProcessed(state.iterations() * kValueCount);
+}
+
+Mix MixOf(const benchmark::State& state) { return static_cast<Mix>(state.range(0)); }
+
+void BM_FormatValue(benchmark::State& state) {
+  const auto& values = Values(MixOf(state));
+  restart::NumberFormat() = restart::NumberFormatSettings{'.', ','};
+  for (auto _ : state) {
+    for (double x : values) {
+      std::string text = restart::FormatValue(x);
+      benchmark::DoNotOptimize(text);
+    }
+  }
+  SetUp(state);
+}
+
+void BM_FormatValueTo(benchmark::State& state) {
+  const auto& values = Values(MixOf(state));
+  restart::NumberFormat() = restart::NumberFormatSettings{'.', ','};
+  char buffer[restart::kMaxValueTextLength];
+  for (auto _ : state) {
+    for (double x : values) {
+      benchmark::DoNotOptimize(restart::FormatValueTo(x, buffer));
+      benchmark::ClobberMemory();
+    }
+  }
+  SetUp(state);
+}
+
+void BM_ToChars(benchmark::State& state) {
+  const auto& values = Values(MixOf(state));
+  char buffer[32];
+  for (auto _ : state) {
+    for (double x : values) {
+      auto result = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::general, 15);
+      benchmark::DoNotOptimize(result.ptr);
+      benchmark::ClobberMemory();
+    }
+  }
+  SetUp(state);
+}
+
+void BM_ParseValue(benchmark::State& state) {
+  const auto& texts = Texts(MixOf(state));
+  restart::NumberFormat() = restart::NumberFormatSettings{'.', ','};
+  for (auto _ : state) {
+    for (const std::string& text : texts) benchmark::DoNotOptimize(restart::ParseValue(text));
+  }
+  SetUp(state);
+}
+
+void BM_FromChars(benchmark::State& state) {
+  const auto& texts = Texts(MixOf(state));
+  for (auto _ : state) {
+    for (const std::string& text : texts) {
+      double x = 0;
+      std::from_chars(text.data(), text.data() + text.size(), x);
+      benchmark::DoNotOptimize(x);
+    }
+  }
+  SetUp(state);
+}
+
+void Mixes(benchmark::internal::Benchmark* b) {
+  b->ArgName("mix")->Arg(kRandomBits)->Arg(kTypical)->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_FormatValue)->Apply(Mixes);
+BENCHMARK(BM_FormatValueTo)->Apply(Mixes);
+BENCHMARK(BM_ToChars)->Apply(Mixes);
+BENCHMARK(BM_ParseValue)->Apply(Mixes);
+BENCHMARK(BM_FromChars)->Apply(Mixes);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,84 @@
+// The read and write commands, step by step. Each file operation is checked
+// right after it, so the first failure ends the command.
+#include "restart/commands.h"
+
+#include <bit>
+#include <vector>
+
+#include "restart/io_error.h"
+#include "restart/message_format.h"
+#include "restart/record_layout.h"
+#include "restart/restart_file.h"
+#include "restart/safe_write.h"
+#include "restart/value_text.h"
+
+namespace restart {
+namespace {
+
+// The I/O code for a write with no file named.
+constexpr std::uint16_t kFileNotAssigned = 102;
+
+}  // namespace
+
+void ReadRestartFile(CommandWindow& window) {
+  const std::optional<std::string> chosen = window.ChooseFile();
+  if (!chosen) {
+    window.ShowMessage("No file selected");
+    return;
+  }
+  const std::string& path = *chosen;
+  if (FileExists(path)) window.SetLabelCaption(path);
+  // The write command targets the box, so after a read it writes back to
+  // the same file unless the user edits the box.
+  window.SetEditText(path);
+
+  RestartFile file;
+  file.Bind(path);
+  file.OpenForReading();
+  CheckIo();
+  window.ShowMessage(FormatMessageText("restart has %d number of rows", {window.RowCount()}));
+
+  int row = RowOfValue(0);
+  for (;;) {
+    const bool at_end = file.AtEnd();
+    CheckIo();
+    if (at_end) break;
+    const double value = file.ReadValue();
+    CheckIo();
+    window.SetCellFromValue(kValueColumn, row, FormatValue(value),
+                            std::bit_cast<std::uint64_t>(value));
+    ++row;
+  }
+  // Rows below a shorter file would otherwise still show the values of the
+  // file read before, and a write would store that mix as one file.
+  for (; row < window.RowCount(); ++row) window.ClearCell(kValueColumn, row);
+
+  file.Close();
+  CheckIo();
+}
+
+void WriteRestartFile(CommandWindow& window) {
+  const std::string target = window.EditText();
+  // Without a name there is nothing to write to; never create a file called
+  // "File name" or write to the standard output.
+  if (target.empty() || target == kNoFileName) RaiseIoError(kFileNotAssigned);
+
+  // Every cell is converted before the disk is touched, so a bad cell leaves
+  // the target as it was.
+  std::vector<double> values;
+  const int row_count = window.RowCount();
+  for (int row = RowOfValue(0); row < row_count; ++row) {
+    // A cell the user has not changed gives back the exact bytes it was read
+    // from; its 15-digit text alone would lose -0, NaN payloads and digits.
+    if (const std::optional<std::uint64_t> kept = window.KeptBits(kValueColumn, row)) {
+      values.push_back(std::bit_cast<double>(*kept));
+    } else {
+      values.push_back(ParseValue(window.Cell(kValueColumn, row)));
+    }
+  }
+  ReplaceRestartFile(target, values);
+
+  window.ShowMessage(FormatMessageText("The file: %s has been successfully written", {target}));
+}
+
+}  // namespace restart

@@ -1,0 +1,87 @@
+// The two commands of the main window: read a restart file into the value
+// column, and write the value column to the file named in the edit box.
+//
+// The commands see the window only through CommandWindow, reach the disk
+// only through RestartFile and ReplaceRestartFile, convert only through
+// FormatValue and ParseValue, and catch nothing: the first failure ends the
+// command and travels to the caller (the application's error dialog).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace restart {
+
+// The grid column that holds the values (column 0 holds the names).
+inline constexpr int kValueColumn = 1;
+
+// The edit box's text before any file has been chosen; never a target.
+inline constexpr std::string_view kNoFileName = "File name";
+
+// What the commands need from the main window. Every text is UTF-8.
+class CommandWindow {
+ public:
+  virtual ~CommandWindow() = default;
+
+  // Shows the file-open dialog modally: the full path chosen, or nullopt
+  // when the user cancels or closes it.
+  virtual std::optional<std::string> ChooseFile() = 0;
+
+  // Shows an informational message box modally; returns when it is closed.
+  virtual void ShowMessage(std::string_view text) = 0;
+
+  virtual void SetLabelCaption(std::string_view text) = 0;
+  virtual std::string EditText() const = 0;
+  virtual void SetEditText(std::string_view text) = 0;
+
+  // The grid's rows, the header row included.
+  virtual int RowCount() const = 0;
+
+  // The text of a cell; raises EGridException outside the grid.
+  virtual std::string Cell(int col, int row) const = 0;
+
+  // Puts `text` into a cell and keeps, with it, the 8 bytes it was made
+  // from. Raises EGridException "Index Out of range Cell[Col=%d Row=%d]"
+  // outside the grid, storing nothing.
+  virtual void SetCellFromValue(int col, int row, std::string_view text,
+                                std::uint64_t bits) = 0;
+
+  // The bytes kept with a cell, while its text is still exactly the text
+  // they were put there with; nullopt otherwise.
+  virtual std::optional<std::uint64_t> KeptBits(int col, int row) const = 0;
+
+  // Empties a cell and drops the bytes kept with it.
+  virtual void ClearCell(int col, int row) = 0;
+};
+
+// "Read Restart File". Asks for a file; on cancel shows "No file selected"
+// and changes nothing. Otherwise puts the path into the label (only when the
+// file exists) and into the edit box, opens the file, shows "restart has %d
+// number of rows" with the grid's RowCount, then puts value k of the file
+// into row k + 1 of the value column, keeping its bytes, and empties the
+// value cells below the last value read. A trailing fragment of 1 to 7
+// bytes is ignored.
+//
+// Raises: the I/O error of a failing open, end test, read or close
+// ("File not found", "Invalid filename", "Access denied", "Read past end of
+// file", ...); EGridException "Index Out of range Cell[Col=1 Row=362]" for
+// a value beyond the last row, with the rows above filled. Steps done
+// before a failure stay done.
+void ReadRestartFile(CommandWindow& window);
+
+// "Write Restart File". Converts the value cells of rows 1 to RowCount - 1
+// in row order: a cell whose text is still the text the read put there
+// gives back its kept bytes, every other cell goes through ParseValue. Then
+// replaces the file named in the edit box with those values, all or
+// nothing, and shows "The file: %s has been successfully written".
+//
+// Raises, touching no file: EInOutError 102 "File not assigned" when the
+// box is empty or still reads "File name"; the EConvertError of the first
+// cell that is not a number. Raises the I/O error of a failing replace
+// ("Access denied", "Invalid filename", "Disk Full", ...), which leaves the
+// target's old bytes in place.
+void WriteRestartFile(CommandWindow& window);
+
+}  // namespace restart

@@ -1,0 +1,595 @@
+#include "restart/value_text.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "restart/failures.h"
+#include "restart/number_format.h"
+#include "restart/power_of_ten.h"
+
+namespace restart {
+namespace {
+
+using detail::UInt128;
+
+// Fields of an IEEE 754 binary64 value.
+constexpr int kFractionBits = 52;
+constexpr std::uint64_t kHiddenBit = std::uint64_t{1} << kFractionBits;
+constexpr std::uint64_t kFractionMask = kHiddenBit - 1;
+constexpr int kExponentMask = 0x7FF;
+constexpr int kExponentBias = 1075;  // biased exponent of 1 is 1023, less 52 fraction bits
+constexpr int kDenormalExponent = 1 - kExponentBias;  // of the smallest subnormal, 2^-1074
+constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
+constexpr std::uint64_t kInfinityBits = std::uint64_t{kExponentMask} << kFractionBits;
+// The NaN that reading text gives: sign set, only the top fraction bit set.
+constexpr std::uint64_t kTextNanBits = kSignBit | kInfinityBits | (kHiddenBit >> 1);
+
+constexpr std::uint64_t kPow10[] = {
+    1ull,
+    10ull,
+    100ull,
+    1000ull,
+    10000ull,
+    100000ull,
+    1000000ull,
+    10000000ull,
+    100000000ull,
+    1000000000ull,
+    10000000000ull,
+    100000000000ull,
+    1000000000000ull,
+    10000000000000ull,
+    100000000000000ull,
+    1000000000000000ull,
+    10000000000000000ull,
+    100000000000000000ull,
+    1000000000000000000ull,
+    10000000000000000000ull,
+};
+
+// Digits kept by each rounding of the digit generation.
+constexpr int kExactDigits = 17;
+constexpr int kShownDigits = 15;
+constexpr std::uint64_t kExactLow = kPow10[kExactDigits - 1];   // 10^16
+constexpr std::uint64_t kExactHigh = kPow10[kExactDigits];      // 10^17
+constexpr std::uint64_t kShownLow = kPow10[kShownDigits - 1];   // 10^14
+constexpr std::uint64_t kShownHigh = kPow10[kShownDigits];      // 10^15
+
+// Fixed notation covers decimal exponents kFixedLow .. kFixedHigh.
+constexpr int kFixedLow = -5;
+constexpr int kFixedHigh = 14;
+
+// ---------------------------------------------------------------------------
+// Digit generation
+
+// 15 significant digits and the decimal exponent of the first one.
+struct ShownDigits {
+  std::uint64_t digits;  // kShownLow <= digits < kShownHigh
+  int exponent;
+};
+
+// floor(log10(2^n)) for 0 <= n <= 1000.
+constexpr int FloorLog10Pow2(int n) { return (n * 78913) >> 18; }
+
+// Rounds V * 2^v (with 4 <= V * 2^v < 2^70 or so) to 17 significant digits,
+// ties to even. Returns the digits (kExactLow .. kExactHigh-1) and the decimal
+// exponent of the first.
+ShownDigits RoundToExactDigits(std::uint64_t v_significand, int v_exponent) {
+  const int bits = std::bit_width(v_significand) + v_exponent;
+  int exponent = FloorLog10Pow2(bits - 1);  // the true one, or one less
+  if (v_exponent < 0 && exponent <= kExactDigits - 1) {
+    // The value has a fraction: multiply by the power of ten that moves the
+    // 17th digit to the units, then shift the binary point out.
+    const int shift = -v_exponent;
+    const UInt128 limit = UInt128{kExactHigh} << shift;
+    UInt128 scaled = UInt128{v_significand} * kPow10[kExactDigits - 1 - exponent];
+    if (scaled >= limit) {
+      ++exponent;
+    }
+    if (exponent <= kExactDigits - 1) {
+      if (scaled >= limit) scaled = UInt128{v_significand} * kPow10[kExactDigits - 1 - exponent];
+      std::uint64_t digits = static_cast<std::uint64_t>(scaled >> shift);
+      const UInt128 rest = scaled & ((UInt128{1} << shift) - 1);
+      const UInt128 half = UInt128{1} << (shift - 1);
+      if (rest > half || (rest == half && (digits & 1u) != 0)) ++digits;
+      if (digits == kExactHigh) {
+        digits = kExactLow;
+        ++exponent;
+      }
+      return {digits, exponent};
+    }
+  }
+  // 10^17 or more: drop whole decimal digits of the integer part, and decide
+  // the rounding with the remainder and the binary fraction together.
+  const int shift = v_exponent < 0 ? -v_exponent : 0;
+  const UInt128 integer =
+      v_exponent < 0 ? UInt128{v_significand >> shift} : UInt128{v_significand} << v_exponent;
+  const std::uint64_t fraction = v_exponent < 0 ? v_significand & ((std::uint64_t{1} << shift) - 1) : 0;
+  exponent = kExactDigits;
+  UInt128 power = UInt128{kExactHigh} * 10;
+  while (integer >= power) {
+    power *= 10;
+    ++exponent;
+  }
+  const int dropped = exponent - (kExactDigits - 1);
+  const UInt128 divisor = UInt128{kPow10[dropped]};
+  std::uint64_t digits = static_cast<std::uint64_t>(integer / divisor);
+  const UInt128 remainder = integer % divisor;
+  const UInt128 twice_rest = ((remainder << shift) + fraction) << 1;
+  const UInt128 whole = divisor << shift;
+  if (twice_rest > whole || (twice_rest == whole && (digits & 1u) != 0)) ++digits;
+  if (digits == kExactHigh) {
+    digits = kExactLow;
+    ++exponent;
+  }
+  return {digits, exponent};
+}
+
+// The 15 significant digits shown for a finite, non-zero |x| = F * 2^e.
+ShownDigits GenerateDigits(std::uint64_t f, int e) {
+  // Bring the value near 2^2 .. 2^64 with one of the coarse powers of ten,
+  // so that the exact decimal expansion needs only 128-bit arithmetic.
+  std::uint64_t v_significand = f;
+  int v_exponent = e;
+  int scale = 0;
+  if (e < -61 || e > 0) {
+    constexpr double kLog10Of2 = 0.30102999566398120;
+    const double estimate = static_cast<double>(-61 - e) * kLog10Of2;
+    int k = static_cast<int>(estimate);
+    if (k < estimate) ++k;
+    const int index = detail::ScaleIndexAtOrAbove(k);
+    scale = detail::kFirstScale + detail::kScaleStep * index;
+    if (scale != 0) {
+      const detail::PowerOfTen& power = detail::kScalePowers[index];
+      v_significand = detail::MultiplyRoundHalfUp(f, power.significand);
+      v_exponent = e + power.exponent + 64;
+    }
+  }
+  ShownDigits exact = RoundToExactDigits(v_significand, v_exponent);
+  // Second rounding, half up on the 16th digit whatever follows it.
+  std::uint64_t digits = (exact.digits + 50) / 100;
+  if (digits == kShownHigh) {
+    digits = kShownLow;
+    ++exact.exponent;
+  }
+  return {digits, exact.exponent - scale};
+}
+
+// ---------------------------------------------------------------------------
+// Text layout
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes `value` (< 10^count, count even) as exactly `count` digits.
+inline void WriteDigitPairs(char* out, std::uint32_t value, int count) {
+  for (int i = count - 2; i >= 0; i -= 2) {
+    std::memcpy(out + i, kDigitPairs + 2 * (value % 100), 2);
+    value /= 100;
+  }
+}
+
+// Writes the 15 digits of `digits`, returns how many are left without
+// trailing zeros.
+inline int WriteShownDigits(char* out, std::uint64_t digits) {
+  const auto high = static_cast<std::uint32_t>(digits / 100000000);  // 7 digits
+  const auto low = static_cast<std::uint32_t>(digits % 100000000);   // 8 digits
+  out[0] = static_cast<char>('0' + high / 1000000);
+  WriteDigitPairs(out + 1, high % 1000000, 6);
+  WriteDigitPairs(out + 7, low, 8);
+  int count = kShownDigits;
+  while (out[count - 1] == '0') --count;
+  return count;
+}
+
+// Writes 1 to 3 digits of `value` (< 1000).
+inline char* WriteSmall(char* out, int value) {
+  if (value >= 100) {
+    *out++ = static_cast<char>('0' + value / 100);
+    value %= 100;
+    std::memcpy(out, kDigitPairs + 2 * value, 2);
+    return out + 2;
+  }
+  if (value >= 10) {
+    std::memcpy(out, kDigitPairs + 2 * value, 2);
+    return out + 2;
+  }
+  *out++ = static_cast<char>('0' + value);
+  return out;
+}
+
+inline std::size_t CopyText(char* out, const char* text, std::size_t length) {
+  std::memcpy(out, text, length);
+  return length;
+}
+
+// ---------------------------------------------------------------------------
+// Reading text
+
+struct ParsedNumber {
+  bool valid = false;
+  double value = 0;
+};
+
+double FromBits(std::uint64_t bits) { return std::bit_cast<double>(bits); }
+
+double SignedZeroOrInfinity(bool negative, bool infinity) {
+  return FromBits((negative ? kSignBit : 0) | (infinity ? kInfinityBits : 0));
+}
+
+bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+bool EqualsIgnoringCase(const char* text, std::size_t length, const char* lower_word) {
+  for (std::size_t i = 0; i < length; ++i) {
+    if (lower_word[i] == '\0' || Lower(text[i]) != lower_word[i]) return false;
+  }
+  return lower_word[length] == '\0';
+}
+
+// The written exponent stops growing here; beyond it every value is an
+// infinity or a zero anyway.
+constexpr int kExponentCap = 100000;
+// Decimal exponents of the significand M at or beyond these give a zero or an infinity.
+constexpr int kExponentZero = -1000;
+constexpr int kExponentInfinity = 1000;
+// At most this many significant digits go into M.
+constexpr int kSignificandDigits = 19;
+
+// M * 10^k, with M != 0, as the nearest binary64 value by the 64-bit scaling.
+double ScaleToBinary(std::uint64_t m, int k, bool negative) {
+  if (k > detail::kLastScale) return SignedZeroOrInfinity(negative, true);
+  const int index = detail::ScaleIndexAtOrAbove(k);
+  const int scale = detail::kFirstScale + detail::kScaleStep * index;
+  const int fine = scale - k;
+  if (fine > detail::kMaxFineStep) return SignedZeroOrInfinity(negative, false);
+
+  const int leading_zeros = std::countl_zero(m);
+  std::uint64_t w = m << leading_zeros;
+  int w_exponent = -leading_zeros;
+  if (k != 0) {
+    const detail::PowerOfTen& q = detail::kCombinedPowers[index][fine];
+    w = detail::MultiplyRoundHalfUp(w, q.significand);
+    w_exponent += q.exponent + 64;
+    const int normalize = static_cast<int>(1 - (w >> 63));  // without a branch: either is common
+    w <<= normalize;
+    w_exponent -= normalize;
+  }
+
+  // To 53 bits, ties to even.
+  constexpr int kDropped = 64 - (kFractionBits + 1);
+  constexpr std::uint64_t kHalf = std::uint64_t{1} << (kDropped - 1);
+  std::uint64_t mantissa = w >> kDropped;
+  const std::uint64_t rest = w & ((kHalf << 1) - 1);
+  mantissa += static_cast<std::uint64_t>(rest > kHalf) | (static_cast<std::uint64_t>(rest == kHalf) & mantissa);
+  int exponent = w_exponent + kDropped;  // value = mantissa * 2^exponent
+  if (mantissa == (kHiddenBit << 1)) {
+    mantissa = kHiddenBit;
+    ++exponent;
+  }
+  const std::uint64_t sign = negative ? kSignBit : 0;
+  if (exponent + kExponentBias >= kExponentMask) return SignedZeroOrInfinity(negative, true);
+  if (exponent >= kDenormalExponent) {
+    return FromBits(sign | (std::uint64_t(exponent + kExponentBias) << kFractionBits) |
+                    (mantissa & kFractionMask));
+  }
+  // Below the smallest normal value: round again, to a multiple of 2^-1074.
+  const int shift = kDenormalExponent - exponent;
+  if (shift > kFractionBits + 1) return SignedZeroOrInfinity(negative, false);
+  const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+  std::uint64_t units = mantissa >> shift;
+  const std::uint64_t dropped = mantissa & ((half << 1) - 1);
+  if (dropped > half || (dropped == half && (units & 1u) != 0)) ++units;
+  return FromBits(sign | units);  // a carry into 2^52 is the smallest normal
+}
+
+// Eight characters at a time, as one little-endian 64-bit word. Texts are
+// read from a copy with kPadding non-digit bytes after the end, so that every
+// word load stays inside it.
+static_assert(std::endian::native == std::endian::little);
+constexpr int kPadding = 8;
+
+std::uint64_t LoadEight(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+// How many of the word's characters, from the first, are digits (0 to 8).
+int LeadingDigitCount(std::uint64_t word) {
+  constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0;
+  constexpr std::uint64_t kZeros = 0x3030303030303030;
+  // Non-zero bytes mark characters outside '0'..'9'; a carry out of one
+  // only disturbs the bytes after it.
+  const std::uint64_t other = ((word & kHigh) ^ kZeros) | (((word + 0x0606060606060606) & kHigh) ^ kZeros);
+  return other == 0 ? 8 : std::countr_zero(other) / 8;
+}
+
+// The value of eight digit characters, the first the most significant.
+std::uint64_t EightDigitsValue(std::uint64_t word) {
+  constexpr std::uint64_t kMask = 0x000000FF000000FF;
+  constexpr std::uint64_t kMul1 = 100 + (1000000ull << 32);
+  constexpr std::uint64_t kMul2 = 1 + (10000ull << 32);
+  word -= 0x3030303030303030;
+  word = (word * 10) + (word >> 8);  // pairs of digits in every other byte
+  return (((word & kMask) * kMul1) + (((word >> 16) & kMask) * kMul2)) >> 32;
+}
+
+// The value of the `count` (1 to 7) digits at p: they move to the end of
+// the word behind leading '0's.
+std::uint64_t ShortDigitsValue(const char* p, int count) {
+  const int shift = 8 * (8 - count);
+  return EightDigitsValue((LoadEight(p) << shift) | (0x3030303030303030 >> (64 - shift)));
+}
+
+// Length of the digit run at p.
+int DigitRunLength(const char* p) {
+  int length = 0;
+  for (;;) {
+    const int count = LeadingDigitCount(LoadEight(p + length));
+    length += count;
+    if (count < 8) return length;
+  }
+}
+
+// Puts the first digits of the run [p, p + length), while `room` lasts, into m.
+void TakeDigits(const char* p, int length, std::uint64_t& m, int& room) {
+  int take = length < room ? length : room;
+  room -= take;
+  for (; take >= 8; take -= 8, p += 8) m = m * 100000000 + EightDigitsValue(LoadEight(p));
+  if (take > 0) m = m * kPow10[take] + ShortDigitsValue(p, take);
+}
+
+bool AnyNonZero(const char* p, const char* end) {
+  for (; p < end; ++p) {
+    if (*p != '0') return true;
+  }
+  return false;
+}
+
+// The syntax and value of trimmed text in a padded copy, whose first decimal
+// separator has already become '.'.
+ParsedNumber ParseTrimmed(const char* p, const char* end) {
+  bool negative = false;
+  if (*p == '+' || *p == '-') {
+    negative = *p == '-';
+    ++p;
+  }
+  if (p == end) return {};
+  if (!IsDigit(*p) && *p != '.' && *p != 'E' && *p != 'e') {
+    const auto length = static_cast<std::size_t>(end - p);
+    if (EqualsIgnoringCase(p, length, "inf")) return {true, SignedZeroOrInfinity(negative, true)};
+    if (EqualsIgnoringCase(p, length, "nan")) return {true, FromBits(kTextNanBits)};
+    return {};
+  }
+
+  // The first 19 significant digits make M.
+  std::uint64_t m = 0;
+  int room = kSignificandDigits;
+  // Digits before the point; leading zeros are not significant.
+  while (*p == '0') ++p;
+  const char* const whole = p;
+  const int whole_count = DigitRunLength(p);
+  TakeDigits(p, whole_count, m, room);
+  p += whole_count;
+  const int whole_taken = kSignificandDigits - room;
+  // Digits after it; zeros that no significant digit preceded are skipped.
+  const char* fraction = p;
+  int fraction_count = 0;
+  int skipped_zeros = 0;
+  if (*p == '.') {
+    ++p;
+    if (whole_count == 0) {
+      const char* const first = p;
+      while (*p == '0') ++p;
+      skipped_zeros = static_cast<int>(p - first);
+    }
+    fraction = p;
+    fraction_count = DigitRunLength(p);
+    TakeDigits(p, fraction_count, m, room);
+    p += fraction_count;
+  }
+  // The written exponent.
+  int written = 0;
+  if (*p == 'E' || *p == 'e') {
+    ++p;
+    if (p == end) return {};
+    bool exponent_negative = false;
+    if (*p == '+' || *p == '-') {
+      exponent_negative = *p == '-';
+      ++p;
+    }
+    for (; IsDigit(*p); ++p) {
+      if (written < kExponentCap) written = written * 10 + (*p - '0');
+    }
+    if (written > kExponentCap) written = kExponentCap;
+    if (exponent_negative) written = -written;
+  }
+  if (p != end) return {};
+
+  const int fraction_taken = kSignificandDigits - whole_taken - room;
+  int k = -skipped_zeros - fraction_taken + (whole_count - whole_taken);
+  // The 20th significant digit and any non-zero digit after it round M to
+  // nearest, ties to even.
+  if (whole_count + fraction_count > kSignificandDigits) {
+    char twentieth;
+    bool nonzero_after;
+    if (whole_count > kSignificandDigits) {
+      twentieth = whole[kSignificandDigits];
+      nonzero_after = AnyNonZero(whole + kSignificandDigits + 1, whole + whole_count) ||
+                      AnyNonZero(fraction, fraction + fraction_count);
+    } else {
+      twentieth = fraction[fraction_taken];
+      nonzero_after = AnyNonZero(fraction + fraction_taken + 1, fraction + fraction_count);
+    }
+    if (twentieth > '5' || (twentieth == '5' && (nonzero_after || (m & 1u) != 0))) ++m;
+  }
+
+  if (m == 0) return {true, SignedZeroOrInfinity(negative, false)};
+  if (written <= -kExponentCap) return {true, SignedZeroOrInfinity(negative, false)};
+  if (written >= kExponentCap) return {true, SignedZeroOrInfinity(negative, true)};
+  k += written;
+  if (k <= kExponentZero) return {true, SignedZeroOrInfinity(negative, false)};
+  if (k >= kExponentInfinity) return {true, SignedZeroOrInfinity(negative, true)};
+  return {true, ScaleToBinary(m, k, negative)};
+}
+
+// Longest text, after trimming, that is read at all.
+constexpr std::size_t kMaxParsedLength = 255;
+
+bool IsTrimmed(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+bool HasZeroByte(std::uint64_t word) {
+  return ((word - 0x0101010101010101) & ~word & 0x8080808080808080) != 0;
+}
+
+// Whether `c` occurs in the text; a word at a time, inline, since cell
+// texts are short and a library call costs more than the search.
+bool Contains(std::string_view text, char c) {
+  const char* const p = text.data();
+  const std::size_t n = text.size();
+  if (n < 8) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (p[i] == c) return true;
+    }
+    return false;
+  }
+  const std::uint64_t pattern = 0x0101010101010101 * static_cast<unsigned char>(c);
+  for (std::size_t i = 0; i + 8 <= n; i += 8) {
+    if (HasZeroByte(LoadEight(p + i) ^ pattern)) return true;
+  }
+  return HasZeroByte(LoadEight(p + n - 8) ^ pattern);
+}
+
+// Copies `length` characters and kPadding zero bytes after them. Short
+// lengths take two overlapping fixed-size moves: a library call, or the
+// string instruction a compiler makes of a loop, costs more for cell texts.
+void CopyPadded(char* to, const char* from, std::size_t length) {
+  if (length >= 16 && length <= 32) {
+    std::memcpy(to, from, 16);
+    std::memcpy(to + length - 16, from + length - 16, 16);
+  } else if (length >= 8 && length < 16) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + length - 8, from + length - 8, 8);
+  } else if (length >= 4 && length < 8) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + length - 4, from + length - 4, 4);
+  } else if (length < 4) {
+    for (std::size_t i = 0; i < length; ++i) to[i] = from[i];
+  } else {
+    std::memcpy(to, from, length);
+  }
+  std::memset(to + length, 0, kPadding);
+}
+
+ParsedNumber Parse(std::string_view text, const NumberFormatSettings& settings) {
+  const char decimal = settings.decimal_separator;
+  const char thousands = settings.thousands_separator;
+  const char* const data = text.data();
+  const std::size_t size = text.size();
+  // Separators are screened on the text as it stands, blanks included.
+  if (thousands != decimal && Contains(text, thousands)) return {};
+  std::size_t point = std::string_view::npos;  // where the decimal separator becomes '.'
+  if (decimal != '.') {
+    if (Contains(text, '.')) return {};
+    point = text.find(decimal);
+  }
+
+  std::size_t first = 0;
+  std::size_t last = size;
+  while (first < last && first != point && IsTrimmed(data[first])) ++first;
+  while (last > first && last - 1 != point && IsTrimmed(data[last - 1])) --last;
+  const std::size_t length = last - first;
+  if (length == 0 || length > kMaxParsedLength) return {};
+
+  char copy[kMaxParsedLength + kPadding];
+  CopyPadded(copy, data + first, length);
+  if (point != std::string_view::npos) copy[point - first] = '.';
+  return ParseTrimmed(copy, copy + length);
+}
+
+}  // namespace
+
+std::size_t FormatValueTo(double value, std::span<char, kMaxValueTextLength> buffer) noexcept {
+  char* const out = buffer.data();
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const bool negative = (bits & kSignBit) != 0;
+  const int biased = static_cast<int>((bits >> kFractionBits) & kExponentMask);
+  std::uint64_t fraction = bits & kFractionMask;
+  if (biased == kExponentMask) {
+    if (fraction != 0) return CopyText(out, "Nan", 3);
+    return CopyText(out, negative ? "-Inf" : "+Inf", 4);
+  }
+  if (biased == 0 && fraction == 0) return CopyText(out, "0", 1);
+
+  // |x| = F * 2^e with the top bit of F set, subnormal values included.
+  std::uint64_t f;
+  int e;
+  if (biased != 0) {
+    f = (fraction | kHiddenBit) << (63 - kFractionBits);
+    e = biased - kExponentBias - (63 - kFractionBits);
+  } else {
+    const int zeros = std::countl_zero(fraction);
+    f = fraction << zeros;
+    e = kDenormalExponent - zeros;
+  }
+  const ShownDigits shown = GenerateDigits(f, e);
+
+  const char separator = NumberFormat().decimal_separator;
+  char digits[kShownDigits];
+  const int count = WriteShownDigits(digits, shown.digits);
+  const int x = shown.exponent;
+  char* p = out;
+  if (negative) *p++ = '-';
+  if (x > kFixedHigh || x < kFixedLow) {
+    *p++ = digits[0];
+    if (count > 1) {
+      *p++ = separator;
+      std::memcpy(p, digits + 1, static_cast<std::size_t>(count - 1));
+      p += count - 1;
+    }
+    *p++ = 'E';
+    if (x < 0) *p++ = '-';
+    p = WriteSmall(p, x < 0 ? -x : x);
+  } else if (x >= 0) {
+    const int whole = x + 1;
+    std::memcpy(p, digits, static_cast<std::size_t>(whole));
+    p += whole;
+    if (count > whole) {
+      *p++ = separator;
+      std::memcpy(p, digits + whole, static_cast<std::size_t>(count - whole));
+      p += count - whole;
+    }
+  } else {
+    *p++ = '0';
+    *p++ = separator;
+    for (int i = -x - 1; i > 0; --i) *p++ = '0';
+    std::memcpy(p, digits, static_cast<std::size_t>(count));
+    p += count;
+  }
+  return static_cast<std::size_t>(p - out);
+}
+
+std::string FormatValue(double value) {
+  char buffer[kMaxValueTextLength];
+  return std::string(buffer, FormatValueTo(value, buffer));
+}
+
+double ParseValue(std::string_view text) {
+  const ParsedNumber parsed = Parse(text, NumberFormat());
+  if (!parsed.valid) {
+    std::string message;
+    message.reserve(text.size() + 24);
+    message += '"';
+    message += text;
+    message += "\" is an invalid float";
+    throw EConvertError(std::move(message));
+  }
+  return parsed.value;
+}
+
+}  // namespace restart

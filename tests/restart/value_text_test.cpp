@@ -1,0 +1,448 @@
+#include "restart/value_text.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstdio>
+#include <limits>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "restart/failures.h"
+#include "scoped_number_format.h"
+
+namespace restart {
+namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+// What every NaN text reads as: sign set, exponent all ones, top fraction bit.
+constexpr std::uint64_t kTextNan = 0xFFF8000000000000;
+
+std::uint64_t Bits(double value) { return std::bit_cast<std::uint64_t>(value); }
+double FromBits(std::uint64_t bits) { return std::bit_cast<double>(bits); }
+
+std::string Describe(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%a (bits %016llx)", value,
+                static_cast<unsigned long long>(Bits(value)));
+  return text;
+}
+
+// `text` with every "." turned into `separator`.
+std::string WithSeparator(std::string text, char separator) {
+  for (char& c : text) {
+    if (c == '.') c = separator;
+  }
+  return text;
+}
+
+// ---------------------------------------------------------------------------
+// FormatValue
+
+struct FormatCase {
+  double value;
+  const char* text;  // with "." as decimal separator
+};
+
+const FormatCase kFormatCases[] = {
+    {0.0, "0"},
+    {-0.0, "0"},  // never "-0"
+    {1.0, "1"},
+    {-2.5, "-2.5"},
+    {0.1, "0.1"},
+    {1234.5678, "1234.5678"},
+    {1234567.0, "1234567"},
+    {1e14, "100000000000000"},  // largest fixed exponent
+    {999999999999999.0, "999999999999999"},
+    {999999999999999.875, "1E15"},  // carries into the next exponent, then scientific
+    {1e15, "1E15"},
+    {1e16, "1E16"},
+    {123456789012345678.0, "1.23456789012346E17"},
+    {1e300, "1E300"},
+    {0.0001, "0.0001"},
+    {0.00001, "0.00001"},  // smallest fixed exponent
+    {-0.00001, "-0.00001"},
+    {9.999999999999999e-6, "0.00001"},  // carry lifts it out of scientific
+    {0.000123456789, "0.000123456789"},
+    {1e-6, "1E-6"},
+    {1.5e-7, "1.5E-7"},
+    {1.0 / 3.0, "0.333333333333333"},
+    {2.0 / 3.0, "0.666666666666667"},
+    {0x1.3333333333334p-2, "0.3"},  // 0.1 + 0.2
+    {0x1.921fb54442d18p+1, "3.14159265358979"},  // pi
+    // Exactly 2.3276282959980449938...: 17 digits give ...450, and the 16th
+    // digit 5 then rounds up.
+    {0x1.29efb9584724dp+1, "2.32762829599805"},
+    {0x1p-1074, "4.94065645841247E-324"},  // smallest subnormal
+    {0x1.fffffffffffffp+1023, "1.79769313486232E308"},
+    {-0x1.fffffffffffffp+1023, "-1.79769313486232E308"},
+    {kInfinity, "+Inf"},
+    {-kInfinity, "-Inf"},
+    {FromBits(0x7FF8000000000000), "Nan"},
+    {FromBits(0xFFF8000000000000), "Nan"},  // sign set
+    {FromBits(0x7FF0000000000001), "Nan"},  // signalling, lowest payload
+    {FromBits(0xFFFFFFFFFFFFFFFF), "Nan"},
+    // Longest texts.
+    {-1.23456789012346e-308, "-1.23456789012346E-308"},
+    {-0.0000123456789012345, "-0.0000123456789012345"},
+};
+
+class FormatValueTable : public ::testing::TestWithParam<char> {};
+
+TEST_P(FormatValueTable, GivesTheTableText) {
+  const char separator = GetParam();
+  ScopedNumberFormat format(separator, separator == '.' ? ',' : '.');
+  for (const FormatCase& c : kFormatCases) {
+    SCOPED_TRACE(Describe(c.value));
+    EXPECT_EQ(FormatValue(c.value), WithSeparator(c.text, separator));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Separators, FormatValueTable, ::testing::Values('.', ','),
+                         [](const auto& info) {
+                           return std::string(info.param == '.' ? "Point" : "Comma");
+                         });
+
+// ---------------------------------------------------------------------------
+// ParseValue
+
+struct ParseCase {
+  const char* text;
+  std::optional<double> value;  // none: invalid
+};
+
+void ExpectParses(const ParseCase& c, std::string_view text) {
+  if (!c.value) {
+    try {
+      const double value = ParseValue(text);
+      ADD_FAILURE() << "no failure, gave " << Describe(value);
+    } catch (const EConvertError& error) {
+      EXPECT_EQ(error.Message(), "\"" + std::string(text) + "\" is an invalid float");
+    }
+    return;
+  }
+  double value = 0;
+  ASSERT_NO_THROW(value = ParseValue(text));
+  EXPECT_EQ(Bits(value), Bits(*c.value)) << "gave " << Describe(value) << ", expected "
+                                         << Describe(*c.value);
+}
+
+void ExpectParses(const ParseCase& c) {
+  SCOPED_TRACE(std::string("text [") + c.text + "]");
+  ExpectParses(c, c.text);
+}
+
+const ParseCase kPointCommaCases[] = {
+    {"1.5", 1.5},
+    {" 1.5 ", 1.5},
+    {"000001.5000", 1.5},
+    {"1.5E+3", 1500},
+    {"1.5e3", 1500},
+    {"-2.5e-3", -0.0025},
+    {".5", 0.5},
+    {"5.", 5},
+    {"+7", 7},
+    {"\t12\t", 12},
+    {"\x01\x1F 12\n\r", 12},  // every code up to 32 is trimmed
+    // No digit is required in any run.
+    {".", 0.0},
+    {"E5", 0.0},
+    {"-.", -0.0},
+    {"1E+", 1},
+    {"1E-", 1},
+    // Out of range.
+    {"1e400", kInfinity},
+    {"-1e400", -kInfinity},
+    {"1e-400", 0.0},
+    {"-1e-400", -0.0},
+    {"1e99999999", kInfinity},
+    {"0e999999", 0.0},
+    {"1e433", kInfinity},   // beyond the last scale
+    {"1e-468", 0.0},        // beyond the first scale and its fine steps
+    {"-1E100000", -kInfinity},
+    // Specials.
+    {"Inf", kInfinity},
+    {"+inf", kInfinity},
+    {"-INF", -kInfinity},
+    {"nan", FromBits(kTextNan)},
+    {"-Nan", FromBits(kTextNan)},
+    {"+nAN", FromBits(kTextNan)},
+    // Invalid.
+    {"Infinity", std::nullopt},
+    {"In", std::nullopt},
+    {"", std::nullopt},
+    {" \t ", std::nullopt},
+    {"1,5", std::nullopt},  // thousands separator
+    {"1E", std::nullopt},
+    {"e", std::nullopt},
+    {"-", std::nullopt},
+    {"+", std::nullopt},
+    {"- 5", std::nullopt},
+    {"--5", std::nullopt},
+    {"+-5", std::nullopt},
+    {"1.2.3", std::nullopt},
+    {"1e5.5", std::nullopt},
+    {"1e+-5", std::nullopt},
+    {"1Ex", std::nullopt},
+    {"12abc", std::nullopt},
+    {"0x10", std::nullopt},
+    {"$10", std::nullopt},
+    {"1 000", std::nullopt},
+    {"1_0", std::nullopt},
+    {"1.5 e3", std::nullopt},
+    // Edges of the scaling.
+    {"1.79769313486232E308", kInfinity},  // the largest value's text
+    {"4.94065645841247E-324", 0x1p-1074},
+    // The 64-bit scaling decides the last bit: one above the value nearest
+    // to 4E126 (0x1.7a2ecc414a03fp+420, by exact comparison of 4E126 with
+    // the midpoints around it).
+    {"4.0E126", 0x1.7a2ecc414a040p+420},
+    // Just above half the smallest subnormal: the 53-bit rounding lands on
+    // exactly 2^-1075 first, and the second rounding takes the tie to zero.
+    {"2.4703282292062328E-324", 0.0},
+    {"2.47032822920624E-324", 0x1p-1074},
+    {"1E-323", 0x1p-1073},  // 2.02 units of 2^-1074, rounded to 2
+};
+
+TEST(ParseValue, PointDecimalCommaThousands) {
+  ScopedNumberFormat format('.', ',');
+  for (const ParseCase& c : kPointCommaCases) ExpectParses(c);
+}
+
+TEST(ParseValue, CommaDecimalPointThousands) {
+  ScopedNumberFormat format(',', '.');
+  const ParseCase cases[] = {
+      {"1,5", 1.5},
+      {" 1,5e3 ", 1500},
+      {"1.5", std::nullopt},
+      {"1.000,5", std::nullopt},
+      {"1.5e3", std::nullopt},
+      {"1,5,3", std::nullopt},  // only the first comma becomes a point
+      {",", 0.0},
+  };
+  for (const ParseCase& c : cases) ExpectParses(c);
+}
+
+TEST(ParseValue, CommaDecimalBlankThousands) {
+  ScopedNumberFormat format(',', ' ');
+  const ParseCase cases[] = {
+      {"1,5", 1.5},
+      {"\t1,5\t", 1.5},     // tabs are not the separator, so they are trimmed
+      {" 1,5 ", std::nullopt},  // blanks are screened before trimming
+      {"Nan ", std::nullopt},
+      {"1 000,5", std::nullopt},
+  };
+  for (const ParseCase& c : cases) ExpectParses(c);
+}
+
+TEST(ParseValue, SameDecimalAndThousandsSeparator) {
+  // Screening for the thousands separator is off, and only its first
+  // occurrence reads as the point.
+  ScopedNumberFormat format(',', ',');
+  const ParseCase cases[] = {
+      {"1,5", 1.5},
+      {"1,000,5", std::nullopt},
+  };
+  for (const ParseCase& c : cases) ExpectParses(c);
+}
+
+TEST(ParseValue, BlankDecimalSeparatorIsReplacedBeforeTrimming) {
+  // The first blank becomes the point and so is no longer trimmed.
+  ScopedNumberFormat format(' ', '\'');
+  const ParseCase cases[] = {
+      {" 5", 0.5},
+      {"1 5", 1.5},
+      {"1 5 ", 1.5},  // the later blank is trimmed
+      {"1 5 5", std::nullopt},
+  };
+  for (const ParseCase& c : cases) ExpectParses(c);
+}
+
+// Texts that reach the same M and decimal exponent must give the same value;
+// this checks the counting of significant digits and of the exponent.
+TEST(ParseValue, SignificandRoundingAndExponentCounting) {
+  ScopedNumberFormat format('.', ',');
+  struct Pair {
+    const char* text;
+    const char* same_as;
+  };
+  const Pair pairs[] = {
+      {"12345678901234567895", "1234567890123456790E1"},  // tie, M odd: up
+      {"12345678901234567885", "1234567890123456788E1"},  // tie, M even: stays
+      {"123456789012345678850001", "1234567890123456789E5"},  // above the tie
+      {"12345678901234567884999", "1234567890123456788E4"},
+      {"1234567890123456789.5", "1234567890123456790"},  // after the point
+      {"99999999999999999995", "1E20"},   // M carries to 10^19
+      {"0.000000000000000000001234", "1234E-24"},  // zeros after the point count
+      {"000.00012345678901234567891", "1234567890123456789E-22"},
+      {"1234567890123456789012345.678", "1234567890123456789E6"},
+      {"0.10000000000000000000000000000001", "1000000000000000000E-19"},
+      {"1e-99999", "0"},
+      {"123e+000000000000000000000000000002", "12300"},  // long exponent, no overflow
+  };
+  for (const Pair& p : pairs) {
+    SCOPED_TRACE(std::string(p.text) + " vs " + p.same_as);
+    EXPECT_EQ(Bits(ParseValue(p.text)), Bits(ParseValue(p.same_as)));
+  }
+}
+
+TEST(ParseValue, LengthLimitAfterTrimming) {
+  ScopedNumberFormat format('.', ',');
+  const std::string digits255 = "1" + std::string(254, '0');
+  // 19 digits go into M, the other 236 raise the exponent.
+  const double expected = ParseValue("1000000000000000000E236");
+  EXPECT_EQ(ParseValue(digits255), expected);
+  EXPECT_EQ(ParseValue("  " + digits255 + "\t\t"), expected);
+  ExpectParses({"", std::nullopt}, digits255 + "0");
+  ExpectParses({"", std::nullopt}, "0." + std::string(254, '0'));
+}
+
+// Whatever the text, a value or EConvertError with the text unchanged.
+TEST(ParseValue, HostileTextsFailCleanly) {
+  ScopedNumberFormat format('.', ',');
+  const std::string with_nul("1\0" "5", 3);
+  const std::string high_bytes = "1.5\xC2\xA0";  // a no-break space in UTF-8
+  const std::string million_digits(1000000, '7');
+  const std::string million_exponent = "1e" + std::string(1000000, '9');
+  const std::string megabyte_of_nul(1 << 20, '\0');
+  for (const std::string& text :
+       {with_nul, high_bytes, million_digits, million_exponent, megabyte_of_nul}) {
+    SCOPED_TRACE(text.size());
+    ExpectParses({"", std::nullopt}, text);
+  }
+  // A long exponent inside the limit saturates instead of overflowing.
+  EXPECT_EQ(ParseValue("1e" + std::string(250, '9')), kInfinity);
+  EXPECT_EQ(Bits(ParseValue("-1e-" + std::string(250, '9'))), Bits(-0.0));
+}
+
+// ---------------------------------------------------------------------------
+// Reading and writing back without edits
+
+// Units in the last place from `from` to `to`, both positive and finite.
+std::int64_t UlpsBetween(double from, double to) {
+  return static_cast<std::int64_t>(Bits(to)) - static_cast<std::int64_t>(Bits(from));
+}
+
+class RoundTrip : public ::testing::TestWithParam<char> {};
+
+TEST_P(RoundTrip, LosesOnlyWhatFifteenDigitsCannotHold) {
+  const char separator = GetParam();
+  ScopedNumberFormat format(separator, separator == '.' ? ',' : '.');
+  struct Case {
+    double value;
+    std::int64_t ulps;
+  };
+  const Case cases[] = {
+      {0.1, 0},
+      {100, 0},
+      {1234.5678, 0},
+      {1e-6, 0},
+      {0x1p-1074, 0},
+      {0x1.3333333333334p-2, -1},   // 0.30000000000000004
+      {0x1.921fb54442d18p+1, -7},   // pi
+      {0x1.5555555555555p-2, -6},   // 1/3
+      {0x1.29efb9584724dp+1, +11},  // nearest to 2.327628295998045
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Describe(c.value));
+    EXPECT_EQ(UlpsBetween(c.value, ParseValue(FormatValue(c.value))), c.ulps);
+  }
+  EXPECT_EQ(ParseValue(FormatValue(kInfinity)), kInfinity);
+  EXPECT_EQ(ParseValue(FormatValue(-kInfinity)), -kInfinity);
+  EXPECT_EQ(ParseValue(FormatValue(0x1.fffffffffffffp+1023)), kInfinity);
+  EXPECT_EQ(ParseValue(FormatValue(-0x1.fffffffffffffp+1023)), -kInfinity);
+  EXPECT_EQ(Bits(ParseValue(FormatValue(-0.0))), Bits(0.0));
+  for (std::uint64_t nan : {0x7FF8000000000000ull, 0x7FF0000000000001ull, 0xFFFFFFFFFFFFFFFFull}) {
+    EXPECT_EQ(Bits(ParseValue(FormatValue(FromBits(nan)))), kTextNan);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Separators, RoundTrip, ::testing::Values('.', ','),
+                         [](const auto& info) {
+                           return std::string(info.param == '.' ? "Point" : "Comma");
+                         });
+
+// ---------------------------------------------------------------------------
+// Properties over random bit patterns
+
+// Checks the shape of a finite, non-zero value's text and returns the
+// decimal exponent it shows.
+int CheckShape(const std::string& text) {
+  std::size_t i = 0;
+  if (text[i] == '-') ++i;
+  std::string digits;
+  int exponent = 0;
+  const std::size_t e = text.find('E');
+  if (e != std::string::npos) {
+    EXPECT_NE(text[i], '0');
+    digits += text[i++];
+    if (i < e) {
+      EXPECT_EQ(text[i++], '.');
+      EXPECT_LT(i, e);
+      digits += text.substr(i, e - i);
+    }
+    exponent = std::stoi(text.substr(e + 1));
+    EXPECT_TRUE(exponent >= 15 || exponent <= -6) << "scientific with exponent " << exponent;
+    EXPECT_EQ(std::to_string(exponent), text.substr(e + 1)) << "exponent not in shortest form";
+  } else {
+    const std::size_t point = text.find('.');
+    const std::string whole = text.substr(i, point == std::string::npos ? std::string::npos : point - i);
+    const std::string fraction = point == std::string::npos ? "" : text.substr(point + 1);
+    EXPECT_FALSE(whole.empty());
+    if (point != std::string::npos) {
+      EXPECT_FALSE(fraction.empty());
+    }
+    if (whole == "0") {
+      const std::size_t first = fraction.find_first_not_of('0');
+      EXPECT_NE(first, std::string::npos);
+      exponent = -static_cast<int>(first) - 1;
+      digits = fraction.substr(first);
+    } else {
+      EXPECT_NE(whole[0], '0');
+      exponent = static_cast<int>(whole.size()) - 1;
+      digits = whole + fraction;
+    }
+    EXPECT_TRUE(exponent >= -5 && exponent <= 14) << "fixed with exponent " << exponent;
+  }
+  EXPECT_LE(digits.size(), 15u);
+  EXPECT_EQ(digits.find_first_not_of("0123456789"), std::string::npos);
+  if (!digits.empty() && text.find('.') != std::string::npos) {
+    EXPECT_NE(digits.back(), '0');
+  }
+  return exponent;
+}
+
+TEST(ValueTextProperties, RandomBitPatterns) {
+  ScopedNumberFormat format('.', ',');
+  std::mt19937_64 random(20260216);
+  constexpr int kSamples = 100000;
+  for (int n = 0; n < kSamples; ++n) {
+    const double x = FromBits(random());
+    if (!std::isfinite(x) || x == 0) continue;
+    const std::string text = FormatValue(x);
+    SCOPED_TRACE(Describe(x) + " -> " + text);
+    ASSERT_LE(text.size(), kMaxValueTextLength);
+    const int exponent = CheckShape(text);
+    const double back = ParseValue(text);
+    if (std::isinf(back)) {
+      // Only the texts at the very top overflow.
+      EXPECT_EQ(text.substr(text[0] == '-' ? 1 : 0), "1.79769313486232E308");
+      continue;
+    }
+    EXPECT_EQ(std::signbit(back), std::signbit(x));
+    // One unit of the 15th significant digit, by the exponent of x itself.
+    const double magnitude = std::fabs(x);
+    const int x_exponent = static_cast<int>(std::floor(std::log10(magnitude)));
+    EXPECT_LE(std::abs(exponent - x_exponent), 1);
+    const double unit = std::pow(10.0, x_exponent - 14);
+    EXPECT_LE(std::fabs(back - x), unit * (1 + 1e-9));
+    if (HasFailure()) break;
+  }
+}
+
+}  // namespace
+}  // namespace restart
