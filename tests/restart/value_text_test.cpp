@@ -223,6 +223,8 @@ TEST(ParseValue, CommaDecimalPointThousands) {
       {"1.5e3", std::nullopt},
       {"1,5,3", std::nullopt},  // only the first comma becomes a point
       {",", 0.0},
+      {"-12345678,25", -12345678.25},  // long enough to be read without a copy
+      {"12345678,2,5", std::nullopt},
   };
   for (const ParseCase& c : cases) ExpectParses(c);
 }
@@ -258,6 +260,20 @@ TEST(ParseValue, BlankDecimalSeparatorIsReplacedBeforeTrimming) {
       {"1 5", 1.5},
       {"1 5 ", 1.5},  // the later blank is trimmed
       {"1 5 5", std::nullopt},
+  };
+  for (const ParseCase& c : cases) ExpectParses(c);
+}
+
+TEST(ParseValue, DashDecimalSeparatorTakesTheSignsPlace) {
+  // An em dash reduces to "-"; its first occurrence is the point, whatever
+  // else a "-" would mean there.
+  ScopedNumberFormat format('-', ',');
+  const ParseCase cases[] = {
+      {"-5", 0.5},
+      {"1-5", 1.5},
+      {"-1-5", std::nullopt},
+      {"1E-5", std::nullopt},
+      {"1234567-5", 1234567.5},  // long enough to be read without a copy
   };
   for (const ParseCase& c : cases) ExpectParses(c);
 }
