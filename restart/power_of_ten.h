@@ -177,11 +177,18 @@ constexpr PowerOfTen CombinedPower(int index, int d) {
   return q;
 }
 
-// Every CombinedPower, looked up instead of multiplied when reading text.
-inline constexpr auto kCombinedPowers = [] {
-  std::array<std::array<PowerOfTen, kMaxFineStep + 1>, kScaleCount> table{};
-  for (int j = 0; j < kScaleCount; ++j) {
-    for (int d = 0; d <= kMaxFineStep; ++d) table[j][d] = CombinedPower(j, d);
+// Decimal exponents that a scale and a fine step reach: kFirstScale -
+// kMaxFineStep to kLastScale, each by exactly one pair.
+inline constexpr int kLowestPower = kFirstScale - kMaxFineStep;  // -467
+inline constexpr int kHighestPower = kLastScale;                 // 432
+
+// kPowersByExponent[k - kLowestPower] is the CombinedPower that gives 10^k,
+// looked up instead of multiplied when reading text.
+inline constexpr auto kPowersByExponent = [] {
+  std::array<PowerOfTen, kHighestPower - kLowestPower + 1> table{};
+  for (int k = kLowestPower; k <= kHighestPower; ++k) {
+    const int index = ScaleIndexAtOrAbove(k);
+    table[k - kLowestPower] = CombinedPower(index, kFirstScale + kScaleStep * index - k);
   }
   return table;
 }();

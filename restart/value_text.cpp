@@ -242,17 +242,15 @@ constexpr int kSignificandDigits = 19;
 
 // M * 10^k, with M != 0, as the nearest binary64 value by the 64-bit scaling.
 double ScaleToBinary(std::uint64_t m, int k, bool negative) {
-  if (k > detail::kLastScale) return SignedZeroOrInfinity(negative, true);
-  const int index = detail::ScaleIndexAtOrAbove(k);
-  const int scale = detail::kFirstScale + detail::kScaleStep * index;
-  const int fine = scale - k;
-  if (fine > detail::kMaxFineStep) return SignedZeroOrInfinity(negative, false);
+  // Beyond the scales (and, below, their fine steps) lie only infinities and zeros.
+  if (k > detail::kHighestPower) return SignedZeroOrInfinity(negative, true);
+  if (k < detail::kLowestPower) return SignedZeroOrInfinity(negative, false);
 
   const int leading_zeros = std::countl_zero(m);
   std::uint64_t w = m << leading_zeros;
   int w_exponent = -leading_zeros;
   if (k != 0) {
-    const detail::PowerOfTen& q = detail::kCombinedPowers[index][fine];
+    const detail::PowerOfTen& q = detail::kPowersByExponent[k - detail::kLowestPower];
     w = detail::MultiplyRoundHalfUp(w, q.significand);
     w_exponent += q.exponent + 64;
     const int normalize = static_cast<int>(1 - (w >> 63));  // without a branch: either is common
