@@ -146,6 +146,13 @@ inline constexpr std::array<PowerOfTen, kScaleCount> kScalePowers = power_table:
 inline constexpr std::array<PowerOfTen, kMaxFineStep + 1> kFineStepPowers =
     power_table::ComputeFineSteps();
 
+// Entries checked by hand: 10^0 and 10^18 are exact, 2^67/10 = ...292.8 and
+// 2^70/100 = ...034.24 round up and down.
+static_assert(kScalePowers[25].significand == 0x8000000000000000 && kScalePowers[25].exponent == -63);
+static_assert(kScalePowers[26].significand == 0xDE0B6B3A76400000 && kScalePowers[26].exponent == -4);
+static_assert(kFineStepPowers[1].significand == 0xCCCCCCCCCCCCCCCD && kFineStepPowers[1].exponent == -67);
+static_assert(kFineStepPowers[2].significand == 0xA3D70A3D70A3D70A && kFineStepPowers[2].exponent == -70);
+
 // Index of the smallest scale not below `exponent`; `exponent` must lie in
 // kFirstScale - kMaxFineStep .. kLastScale.
 constexpr int ScaleIndexAtOrAbove(int exponent) {
