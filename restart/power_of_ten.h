@@ -146,6 +146,13 @@ inline constexpr std::array<PowerOfTen, kScaleCount> kScalePowers = power_table:
 inline constexpr std::array<PowerOfTen, kMaxFineStep + 1> kFineStepPowers =
     power_table::ComputeFineSteps();
 
+// Entries checked by hand: 10^0 and 10^18 are exact, 2^67/10 = ...292.8 and
+// 2^70/100 = ...034.24 round up and down.
+static_assert(kScalePowers[25].significand == 0x8000000000000000 && kScalePowers[25].exponent == -63);
+static_assert(kScalePowers[26].significand == 0xDE0B6B3A76400000 && kScalePowers[26].exponent == -4);
+static_assert(kFineStepPowers[1].significand == 0xCCCCCCCCCCCCCCCD && kFineStepPowers[1].exponent == -67);
+static_assert(kFineStepPowers[2].significand == 0xA3D70A3D70A3D70A && kFineStepPowers[2].exponent == -70);
+
 // Index of the smallest scale not below `exponent`; `exponent` must lie in
 // kFirstScale - kMaxFineStep .. kLastScale.
 constexpr int ScaleIndexAtOrAbove(int exponent) {
@@ -177,11 +184,18 @@ constexpr PowerOfTen CombinedPower(int index, int d) {
   return q;
 }
 
-// Every CombinedPower, looked up instead of multiplied when reading text.
-inline constexpr auto kCombinedPowers = [] {
-  std::array<std::array<PowerOfTen, kMaxFineStep + 1>, kScaleCount> table{};
-  for (int j = 0; j < kScaleCount; ++j) {
-    for (int d = 0; d <= kMaxFineStep; ++d) table[j][d] = CombinedPower(j, d);
+// Decimal exponents that a scale and a fine step reach: kFirstScale -
+// kMaxFineStep to kLastScale, each by exactly one pair.
+inline constexpr int kLowestPower = kFirstScale - kMaxFineStep;  // -467
+inline constexpr int kHighestPower = kLastScale;                 // 432
+
+// kPowersByExponent[k - kLowestPower] is the CombinedPower that gives 10^k,
+// looked up instead of multiplied when reading text.
+inline constexpr auto kPowersByExponent = [] {
+  std::array<PowerOfTen, kHighestPower - kLowestPower + 1> table{};
+  for (int k = kLowestPower; k <= kHighestPower; ++k) {
+    const int index = ScaleIndexAtOrAbove(k);
+    table[k - kLowestPower] = CombinedPower(index, kFirstScale + kScaleStep * index - k);
   }
   return table;
 }();

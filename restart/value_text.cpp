@@ -242,17 +242,15 @@ constexpr int kSignificandDigits = 19;
 
 // M * 10^k, with M != 0, as the nearest binary64 value by the 64-bit scaling.
 double ScaleToBinary(std::uint64_t m, int k, bool negative) {
-  if (k > detail::kLastScale) return SignedZeroOrInfinity(negative, true);
-  const int index = detail::ScaleIndexAtOrAbove(k);
-  const int scale = detail::kFirstScale + detail::kScaleStep * index;
-  const int fine = scale - k;
-  if (fine > detail::kMaxFineStep) return SignedZeroOrInfinity(negative, false);
+  // Beyond the scales (and, below, their fine steps) lie only infinities and zeros.
+  if (k > detail::kHighestPower) return SignedZeroOrInfinity(negative, true);
+  if (k < detail::kLowestPower) return SignedZeroOrInfinity(negative, false);
 
   const int leading_zeros = std::countl_zero(m);
   std::uint64_t w = m << leading_zeros;
   int w_exponent = -leading_zeros;
   if (k != 0) {
-    const detail::PowerOfTen& q = detail::kCombinedPowers[index][fine];
+    const detail::PowerOfTen& q = detail::kPowersByExponent[k - detail::kLowestPower];
     w = detail::MultiplyRoundHalfUp(w, q.significand);
     w_exponent += q.exponent + 64;
     const int normalize = static_cast<int>(1 - (w >> 63));  // without a branch: either is common
@@ -287,11 +285,8 @@ double ScaleToBinary(std::uint64_t m, int k, bool negative) {
   return FromBits(sign | units);  // a carry into 2^52 is the smallest normal
 }
 
-// Eight characters at a time, as one little-endian 64-bit word. Texts are
-// read from a copy with kPadding non-digit bytes after the end, so that every
-// word load stays inside it.
+// Eight characters at a time, as one little-endian 64-bit word.
 static_assert(std::endian::native == std::endian::little);
-constexpr int kPadding = 8;
 
 std::uint64_t LoadEight(const char* p) {
   std::uint64_t word;
@@ -299,13 +294,31 @@ std::uint64_t LoadEight(const char* p) {
   return word;
 }
 
+// The text being read ends at `end`, and the eight bytes before `end` are
+// readable, so that a word can be loaded anywhere without reading past it.
+// `point` is the character that stands for the decimal point.
+struct Reader {
+  const char* end;
+  char point;
+
+  // The eight characters from p, zero bytes in place of any past the end.
+  std::uint64_t Word(const char* p) const {
+    const std::ptrdiff_t left = end - p;
+    if (left >= 8) return LoadEight(p);
+    if (left <= 0) return 0;
+    return LoadEight(end - 8) >> (8 * (8 - left));
+  }
+  char At(const char* p) const { return p < end ? *p : '\0'; }
+};
+
 // How many of the word's characters, from the first, are digits (0 to 8).
 int LeadingDigitCount(std::uint64_t word) {
   constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0;
   constexpr std::uint64_t kZeros = 0x3030303030303030;
   // Non-zero bytes mark characters outside '0'..'9'; a carry out of one
   // only disturbs the bytes after it.
-  const std::uint64_t other = ((word & kHigh) ^ kZeros) | (((word + 0x0606060606060606) & kHigh) ^ kZeros);
+  const std::uint64_t other =
+      ((word & kHigh) ^ kZeros) | (((word + 0x0606060606060606) & kHigh) ^ kZeros);
   return other == 0 ? 8 : std::countr_zero(other) / 8;
 }
 
@@ -319,29 +332,55 @@ std::uint64_t EightDigitsValue(std::uint64_t word) {
   return (((word & kMask) * kMul1) + (((word >> 16) & kMask) * kMul2)) >> 32;
 }
 
-// The value of the `count` (1 to 7) digits at p: they move to the end of
-// the word behind leading '0's.
-std::uint64_t ShortDigitsValue(const char* p, int count) {
+// The value of the first `count` (1 to 7) digits of a word: they move to
+// its end behind leading '0's.
+std::uint64_t FirstDigitsValue(std::uint64_t word, int count) {
   const int shift = 8 * (8 - count);
-  return EightDigitsValue((LoadEight(p) << shift) | (0x3030303030303030 >> (64 - shift)));
+  return EightDigitsValue((word << shift) | (0x3030303030303030 >> (64 - shift)));
+}
+
+// Past the '0' characters at p.
+const char* SkipZeros(const Reader& reader, const char* p) {
+  for (;;) {
+    const std::uint64_t other = reader.Word(p) ^ 0x3030303030303030;
+    if (other != 0) return p + std::countr_zero(other) / 8;
+    p += 8;
+  }
 }
 
 // Length of the digit run at p.
-int DigitRunLength(const char* p) {
+int DigitRunLength(const Reader& reader, const char* p) {
   int length = 0;
   for (;;) {
-    const int count = LeadingDigitCount(LoadEight(p + length));
+    const int count = LeadingDigitCount(reader.Word(p + length));
     length += count;
     if (count < 8) return length;
   }
 }
 
-// Puts the first digits of the run [p, p + length), while `room` lasts, into m.
-void TakeDigits(const char* p, int length, std::uint64_t& m, int& room) {
-  int take = length < room ? length : room;
-  room -= take;
-  for (; take >= 8; take -= 8, p += 8) m = m * 100000000 + EightDigitsValue(LoadEight(p));
-  if (take > 0) m = m * kPow10[take] + ShortDigitsValue(p, take);
+// Reads the digit run at p and returns its length; its first digits, while
+// `room` lasts, go into m. One pass, a word at a time.
+[[gnu::always_inline]] inline int ReadDigitRun(const Reader& reader, const char* p,
+                                               std::uint64_t& m, int& room) {
+  int length = 0;
+  for (;;) {
+    const std::uint64_t word = reader.Word(p + length);
+    const int count = LeadingDigitCount(word);
+    if (count == 8 && room >= 8) {
+      m = m * 100000000 + EightDigitsValue(word);
+      room -= 8;
+      length += 8;
+      continue;
+    }
+    const int take = count < room ? count : room;
+    if (take > 0) {
+      m = m * kPow10[take] + FirstDigitsValue(word, take);
+      room -= take;
+    }
+    length += count;
+    if (count < 8) return length;
+    return length + DigitRunLength(reader, p + length);  // past the 19th digit
+  }
 }
 
 bool AnyNonZero(const char* p, const char* end) {
@@ -351,16 +390,14 @@ bool AnyNonZero(const char* p, const char* end) {
   return false;
 }
 
-// The syntax and value of trimmed text in a padded copy, whose first decimal
-// separator has already become '.'.
-ParsedNumber ParseTrimmed(const char* p, const char* end) {
-  bool negative = false;
-  if (*p == '+' || *p == '-') {
-    negative = *p == '-';
-    ++p;
-  }
+// The syntax and value of trimmed, non-empty text from p.
+ParsedNumber ParseTrimmed(const char* p, const Reader& reader) {
+  const char* const end = reader.end;
+  // Without a branch: signs come and go at random in a column.
+  const bool negative = *p == '-';
+  p += (negative || *p == '+') ? 1 : 0;
   if (p == end) return {};
-  if (!IsDigit(*p) && *p != '.' && *p != 'E' && *p != 'e') {
+  if (!IsDigit(*p) && *p != reader.point && *p != 'E' && *p != 'e') {
     const auto length = static_cast<std::size_t>(end - p);
     if (EqualsIgnoringCase(p, length, "inf")) return {true, SignedZeroOrInfinity(negative, true)};
     if (EqualsIgnoringCase(p, length, "nan")) return {true, FromBits(kTextNanBits)};
@@ -371,31 +408,29 @@ ParsedNumber ParseTrimmed(const char* p, const char* end) {
   std::uint64_t m = 0;
   int room = kSignificandDigits;
   // Digits before the point; leading zeros are not significant.
-  while (*p == '0') ++p;
+  p = SkipZeros(reader, p);
   const char* const whole = p;
-  const int whole_count = DigitRunLength(p);
-  TakeDigits(p, whole_count, m, room);
+  const int whole_count = ReadDigitRun(reader, p, m, room);
   p += whole_count;
   const int whole_taken = kSignificandDigits - room;
   // Digits after it; zeros that no significant digit preceded are skipped.
   const char* fraction = p;
   int fraction_count = 0;
   int skipped_zeros = 0;
-  if (*p == '.') {
+  if (reader.At(p) == reader.point) {
     ++p;
     if (whole_count == 0) {
       const char* const first = p;
-      while (*p == '0') ++p;
+      p = SkipZeros(reader, p);
       skipped_zeros = static_cast<int>(p - first);
     }
     fraction = p;
-    fraction_count = DigitRunLength(p);
-    TakeDigits(p, fraction_count, m, room);
+    fraction_count = ReadDigitRun(reader, p, m, room);
     p += fraction_count;
   }
   // The written exponent.
   int written = 0;
-  if (*p == 'E' || *p == 'e') {
+  if (reader.At(p) == 'E' || reader.At(p) == 'e') {
     ++p;
     if (p == end) return {};
     bool exponent_negative = false;
@@ -403,7 +438,7 @@ ParsedNumber ParseTrimmed(const char* p, const char* end) {
       exponent_negative = *p == '-';
       ++p;
     }
-    for (; IsDigit(*p); ++p) {
+    for (; p != end && IsDigit(*p); ++p) {
       if (written < kExponentCap) written = written * 10 + (*p - '0');
     }
     if (written > kExponentCap) written = kExponentCap;
@@ -465,25 +500,13 @@ bool Contains(std::string_view text, char c) {
   return HasZeroByte(LoadEight(p + n - 8) ^ pattern);
 }
 
-// Copies `length` characters and kPadding zero bytes after them. Short
-// lengths take two overlapping fixed-size moves: a library call, or the
-// string instruction a compiler makes of a loop, costs more for cell texts.
-void CopyPadded(char* to, const char* from, std::size_t length) {
-  if (length >= 16 && length <= 32) {
-    std::memcpy(to, from, 16);
-    std::memcpy(to + length - 16, from + length - 16, 16);
-  } else if (length >= 8 && length < 16) {
-    std::memcpy(to, from, 8);
-    std::memcpy(to + length - 8, from + length - 8, 8);
-  } else if (length >= 4 && length < 8) {
-    std::memcpy(to, from, 4);
-    std::memcpy(to + length - 4, from + length - 4, 4);
-  } else if (length < 4) {
-    for (std::size_t i = 0; i < length; ++i) to[i] = from[i];
-  } else {
-    std::memcpy(to, from, length);
-  }
-  std::memset(to + length, 0, kPadding);
+// A decimal separator that can be read in place as the point: one that no
+// other rule of the syntax or the trimming gives a meaning to. Others (a
+// blank, a sign, a digit, a letter) are replaced by '.' in a copy first.
+bool ReadsInPlace(char decimal) {
+  const auto c = static_cast<unsigned char>(decimal);
+  return c > ' ' && c < 0x7F && c != '+' && c != '-' && !IsDigit(decimal) &&
+         !(Lower(decimal) >= 'a' && Lower(decimal) <= 'z');
 }
 
 ParsedNumber Parse(std::string_view text, const NumberFormatSettings& settings) {
@@ -493,11 +516,10 @@ ParsedNumber Parse(std::string_view text, const NumberFormatSettings& settings) 
   const std::size_t size = text.size();
   // Separators are screened on the text as it stands, blanks included.
   if (thousands != decimal && Contains(text, thousands)) return {};
-  std::size_t point = std::string_view::npos;  // where the decimal separator becomes '.'
-  if (decimal != '.') {
-    if (Contains(text, '.')) return {};
-    point = text.find(decimal);
-  }
+  if (decimal != '.' && Contains(text, '.')) return {};
+  const bool in_place = ReadsInPlace(decimal);
+  // Where the decimal separator becomes '.', when that takes a copy.
+  const std::size_t point = in_place ? std::string_view::npos : text.find(decimal);
 
   std::size_t first = 0;
   std::size_t last = size;
@@ -505,11 +527,20 @@ ParsedNumber Parse(std::string_view text, const NumberFormatSettings& settings) 
   while (last > first && last - 1 != point && IsTrimmed(data[last - 1])) --last;
   const std::size_t length = last - first;
   if (length == 0 || length > kMaxParsedLength) return {};
+  if (in_place && last >= 8) return ParseTrimmed(data + first, Reader{data + last, decimal});
 
-  char copy[kMaxParsedLength + kPadding];
-  CopyPadded(copy, data + first, length);
-  if (point != std::string_view::npos) copy[point - first] = '.';
-  return ParseTrimmed(copy, copy + length);
+  // Short texts and unusual separators: a copy with room for a word before it.
+  constexpr std::size_t kRoom = 8;
+  char copy[kRoom + kMaxParsedLength];
+  std::memset(copy, 0, kRoom);
+  std::memcpy(copy + kRoom, data + first, length);
+  if (point != std::string_view::npos) {
+    copy[kRoom + point - first] = '.';
+  } else if (decimal != '.') {
+    // A separator read in place is never trimmed: its first occurrence is here.
+    if (void* at = std::memchr(copy + kRoom, decimal, length)) *static_cast<char*>(at) = '.';
+  }
+  return ParseTrimmed(copy + kRoom, Reader{copy + kRoom + length, '.'});
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "restart/failures.h"
 #include "scoped_number_format.h"
@@ -213,53 +214,61 @@ TEST(ParseValue, PointDecimalCommaThousands) {
   for (const ParseCase& c : kPointCommaCases) ExpectParses(c);
 }
 
-TEST(ParseValue, CommaDecimalPointThousands) {
-  ScopedNumberFormat format(',', '.');
-  const ParseCase cases[] = {
-      {"1,5", 1.5},
-      {" 1,5e3 ", 1500},
-      {"1.5", std::nullopt},
-      {"1.000,5", std::nullopt},
-      {"1.5e3", std::nullopt},
-      {"1,5,3", std::nullopt},  // only the first comma becomes a point
-      {",", 0.0},
+// The other separator settings a locale gives, each with what it changes.
+TEST(ParseValue, OtherSeparatorSettings) {
+  struct Setting {
+    char decimal;
+    char thousands;
+    const char* why;
+    std::vector<ParseCase> cases;
   };
-  for (const ParseCase& c : cases) ExpectParses(c);
-}
-
-TEST(ParseValue, CommaDecimalBlankThousands) {
-  ScopedNumberFormat format(',', ' ');
-  const ParseCase cases[] = {
-      {"1,5", 1.5},
-      {"\t1,5\t", 1.5},     // tabs are not the separator, so they are trimmed
-      {" 1,5 ", std::nullopt},  // blanks are screened before trimming
-      {"Nan ", std::nullopt},
-      {"1 000,5", std::nullopt},
+  const Setting settings[] = {
+      {',', '.', "comma decimal, point thousands",
+       {
+           {"1,5", 1.5},
+           {" 1,5e3 ", 1500},
+           {"1.5", std::nullopt},
+           {"1.000,5", std::nullopt},
+           {"1.5e3", std::nullopt},
+           {"1,5,3", std::nullopt},  // only the first comma becomes a point
+           {",", 0.0},
+           {"-12345678,25", -12345678.25},  // long enough to be read without a copy
+           {"12345678,2,5", std::nullopt},
+       }},
+      {',', ' ', "comma decimal, blank thousands: blanks are screened before trimming",
+       {
+           {"1,5", 1.5},
+           {"\t1,5\t", 1.5},  // tabs are not the separator, so they are trimmed
+           {" 1,5 ", std::nullopt},
+           {"Nan ", std::nullopt},
+           {"1 000,5", std::nullopt},
+       }},
+      {',', ',', "one separator for both: no screening, the first is the point",
+       {
+           {"1,5", 1.5},
+           {"1,000,5", std::nullopt},
+       }},
+      {' ', '\'', "blank decimal: the first blank becomes the point, so it is not trimmed",
+       {
+           {" 5", 0.5},
+           {"1 5", 1.5},
+           {"1 5 ", 1.5},  // the later blank is trimmed
+           {"1 5 5", std::nullopt},
+       }},
+      {'-', ',', "dash decimal (from an em dash): the first '-' is the point, not a sign",
+       {
+           {"-5", 0.5},
+           {"1-5", 1.5},
+           {"-1-5", std::nullopt},
+           {"1E-5", std::nullopt},
+           {"1234567-5", 1234567.5},  // long enough to be read without a copy
+       }},
   };
-  for (const ParseCase& c : cases) ExpectParses(c);
-}
-
-TEST(ParseValue, SameDecimalAndThousandsSeparator) {
-  // Screening for the thousands separator is off, and only its first
-  // occurrence reads as the point.
-  ScopedNumberFormat format(',', ',');
-  const ParseCase cases[] = {
-      {"1,5", 1.5},
-      {"1,000,5", std::nullopt},
-  };
-  for (const ParseCase& c : cases) ExpectParses(c);
-}
-
-TEST(ParseValue, BlankDecimalSeparatorIsReplacedBeforeTrimming) {
-  // The first blank becomes the point and so is no longer trimmed.
-  ScopedNumberFormat format(' ', '\'');
-  const ParseCase cases[] = {
-      {" 5", 0.5},
-      {"1 5", 1.5},
-      {"1 5 ", 1.5},  // the later blank is trimmed
-      {"1 5 5", std::nullopt},
-  };
-  for (const ParseCase& c : cases) ExpectParses(c);
+  for (const Setting& setting : settings) {
+    SCOPED_TRACE(setting.why);
+    ScopedNumberFormat format(setting.decimal, setting.thousands);
+    for (const ParseCase& c : setting.cases) ExpectParses(c);
+  }
 }
 
 // Texts that reach the same M and decimal exponent must give the same value;

@@ -30,32 +30,35 @@ class ScopedLcAll {
   std::optional<std::string> saved_;
 };
 
-TEST(LoadNumberFormat, CLocaleGivesPointAndDefaultThousands) {
-  ScopedNumberFormat restore(';', ';');
-  ScopedLcAll locale("C");
-  LoadNumberFormat();
-  // C has no thousands separator at all: the default stands in.
-  EXPECT_EQ(NumberFormat().decimal_separator, '.');
-  EXPECT_EQ(NumberFormat().thousands_separator, ',');
+bool IsInstalled(const char* name) {
+  const locale_t locale = newlocale(LC_NUMERIC_MASK, name, static_cast<locale_t>(nullptr));
+  if (locale == static_cast<locale_t>(nullptr)) return false;
+  freelocale(locale);
+  return true;
 }
 
-TEST(LoadNumberFormat, UnknownLocaleGivesDefaults) {
-  ScopedNumberFormat restore(';', ';');
-  ScopedLcAll locale("xx_NOWHERE.UTF-8");
-  LoadNumberFormat();
-  EXPECT_EQ(NumberFormat().decimal_separator, '.');
-  EXPECT_EQ(NumberFormat().thousands_separator, ',');
-}
-
-TEST(LoadNumberFormat, GermanLocaleWhereInstalled) {
-  ScopedNumberFormat restore;
-  ScopedLcAll locale("de_DE.UTF-8");
-  if (newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr)) == nullptr) {
-    GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+TEST(LoadNumberFormat, FollowsTheUsersLocale) {
+  struct Case {
+    const char* lc_all;
+    bool always;  // else tested only where installed
+    char decimal;
+    char thousands;
+  };
+  const Case cases[] = {
+      {"C", true, '.', ','},                 // C has no thousands separator: the default
+      {"xx_NOWHERE.UTF-8", true, '.', ','},  // an unknown locale: both defaults
+      {"de_DE.UTF-8", false, ',', '.'},
+      {"fr_FR.UTF-8", false, ',', ' '},  // a narrow no-break space, reduced to a blank
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lc_all);
+    if (!c.always && !IsInstalled(c.lc_all)) continue;
+    ScopedNumberFormat restore(';', ';');
+    ScopedLcAll locale(c.lc_all);
+    LoadNumberFormat();
+    EXPECT_EQ(NumberFormat().decimal_separator, c.decimal);
+    EXPECT_EQ(NumberFormat().thousands_separator, c.thousands);
   }
-  LoadNumberFormat();
-  EXPECT_EQ(NumberFormat().decimal_separator, ',');
-  EXPECT_EQ(NumberFormat().thousands_separator, '.');
 }
 
 }  // namespace
