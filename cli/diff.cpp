@@ -14,6 +14,7 @@ bool ValuesMatch(double a, double b, const std::optional<Tolerance>& tolerance) 
   if (!tolerance) return BitsOf(a) == BitsOf(b);
   if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
   if (a == b) return true;
+  if (std::isinf(a) || std::isinf(b)) return false;  // no tolerance bridges the gap to infinity
   const double allowed = tolerance->atol + tolerance->rtol * std::max(std::fabs(a), std::fabs(b));
   return std::fabs(b - a) <= allowed;
 }

@@ -47,6 +47,7 @@ std::vector<std::string_view> SuggestNames(std::string_view name) {
   std::vector<std::string_view> closest;
   for (std::string_view candidate : kVariableNames) {
     const int distance = EditDistance(name, candidate);
+    if (distance > limit) continue;
     if (distance < best) {
       best = distance;
       closest.clear();
