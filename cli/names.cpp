@@ -71,7 +71,8 @@ std::string UnknownNameMessage(std::string_view name) {
 
 std::string DisplayName(int value_index) {
   if (value_index < kValueCount) return std::string(kVariableNames[value_index]);
-  return "#" + std::to_string(RowOfValue(value_index));
+  std::string name = "#";
+  return name += std::to_string(RowOfValue(value_index));
 }
 
 }  // namespace restart::cli

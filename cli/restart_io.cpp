@@ -12,6 +12,11 @@
 namespace restart::cli {
 namespace {
 
+// "a trailing fragment of 3 bytes", "... of 1 byte".
+std::string FragmentText(std::uintmax_t bytes) {
+  return "a trailing fragment of " + std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+}
+
 [[noreturn]] void RaiseFor(const std::string& path, const restart::Exception& failure) {
   throw ToolError(path + ": " + failure.Message());
 }
@@ -22,8 +27,7 @@ std::string RecordProblem(const RestartValues& file) {
     return "holds " + std::to_string(file.values.size()) + " values";
   }
   if (file.fragment_bytes != 0) {
-    return "holds " + std::to_string(kValueCount) + " values and a trailing fragment of " +
-           std::to_string(file.fragment_bytes) + " bytes";
+    return "holds " + std::to_string(kValueCount) + " values and " + FragmentText(file.fragment_bytes);
   }
   return {};
 }
@@ -32,13 +36,25 @@ std::string RecordProblem(const RestartValues& file) {
 
 RestartValues ReadRestartValues(const std::string& path) {
   RestartValues file;
+  std::uintmax_t size = 0;
   try {
     RestartFile handle;
     handle.Bind(path);
     handle.OpenForReading();
     CheckIo();
-    file.values.reserve(kValueCount);
-    while (true) {
+    // The end test asks the system for position and length, three calls per
+    // value; with the length asked once, the whole values are read straight
+    // away and the end test runs once, to confirm the end.
+    std::error_code error;
+    size = std::filesystem::file_size(path, error);
+    if (error) size = 0;
+    const std::uintmax_t whole_values = size / kRecordSize;
+    file.values.reserve(whole_values);
+    for (std::uintmax_t k = 0; k < whole_values; ++k) {
+      file.values.push_back(handle.ReadValue());
+      CheckIo();  // a file that shrank meanwhile: "Read past end of file"
+    }
+    while (true) {  // values a file that grew meanwhile has gained
       const bool at_end = handle.AtEnd();
       CheckIo();
       if (at_end) break;
@@ -50,18 +66,15 @@ RestartValues ReadRestartValues(const std::string& path) {
   } catch (const restart::Exception& failure) {
     RaiseFor(path, failure);
   }
-  // The file layer never reads the fragment; its size alone is asked here.
-  std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  // The file layer never reads the fragment.
   const std::uintmax_t read = file.values.size() * std::uintmax_t{kRecordSize};
-  if (!error && size > read) file.fragment_bytes = (size - read) % kRecordSize;
+  if (size > read) file.fragment_bytes = (size - read) % kRecordSize;
   return file;
 }
 
 std::string FragmentWarning(const std::string& path, const RestartValues& file) {
   if (file.fragment_bytes == 0) return {};
-  return path + ": trailing fragment of " + std::to_string(file.fragment_bytes) +
-         (file.fragment_bytes == 1 ? " byte" : " bytes") + " ignored";
+  return path + ": " + FragmentText(file.fragment_bytes) + " ignored";
 }
 
 void RequireCompleteRecord(const std::string& path, const RestartValues& file) {

@@ -20,7 +20,7 @@ struct RestartValues {
 // Every whole value of the file at `path`, opened read-only.
 RestartValues ReadRestartValues(const std::string& path);
 
-// "<path>: trailing fragment of 3 bytes ignored", or empty when there is
+// "<path>: a trailing fragment of 3 bytes ignored", or empty when there is
 // no fragment.
 std::string FragmentWarning(const std::string& path, const RestartValues& file);
 

@@ -48,7 +48,13 @@ std::string JsonText(std::span<const double> values, bool bits) {
     text += "  {\"row\": " + std::to_string(RowOfValue(index)) + ", \"name\": \"" +
             DisplayName(index) + "\", \"value\": ";
     // The names and value texts hold nothing that JSON would have escaped.
-    text += finite ? ExactText(values[k]) : "\"" + ExactText(values[k]) + "\"";
+    if (finite) {
+      text += ExactText(values[k]);
+    } else {
+      text += '"';
+      text += ExactText(values[k]);
+      text += '"';
+    }
     if (bits) text += ", \"bits\": \"" + BitsText(values[k]) + "\"";
     text += k + 1 < values.size() ? "},\n" : "}\n";
   }

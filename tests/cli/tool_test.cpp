@@ -164,7 +164,7 @@ TEST_F(ToolTest, ShowNumbersRowsBeyondTheRecordAndReportsAFragmentOnce) {
   const ToolRun run = RunTool({"show", "long.rst", "--format", "csv"});
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(run.out.ends_with("\n361,dz_zoneCAPIL_unsat,1\n362,#362,1\n363,#363,1\n")) << run.out;
-  EXPECT_EQ(run.err, "restart-tool: long.rst: trailing fragment of 3 bytes ignored\n");
+  EXPECT_EQ(run.err, "restart-tool: long.rst: a trailing fragment of 3 bytes ignored\n");
 
   Write("empty.rst", {});
   EXPECT_EQ(RunTool({"show", "empty.rst", "--format", "json"}).out, "[]\n");
@@ -332,7 +332,7 @@ TEST_F(ToolTest, BadInputsTouchNothing) {
       {{"set", "short.rst", "soilw1=1"}, "short.rst: holds 360 values; expected exactly 361\n",
        "short.rst"},
       {{"set", "fragment.rst", "soilw1=1"},
-       "fragment.rst: holds 361 values and a trailing fragment of 1 bytes; expected exactly 361\n",
+       "fragment.rst: holds 361 values and a trailing fragment of 1 byte; expected exactly 361\n",
        "fragment.rst"},
       {{"set", "run.rst", "soilw1=1", "--output", "short.rst"},
        "short.rst: holds 360 values; only a file of exactly 361 values is replaced\n", "short.rst"},
