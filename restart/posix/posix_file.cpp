@@ -29,13 +29,21 @@ int OpenRetrying(const char* name, int flags, mode_t mode = 0) {
 }
 
 std::uint32_t OpenForRead(const std::string& name, NativeFile& file) {
-  const int fd = OpenRetrying(name.c_str(), O_RDONLY);
+  // Non-blocking only while opening, so that a pipe with no writer cannot
+  // hang the window.
+  const int fd = OpenRetrying(name.c_str(), O_RDONLY | O_NONBLOCK);
   if (fd < 0) return WindowsErrorFromErrno(errno, name);
   struct stat info {};
   if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
     // Linux opens a folder for reading; Windows refuses it.
     ::close(fd);
     return kAccessDenied;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return WindowsErrorFromErrno(error, name);
   }
   file = fd;
   return 0;

@@ -61,7 +61,8 @@ std::uint32_t CheckTarget(const std::string& path, Target& target) {
 
 std::string TempName(const std::string& folder) {
   static std::atomic<unsigned> counter{0};
-  return folder + "/.restart-" + std::to_string(::getpid()) + "-" +
+  return folder + (folder.back() == '/' ? "" : "/") + ".restart-" +
+         std::to_string(::getpid()) + "-" +
          std::to_string(counter.fetch_add(1)) + ".tmp";
 }
 

@@ -14,6 +14,7 @@
 
 #include "restart/failures.h"
 #include "restart/io_error.h"
+#include "restart/restart_file.h"
 
 namespace restart::testing {
 
@@ -40,6 +41,12 @@ inline void WriteBytes(const fs::path& path, const std::vector<unsigned char>& b
             static_cast<std::streamsize>(bytes.size()));
 }
 
+// Read-only for everyone: the read-only attribute on Windows.
+inline void MakeReadOnly(const fs::path& path) {
+  fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+}
+
 // `count` bytes 0, 1, 2, ... (mod 256): every value differs from the next.
 inline std::vector<unsigned char> CountingBytes(std::size_t count) {
   std::vector<unsigned char> bytes(count);
@@ -60,6 +67,20 @@ inline std::set<std::string> NamesIn(const fs::path& folder) {
 inline std::uint16_t TakeIoCode() {
   const std::uint16_t code = IoResult();
   SetIoError(0);
+  return code;
+}
+
+// The code that binding and opening `name` leaves; the handle is closed again.
+inline std::uint16_t OpenCode(const std::string& name, bool for_writing) {
+  RestartFile file;
+  file.Bind(name);
+  if (for_writing) {
+    file.CreateForWriting();
+  } else {
+    file.OpenForReading();
+  }
+  const std::uint16_t code = TakeIoCode();
+  EXPECT_EQ(file.IsOpen(), code == 0);
   return code;
 }
 

@@ -32,15 +32,6 @@ std::vector<double> ReadAll(const std::string& name, std::uint16_t& code) {
   return values;
 }
 
-std::uint16_t OpenCode(const std::string& name, bool for_writing) {
-  RestartFile file;
-  file.Bind(name);
-  if (for_writing) file.CreateForWriting(); else file.OpenForReading();
-  const std::uint16_t code = TakeIoCode();
-  EXPECT_EQ(file.IsOpen(), code == 0);
-  return code;
-}
-
 class RestartFileTest : public TempFolderTest {};
 
 // A file of 8k + r bytes yields exactly k values and no error.
@@ -164,9 +155,7 @@ TEST_F(RestartFileTest, OpenFailures) {
 TEST_F(RestartFileTest, ReadOnlyFileReadsButIsNotCreatedOver) {
   const auto bytes = CountingBytes(16);
   WriteBytes(Path("ro.rst"), bytes);
-  fs::permissions(Path("ro.rst"), fs::perms::owner_write | fs::perms::group_write |
-                                      fs::perms::others_write,
-                  fs::perm_options::remove);
+  MakeReadOnly(Path("ro.rst"));
   std::uint16_t code = 0;
   EXPECT_EQ(ReadAll(Name("ro.rst"), code).size(), 2u);
   EXPECT_EQ(code, 0);

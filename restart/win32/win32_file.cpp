@@ -1,0 +1,112 @@
+// The file layer on Windows: the wide-character Win32 file calls.
+#include <windows.h>
+
+#include "restart/native_file.h"
+#include "restart/win32/wide_name.h"
+
+namespace restart::detail {
+namespace {
+
+HANDLE AsHandle(NativeFile file) { return reinterpret_cast<HANDLE>(file); }
+
+// SetFilePointer reports a failure only through GetLastError.
+std::uint32_t MovePointer(HANDLE handle, std::uint64_t distance, DWORD method,
+                          std::uint64_t& result) {
+  LONG high = static_cast<LONG>(distance >> 32);
+  ::SetLastError(NO_ERROR);
+  const DWORD low = ::SetFilePointer(handle, static_cast<LONG>(distance & 0xFFFFFFFFu),
+                                     &high, method);
+  if (low == INVALID_SET_FILE_POINTER) {
+    if (const DWORD error = ::GetLastError()) return error;
+  }
+  result = (static_cast<std::uint64_t>(static_cast<DWORD>(high)) << 32) | low;
+  return 0;
+}
+
+// Windows refuses to empty a read-only, hidden or system file; asked first so
+// that this holds where the file system would let the process write anyway
+// (under wine run as root).
+bool IsProtected(const std::wstring& name) {
+  const DWORD attributes = ::GetFileAttributesW(name.c_str());
+  constexpr DWORD kProtected =
+      FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && (attributes & kProtected) != 0;
+}
+
+}  // namespace
+
+std::uint32_t WideName(std::string_view utf8, std::wstring& wide) {
+  wide.clear();
+  if (utf8.empty()) return 0;
+  const int bytes = static_cast<int>(utf8.size());
+  const int units =
+      ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), bytes, nullptr, 0);
+  if (units == 0) return ::GetLastError();
+  wide.resize(static_cast<std::size_t>(units));
+  ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), bytes, wide.data(), units);
+  for (wchar_t& unit : wide) {
+    if (unit == L'/') unit = L'\\';
+  }
+  return 0;
+}
+
+std::uint32_t OpenNative(const std::string& name, OpenMode mode, NativeFile& file) {
+  std::wstring wide;
+  if (const std::uint32_t error = WideName(name, wide)) return error;
+  // Reading asks for read access only, so read-only files open; a file that
+  // another program holds open for writing is still refused (sharing).
+  const DWORD access =
+      mode == OpenMode::kRead ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
+  const DWORD disposition = mode == OpenMode::kRead ? OPEN_EXISTING : CREATE_ALWAYS;
+  if (mode == OpenMode::kCreate && IsProtected(wide)) return ERROR_ACCESS_DENIED;
+  SECURITY_ATTRIBUTES security{};
+  security.nLength = sizeof security;
+  security.lpSecurityDescriptor = nullptr;
+  security.bInheritHandle = TRUE;
+  const HANDLE handle = ::CreateFileW(wide.c_str(), access, FILE_SHARE_READ, &security,
+                                      disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return ::GetLastError();
+  file = reinterpret_cast<NativeFile>(handle);
+  return 0;
+}
+
+std::uint32_t PositionAndLength(NativeFile file, std::uint64_t& position,
+                                std::uint64_t& length) {
+  const HANDLE handle = AsHandle(file);
+  std::uint64_t back = 0;
+  if (const std::uint32_t error = MovePointer(handle, 0, FILE_CURRENT, position)) return error;
+  if (const std::uint32_t error = MovePointer(handle, 0, FILE_END, length)) return error;
+  return MovePointer(handle, position, FILE_BEGIN, back);
+}
+
+std::uint32_t ReadNative(NativeFile file, void* buffer, std::uint32_t size,
+                         std::uint32_t& done) {
+  DWORD got = 0;
+  if (!::ReadFile(AsHandle(file), buffer, size, &got, nullptr)) return ::GetLastError();
+  done = got;
+  return 0;
+}
+
+std::uint32_t WriteNative(NativeFile file, const void* buffer, std::uint32_t size,
+                          std::uint32_t& done) {
+  DWORD put = 0;
+  if (!::WriteFile(AsHandle(file), buffer, size, &put, nullptr)) return ::GetLastError();
+  done = put;
+  return 0;
+}
+
+std::uint32_t CloseNative(NativeFile file) {
+  if (!::CloseHandle(AsHandle(file))) return ::GetLastError();
+  return 0;
+}
+
+bool ExistsAsFile(std::string_view name) {
+  std::wstring wide;
+  if (WideName(name, wide) != 0 || wide.empty()) return false;
+  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+}  // namespace restart::detail
