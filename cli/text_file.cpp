@@ -84,6 +84,9 @@ void ReplaceTextFile(const std::string& path, std::string_view text) {
   struct stat info {};
   if (::stat(real.c_str(), &info) == 0) {
     if (!S_ISREG(info.st_mode)) RaiseErrno(path, real, EISDIR);
+    // Read-only: no write bit for anyone, which holds even for root, as for
+    // restart files.
+    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) RaiseErrno(path, real, EACCES);
     if (::access(real.c_str(), W_OK) != 0) RaiseErrno(path, real, errno);
     mode = info.st_mode & 07777;
   } else if (const int missing = errno;

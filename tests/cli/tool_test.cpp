@@ -277,6 +277,23 @@ TEST_F(ToolTest, ExportImportRoundTripIsByteIdentical) {
   }
 }
 
+// The CSV written with --output replaces the file a link points to, keeps
+// its mode, and leaves no temporary behind.
+TEST_F(ToolTest, ExportOutputReplacesThroughALinkAndKeepsTheMode) {
+  Write("run.rst", RecordFile());
+  WriteText("real.csv", "old\n");
+  fs::permissions(Path("real.csv"), fs::perms::owner_read | fs::perms::owner_write |
+                                        fs::perms::group_read);
+  fs::create_symlink("real.csv", Path("link.csv"));
+  const ToolRun run = RunTool({"export", "run.rst", "--output", "link.csv"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(fs::is_symlink(Path("link.csv")));
+  EXPECT_EQ(ReadText(Path("real.csv")), RunTool({"export", "run.rst"}).out);
+  EXPECT_EQ(fs::status(Path("real.csv")).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(NamesIn(folder_), (std::set<std::string>{"link.csv", "real.csv", "run.rst"}));
+}
+
 // Each bad input fails with its one-line message and status 2, before any
 // file is touched: the target keeps its bytes and no file appears.
 TEST_F(ToolTest, BadInputsTouchNothing) {
@@ -289,6 +306,8 @@ TEST_F(ToolTest, BadInputsTouchNothing) {
   Write("readonly.rst", record);
   fs::permissions(Path("readonly.rst"), fs::perms::owner_read | fs::perms::group_read);
   fs::create_directory(Path("folder.rst"));
+  WriteText("readonly.csv", "name,value\n");
+  fs::permissions(Path("readonly.csv"), fs::perms::owner_read);
   const std::string csv = RunTool({"export", "run.rst"}).out;
   WriteText("good.csv", csv);
   const auto csv_with = [&](const std::string& from, const std::string& to) {
@@ -348,6 +367,10 @@ TEST_F(ToolTest, BadInputsTouchNothing) {
       {{"export", "short.rst", "--output", "run.rst"},
        "short.rst: holds 360 values; expected exactly 361\n", "run.rst"},
       {{"export", "run.rst", "--output", "folder.rst"}, "folder.rst: Access denied\n", nullptr},
+      {{"export", "run.rst", "--output", "readonly.csv"}, "readonly.csv: Access denied\n",
+       "readonly.csv"},
+      {{"export", "run.rst", "--output", "nofolder/x.csv"}, "nofolder/x.csv: Invalid filename\n",
+       nullptr},
       {{"import", "nothere.csv", "--output", "run.rst"}, "nothere.csv: File not found\n",
        "run.rst"},
       {{"import", "duplicate.csv", "--output", "run.rst"},
