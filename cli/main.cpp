@@ -27,8 +27,8 @@ std::string HelpCommand(const CLI::App& app) {
   return command + " --help";
 }
 
-// Refuses an empty file name at once: the file layer would take it as the
-// standard output.
+// Refuses an empty file name at once: the file layer would open no file for
+// it and read nothing.
 CLI::Validator NonEmptyName() {
   return CLI::Validator(
       [](std::string& name) { return name.empty() ? std::string("empty file name") : std::string(); },
@@ -39,7 +39,7 @@ CLI::Validator NonEmptyName() {
 std::string UnknownCommandMessage(const CLI::App& app, const std::string& word) {
   std::string message = "unknown command \"" + word + "\"";
   const CLI::App* closest = nullptr;
-  int best = 3;  // farther than this is no likely typo
+  int best = 3;  // three or more edits away is no likely typo
   for (const CLI::App* sub : app.get_subcommands({})) {
     const int distance = restart::cli::EditDistance(word, sub->get_name());
     if (distance < best) {
