@@ -1,0 +1,142 @@
+#include "cli/commands.h"
+
+#include <cmath>
+
+#include "cli/csv.h"
+#include "cli/exact_text.h"
+#include "cli/names.h"
+#include "cli/restart_io.h"
+#include "cli/text_file.h"
+#include "cli/tool_error.h"
+#include "restart/record_layout.h"
+
+namespace restart::cli {
+namespace {
+
+int IndexOfNameArgument(const std::string& name) {
+  const std::optional<int> index = ValueIndexOfName(name);
+  if (!index) throw ToolError(UnknownNameMessage(name));
+  return *index;
+}
+
+RestartValues ReadWithWarning(const std::string& file, CommandOutput& output) {
+  RestartValues values = ReadRestartValues(file);
+  if (std::string warning = FragmentWarning(file, values); !warning.empty()) {
+    output.warnings.push_back(std::move(warning));
+  }
+  return values;
+}
+
+struct Assignment {
+  int value_index;
+  double value;
+};
+
+Assignment ParseAssignment(const std::string& argument) {
+  const std::size_t equals = argument.find('=');
+  if (equals == std::string::npos) {
+    throw UsageError("\"" + argument + "\" is not of the form NAME=VALUE");
+  }
+  const std::string name = argument.substr(0, equals);
+  const std::string text = argument.substr(equals + 1);
+  const int index = IndexOfNameArgument(name);
+  const ParsedValue parsed = ParseExactText(text);
+  if (parsed.problem) {
+    throw ToolError("value \"" + text + "\" of " + name + " is " +
+                    std::string(ProblemText(*parsed.problem)));
+  }
+  return {index, parsed.value};
+}
+
+}  // namespace
+
+int RunShow(const std::string& file, ShowFormat format, bool bits, CommandOutput& output) {
+  const RestartValues values = ReadWithWarning(file, output);
+  output.out += ShowText(values.values, format, bits);
+  return 0;
+}
+
+int RunGet(const std::string& file, const std::vector<std::string>& names, CommandOutput& output) {
+  std::vector<int> indices;
+  for (const std::string& name : names) indices.push_back(IndexOfNameArgument(name));
+  const RestartValues values = ReadWithWarning(file, output);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const auto index = static_cast<std::size_t>(indices[i]);
+    if (index >= values.values.size()) {
+      throw ToolError(file + ": holds only " + std::to_string(values.values.size()) +
+                      " values, so no " + names[i] + " (row " +
+                      std::to_string(RowOfValue(indices[i])) + ")");
+    }
+    output.out += ExactText(values.values[index]) + "\n";
+  }
+  return 0;
+}
+
+int RunSet(const std::string& file, const std::vector<std::string>& assignments,
+           const std::string& target, CommandOutput&) {
+  std::vector<Assignment> parsed;
+  std::vector<bool> assigned(kValueCount, false);
+  for (const std::string& argument : assignments) {
+    parsed.push_back(ParseAssignment(argument));
+    if (assigned[parsed.back().value_index]) {
+      throw UsageError(std::string(kVariableNames[parsed.back().value_index]) + " is set twice");
+    }
+    assigned[parsed.back().value_index] = true;
+  }
+  RestartValues values = ReadRestartValues(file);
+  RequireCompleteRecord(file, values);
+  const std::string& output_file = target.empty() ? file : target;
+  if (output_file != file) RequireReplaceableTarget(output_file);
+  for (const Assignment& assignment : parsed) {
+    values.values[assignment.value_index] = assignment.value;
+  }
+  WriteRestartValues(output_file, values.values);
+  return 0;
+}
+
+int RunDiff(const std::string& a, const std::string& b, const std::optional<Tolerance>& tolerance,
+            CommandOutput& output) {
+  const RestartValues values_a = ReadWithWarning(a, output);
+  const RestartValues values_b = ReadWithWarning(b, output);
+  const std::vector<Difference> differences = DiffValues(values_a.values, values_b.values, tolerance);
+  output.out += DiffText(differences, std::max(values_a.values.size(), values_b.values.size()));
+  return differences.empty() ? 0 : 1;
+}
+
+int RunExport(const std::string& file, const std::string& target, CommandOutput& output) {
+  const RestartValues values = ReadRestartValues(file);
+  RequireCompleteRecord(file, values);
+  const std::string csv = RestartCsv(values.values);
+  if (target.empty()) {
+    output.out += csv;
+  } else {
+    ReplaceTextFile(target, csv);
+  }
+  return 0;
+}
+
+int RunImport(const std::string& csv_file, const std::string& target, CommandOutput&) {
+  const std::string text = ReadTextFile(csv_file);
+  const std::string source = csv_file == "-" ? "standard input" : csv_file;
+  std::vector<double> values;
+  try {
+    values = ParseRestartCsv(text);
+  } catch (const CsvError& error) {
+    const std::string where =
+        error.Line() > 0 ? source + ":" + std::to_string(error.Line()) : source;
+    throw ToolError(where + ": " + error.what());
+  }
+  RequireReplaceableTarget(target);
+  WriteRestartValues(target, values);
+  return 0;
+}
+
+double ParseToleranceArgument(const std::string& option, const std::string& text) {
+  const ParsedValue parsed = ParseExactText(text);
+  if (parsed.problem || !std::isfinite(parsed.value) || parsed.value < 0) {
+    throw UsageError(option + ": \"" + text + "\" is not a number >= 0");
+  }
+  return parsed.value;
+}
+
+}  // namespace restart::cli

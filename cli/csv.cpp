@@ -1,0 +1,179 @@
+#include "cli/csv.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "cli/exact_text.h"
+#include "cli/names.h"
+#include "restart/record_layout.h"
+
+namespace restart::cli {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kDelimiters = ",;\t";
+// How many missing names a message lists before it says "and N more".
+constexpr std::size_t kMissingNamesListed = 5;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view TrimBlanks(std::string_view field) {
+  while (!field.empty() && IsBlank(field.front())) field.remove_prefix(1);
+  while (!field.empty() && IsBlank(field.back())) field.remove_suffix(1);
+  return field;
+}
+
+std::string Lowered(std::string_view text) {
+  std::string lowered(text);
+  for (char& c : lowered) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lowered;
+}
+
+// Splits one line at `delimiter`; a field in double quotes may hold the
+// delimiter and "" for a quote. Blanks outside quotes are dropped.
+std::vector<std::string> SplitFields(std::string_view line, char delimiter, int line_number) {
+  const auto skip_blanks = [&](std::size_t i) {
+    while (i < line.size() && IsBlank(line[i]) && line[i] != delimiter) ++i;
+    return i;
+  };
+  std::vector<std::string> fields;
+  std::size_t i = 0;
+  while (true) {
+    std::string field;
+    i = skip_blanks(i);
+    if (i < line.size() && line[i] == '"') {
+      for (++i;; ++i) {
+        if (i >= line.size()) throw CsvError(line_number, "unterminated quoted field");
+        if (line[i] == '"') {
+          if (i + 1 >= line.size() || line[i + 1] != '"') break;
+          ++i;  // "" stands for one quote
+        }
+        field += line[i];
+      }
+      i = skip_blanks(i + 1);
+      if (i < line.size() && line[i] != delimiter) {
+        throw CsvError(line_number, "text after a quoted field");
+      }
+    } else {
+      const std::size_t end = std::min(line.find(delimiter, i), line.size());
+      field = TrimBlanks(line.substr(i, end - i));
+      i = end;
+    }
+    fields.push_back(std::move(field));
+    if (i >= line.size()) return fields;
+    ++i;  // past the delimiter
+  }
+}
+
+struct Columns {
+  char delimiter = ',';
+  std::size_t count = 0;
+  std::size_t name = 0;
+  std::size_t value = 0;
+};
+
+Columns ReadHeader(std::string_view line, int line_number) {
+  Columns columns;
+  const std::size_t first = line.find_first_of(kDelimiters);
+  if (first != std::string_view::npos) columns.delimiter = line[first];
+  const std::vector<std::string> fields = SplitFields(line, columns.delimiter, line_number);
+  std::optional<std::size_t> name, value, row;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const std::string column = Lowered(fields[i]);
+    std::optional<std::size_t>* slot = column == "name"    ? &name
+                                       : column == "value" ? &value
+                                       : column == "row"   ? &row
+                                                           : nullptr;
+    if (slot == nullptr) {
+      throw CsvError(line_number, "unknown column \"" + fields[i] + "\" (expected name,value)");
+    }
+    if (slot->has_value()) throw CsvError(line_number, "column \"" + column + "\" given twice");
+    *slot = i;
+  }
+  if (!name || !value) throw CsvError(line_number, "the header needs the columns name,value");
+  columns.count = fields.size();
+  columns.name = *name;
+  columns.value = *value;
+  return columns;
+}
+
+std::string MissingNamesMessage(const std::vector<int>& first_line) {
+  std::vector<std::string_view> missing;
+  for (int k = 0; k < kValueCount; ++k) {
+    if (first_line[k] == 0) missing.push_back(kVariableNames[k]);
+  }
+  std::string message = std::to_string(missing.size()) +
+                        (missing.size() == 1 ? " name missing: " : " names missing: ");
+  for (std::size_t i = 0; i < std::min(missing.size(), kMissingNamesListed); ++i) {
+    if (i > 0) message += ", ";
+    message += missing[i];
+  }
+  if (missing.size() > kMissingNamesListed) {
+    message += " and " + std::to_string(missing.size() - kMissingNamesListed) + " more";
+  }
+  return message;
+}
+
+}  // namespace
+
+std::string RestartCsv(std::span<const double> values) {
+  std::string text = "name,value\n";
+  text.reserve(values.size() * 32);
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    text += DisplayName(static_cast<int>(k));
+    text += ',';
+    text += ExactText(values[k]);
+    text += '\n';
+  }
+  return text;
+}
+
+std::vector<double> ParseRestartCsv(std::string_view text) {
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  std::vector<double> values(kValueCount);
+  std::vector<int> first_line(kValueCount, 0);  // 0: not seen yet
+  std::optional<Columns> columns;
+  int line_number = 0;
+  while (!text.empty()) {
+    ++line_number;
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (TrimBlanks(line).empty()) continue;
+
+    if (!columns) {
+      columns = ReadHeader(line, line_number);
+      continue;
+    }
+    const std::vector<std::string> fields = SplitFields(line, columns->delimiter, line_number);
+    if (fields.size() != columns->count) {
+      throw CsvError(line_number, "expected " + std::to_string(columns->count) + " fields, found " +
+                                      std::to_string(fields.size()));
+    }
+    const std::string& name = fields[columns->name];
+    const std::optional<int> index = ValueIndexOfName(name);
+    if (!index) throw CsvError(line_number, UnknownNameMessage(name));
+    if (first_line[*index] != 0) {
+      throw CsvError(line_number, "duplicate name \"" + name + "\" (first on line " +
+                                      std::to_string(first_line[*index]) + ")");
+    }
+    const std::string& value_text = fields[columns->value];
+    const ParsedValue parsed = ParseExactText(value_text);
+    if (parsed.problem) {
+      throw CsvError(line_number, "value \"" + value_text + "\" of " + name + " is " +
+                                      std::string(ProblemText(*parsed.problem)));
+    }
+    values[*index] = parsed.value;
+    first_line[*index] = line_number;
+  }
+  if (!columns) throw CsvError(1, "no header line (expected name,value)");
+  if (std::count(first_line.begin(), first_line.end(), 0) > 0) {
+    throw CsvError(0, MissingNamesMessage(first_line));
+  }
+  return values;
+}
+
+}  // namespace restart::cli

@@ -1,0 +1,39 @@
+// Comparing two restart files value by value, for `restart-tool diff`.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace restart::cli {
+
+// Values a and b match when |b - a| <= atol + rtol * max(|a|, |b|), when
+// they are equal (infinities of one sign, either zero), or when both are
+// NaN, whatever their payloads.
+struct Tolerance {
+  double rtol = 0;
+  double atol = 0;
+};
+
+// Without a tolerance values match only when their bit patterns are equal:
+// -0 differs from 0, and NaNs differ by payload.
+bool ValuesMatch(double a, double b, const std::optional<Tolerance>& tolerance);
+
+// A value that differs; a side is empty where its file has no such value.
+struct Difference {
+  int value_index;
+  std::optional<double> a;
+  std::optional<double> b;
+};
+
+// The differing values in file order, over the longer of the two files.
+std::vector<Difference> DiffValues(std::span<const double> a, std::span<const double> b,
+                                   const std::optional<Tolerance>& tolerance);
+
+// The table "row name a b b-a" of the differences (only when there are any;
+// "-" for a missing side) and the last line "N of M values differ".
+std::string DiffText(const std::vector<Difference>& differences, std::size_t compared);
+
+}  // namespace restart::cli
