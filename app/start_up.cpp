@@ -2,6 +2,7 @@
 
 #include "app/error_dialog.h"
 #include "app/error_reporting.h"
+#include "app/number_format_updates.h"
 
 #include <QWidget>
 #include <QtGlobal>
@@ -95,6 +96,7 @@ int RunApplication(int& argc, char** argv, const StartUpSteps& steps) {
     // QApplication adopts the user's C locale wholesale; numbers in the C
     // library stay in the one form the core expects.
     std::setlocale(LC_NUMERIC, "C");
+    const TNumberFormatUpdates number_format_updates(application.get());
     // Qt scales every window to the screen's pixels per inch by itself.
     QWidget* window = steps.create_main_window();
     application->AdoptMainWindow(window);
