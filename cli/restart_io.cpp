@@ -42,18 +42,16 @@ RestartValues ReadRestartValues(const std::string& path) {
     handle.Bind(path);
     handle.OpenForReading();
     CheckIo();
-    // The end test asks the system for position and length, three calls per
-    // value; with the length asked once, the whole values are read straight
-    // away and the end test runs once, to confirm the end.
+    // The length is asked once and the whole values are read in one go; the
+    // end test then confirms the end (or finds what a growing file gained).
     std::error_code error;
     size = std::filesystem::file_size(path, error);
     if (error) size = 0;
-    const std::uintmax_t whole_values = size / kRecordSize;
-    file.values.reserve(whole_values);
-    for (std::uintmax_t k = 0; k < whole_values; ++k) {
-      file.values.push_back(handle.ReadValue());
-      CheckIo();  // a file that shrank meanwhile: "Read past end of file"
-    }
+    file.values.resize(size / kRecordSize);
+    const std::size_t read = handle.ReadValues(file.values);
+    CheckIo();
+    if (read < file.values.size()) SetIoError(100);  // the file shrank meanwhile
+    CheckIo();
     while (true) {  // values a file that grew meanwhile has gained
       const bool at_end = handle.AtEnd();
       CheckIo();

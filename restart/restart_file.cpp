@@ -1,5 +1,6 @@
 #include "restart/restart_file.h"
 
+#include <algorithm>
 #include <bit>
 
 #include "restart/io_error.h"
@@ -129,6 +130,31 @@ double RestartFile::ReadValue() {
     return 0.0;
   }
   return detail::DecodeValue(bytes);
+}
+
+std::size_t RestartFile::ReadValues(std::span<double> values) {
+  if (!EnsureOpen()) return 0;
+  // The bytes go straight into `values` and are decoded there; a read that
+  // ends inside a value is continued by the next one.
+  auto* const bytes = reinterpret_cast<unsigned char*>(values.data());
+  const std::size_t total = values.size_bytes();
+  constexpr std::size_t kMaxCall = std::size_t{1} << 30;  // a whole number of values
+  std::size_t filled = 0;
+  while (filled < total) {
+    std::uint32_t done = 0;
+    const std::uint32_t error = detail::ReadNative(
+        handle_, bytes + filled, static_cast<std::uint32_t>(std::min(total - filled, kMaxCall)),
+        done);
+    if (error != 0) {
+      SetIoError(kCodeReadPastEnd);
+      break;
+    }
+    if (done == 0) break;
+    filled += done;
+  }
+  const std::size_t count = filled / kRecordSize;
+  for (std::size_t k = 0; k < count; ++k) values[k] = detail::DecodeValue(bytes + k * kRecordSize);
+  return count;
 }
 
 void RestartFile::WriteValue(double value) {

@@ -14,7 +14,9 @@
 // a command never leaks it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -51,6 +53,14 @@ class RestartFile {
   // Reads the next value with one read call; fewer than 8 bytes, or a failed
   // call, stores 100 and gives 0.0. Attached to no file: stores 6.
   double ReadValue();
+
+  // Reads the next values into `values`, as many as the file still holds
+  // whole and `values` has room for, with as few read calls as the system
+  // needs; for readers of whole files that need not go value by value.
+  // Returns how many were read (the elements after them are unspecified);
+  // reaching the end is no failure. A failed call stores 100 and returns the
+  // values read before it. Attached to no file: stores 6 and reads nothing.
+  std::size_t ReadValues(std::span<double> values);
 
   // Writes the value's 8 bytes, least significant first, with one write call;
   // a failure stores its code (101 for a full disk, also when the call wrote

@@ -61,6 +61,46 @@ TEST_F(RestartFileTest, WholeValuesOnlyAreRead) {
   }
 }
 
+// The bulk read gives the same values as the one-by-one read, never a part
+// of the trailing fragment, and leaves the file at its end.
+TEST_F(RestartFileTest, BulkReadTakesWholeValuesOnly) {
+  struct Case {
+    std::size_t bytes;
+    std::size_t room;
+    std::size_t values;
+    bool at_end;
+  };
+  const Case cases[] = {
+      {0, 4, 0, true}, {7, 4, 0, true}, {8, 4, 1, true},
+      {kRecordFileSize + 3, kValueCount + 5, kValueCount, true},
+      {kRecordFileSize, 10, 10, false},  // less room than values: the rest stays unread
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    const auto bytes = CountingBytes(c.bytes);
+    WriteBytes(Path("bulk.rst"), bytes);
+    RestartFile file;
+    file.Bind(Name("bulk.rst"));
+    file.OpenForReading();
+    ASSERT_EQ(TakeIoCode(), 0);
+    std::vector<double> values(c.room);
+    ASSERT_EQ(file.ReadValues(values), c.values);
+    EXPECT_EQ(TakeIoCode(), 0);
+    if (c.values > 0) EXPECT_EQ(std::memcmp(values.data(), bytes.data(), 8 * c.values), 0);
+    EXPECT_EQ(file.AtEnd(), c.at_end);
+  }
+}
+
+TEST_F(RestartFileTest, BulkReadOnNoFileGivesInvalidHandle) {
+  RestartFile file;
+  file.Bind("");
+  file.OpenForReading();
+  ASSERT_EQ(TakeIoCode(), 0);
+  std::vector<double> values(4);
+  EXPECT_EQ(file.ReadValues(values), 0u);
+  EXPECT_EQ(TakeIoCode(), 6);
+}
+
 TEST_F(RestartFileTest, ValuesGoLeastSignificantByteFirst) {
   RestartFile file;
   file.Bind(Name("one.rst"));
