@@ -86,7 +86,9 @@ TEST_F(RestartFileTest, BulkReadTakesWholeValuesOnly) {
     std::vector<double> values(c.room);
     ASSERT_EQ(file.ReadValues(values), c.values);
     EXPECT_EQ(TakeIoCode(), 0);
-    if (c.values > 0) EXPECT_EQ(std::memcmp(values.data(), bytes.data(), 8 * c.values), 0);
+    if (c.values > 0) {
+      EXPECT_EQ(std::memcmp(values.data(), bytes.data(), 8 * c.values), 0);
+    }
     EXPECT_EQ(file.AtEnd(), c.at_end);
   }
 }
