@@ -362,13 +362,17 @@ std::optional<TStringGrid::CellRange> TStringGrid::SelectedRange() const {
 std::string TStringGrid::SelectionText() const {
   const std::optional<CellRange> range = SelectedRange();
   if (!range) return {};
+  // Lines of a block end with a break, as spreadsheets copy them, so that an
+  // empty last cell is still a line when pasted; one row stays bare so that
+  // it pastes into a text box as it is.
+  const bool block = range->bottom > range->top;
   std::string text;
   for (int row = range->top; row <= range->bottom; ++row) {
-    if (row > range->top) text += '\n';
     for (int col = range->left; col <= range->right; ++col) {
       if (col > range->left) text += '\t';
       text += Cell(col, row);
     }
+    if (block) text += '\n';
   }
   return text;
 }

@@ -73,8 +73,9 @@ class TStringGrid : public QTableView {
   QLineEdit* InplaceEditor() const { return editor_; }
   bool EditorMode() const { return editor_ != nullptr; }
 
-  // The selected cells as text: cells of a row joined by tabs, rows by
-  // line breaks. This is what Ctrl+C puts on the clipboard.
+  // The selected cells as text: cells of a row joined by tabs; with more
+  // than one row, each row ends with a line break. This is what Ctrl+C puts
+  // on the clipboard.
   std::string SelectionText() const;
 
   // Pastes tab-separated lines into the cells from the top-left cell of the

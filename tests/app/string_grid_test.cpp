@@ -238,7 +238,38 @@ TEST_F(GridClipboard, CtrlCCopiesTheSelectedCellsAsLines) {
   QTest::mouseClick(Grid().viewport(), Qt::LeftButton, {}, CenterOfRow(Grid(), 2));
   QTest::mouseClick(Grid().viewport(), Qt::LeftButton, Qt::ShiftModifier, CenterOfRow(Grid(), 4));
   Press(Qt::Key_C, Qt::ControlModifier);
-  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "a\n\n-1.5E-300");
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "a\n\n-1.5E-300\n");
+}
+
+TEST_F(GridClipboard, ACopiedBlockPastesBackWhole) {
+  struct Case {
+    const char* why;
+    std::vector<const char*> block;  // value column from row 2 on, copied
+  };
+  const Case cases[] = {
+      {"values only", {"1", "2", "3"}},
+      {"an empty last cell", {"1", "2", ""}},
+      {"empty cells at the end", {"1", "", ""}},
+      {"nothing but empty cells", {"", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const int count = static_cast<int>(c.block.size());
+    for (int i = 0; i < count; ++i) {
+      Grid().SetCell(1, 2 + i, c.block[static_cast<std::size_t>(i)]);
+      Grid().SetCell(1, 20 + i, "old");
+    }
+    Grid().SetCurrentCell(1, 2);
+    Grid().selectionModel()->select(
+        QItemSelection(Grid().model()->index(1, 0), Grid().model()->index(count, 0)),
+        QItemSelectionModel::ClearAndSelect);
+    Press(Qt::Key_C, Qt::ControlModifier);
+    Grid().SetCurrentCell(1, 20);
+    Press(Qt::Key_V, Qt::ControlModifier);
+    for (int i = 0; i < count; ++i) {
+      EXPECT_EQ(Grid().Cell(1, 20 + i), c.block[static_cast<std::size_t>(i)]) << "row " << 20 + i;
+    }
+  }
 }
 
 TEST_F(GridClipboard, CtrlVPastesFromTheTopLeftAndDropsTheOverflow) {
