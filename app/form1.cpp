@@ -80,7 +80,15 @@ TForm1::TForm1(const window_design::WindowDesign& design, QWidget* parent) : QWi
 }
 
 void TForm1::PlaceOnScreen(const window_design::FormDesign& design) {
-  const QPoint designed(design.bounds.left, design.bounds.top);
+  // The designed position is a point on the desktop in device pixels, not scaled.
+  QList<ScreenScale> screens;
+  const QScreen* primary = QGuiApplication::primaryScreen();
+  if (primary != nullptr) screens.append({primary->geometry(), primary->devicePixelRatio()});
+  for (const QScreen* each : QGuiApplication::screens()) {
+    if (each != primary) screens.append({each->geometry(), each->devicePixelRatio()});
+  }
+  const QPoint designed =
+      FromDevicePixels(QPoint(design.bounds.left, design.bounds.top), screens);
   QScreen* screen = QGuiApplication::screenAt(designed);
   if (screen == nullptr) screen = QGuiApplication::primaryScreen();
   const QRect available = screen != nullptr ? screen->availableGeometry() : QRect();
@@ -106,7 +114,6 @@ void TForm1::PlaceOnScreen(const window_design::FormDesign& design) {
               width + frame_extra.width(), height + frame_extra.height());
   QList<QRect> areas;
   for (const QScreen* each : QGuiApplication::screens()) areas.append(each->availableGeometry());
-  const QScreen* primary = QGuiApplication::primaryScreen();
   move(primary != nullptr ? PlaceWindow(frame, areas, primary->availableGeometry())
                           : frame.topLeft());
 }

@@ -1,6 +1,22 @@
 #include "app/window_placement.h"
 
 #include <algorithm>
+#include <cmath>
+
+QPoint FromDevicePixels(QPoint device, const QList<ScreenScale>& screens) {
+  if (screens.isEmpty()) return device;
+  const ScreenScale* on = &screens.front();
+  for (const ScreenScale& screen : screens) {
+    const QRect native(screen.geometry.topLeft(), screen.geometry.size() * screen.ratio);
+    if (native.contains(device)) {
+      on = &screen;
+      break;
+    }
+  }
+  const QPoint origin = on->geometry.topLeft();
+  const auto scaled = [on](int native) { return static_cast<int>(std::lround(native / on->ratio)); };
+  return origin + QPoint(scaled(device.x() - origin.x()), scaled(device.y() - origin.y()));
+}
 
 int FittedClientHeight(int content_bottom, int available_height, int frame_height) {
   return std::max(0, std::min(content_bottom, available_height - frame_height));

@@ -6,6 +6,17 @@
 #include <QPoint>
 #include <QRect>
 
+// A screen as Qt reports it: its area in device-independent pixels, whose
+// top-left corner is also its corner in device pixels, and its scale.
+struct ScreenScale {
+  QRect geometry;
+  qreal ratio;
+};
+
+// The device-independent position of `device`, a point in device pixels:
+// taken on the screen that holds it, else on the first screen (the primary).
+QPoint FromDevicePixels(QPoint device, const QList<ScreenScale>& screens);
+
 // The client height that shows everything down to `content_bottom`, but no
 // more than the screen's available height leaves beside the frame.
 int FittedClientHeight(int content_bottom, int available_height, int frame_height);

@@ -35,6 +35,26 @@ TEST(PlaceWindow, KeepsTheDesignWhereItFitsElseMovesTheLeast) {
   }
 }
 
+TEST(DesignedPosition, IsInDevicePixelsOnAnyScale) {
+  struct Case {
+    const char* why;
+    QList<ScreenScale> screens;  // the first is the primary screen
+    QPoint expected;  // in device-independent pixels
+  };
+  const Case cases[] = {
+      {"at 96 per inch as it is", {{{0, 0, 1920, 1080}, 1.0}}, {1335, 133}},
+      {"at 192 per inch half as many", {{{0, 0, 1920, 1080}, 2.0}}, {668, 67}},
+      {"at 144 per inch", {{{0, 0, 2560, 1440}, 1.5}}, {890, 89}},
+      {"on a second screen, from its own corner", {{{0, 0, 1024, 768}, 1.0}, {{1024, 0, 960, 540}, 2.0}},
+       {1024 + 156, 67}},
+      {"off every screen: the primary's scale", {{{0, 0, 1024, 768}, 1.25}}, {1068, 106}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(FromDevicePixels({1335, 133}, c.screens), c.expected);
+  }
+}
+
 TEST(FittedClientHeight, ReachesTheContentWithinTheScreen) {
   struct Case {
     int available_height;
