@@ -14,7 +14,9 @@ QPoint FromDevicePixels(QPoint device, const QList<ScreenScale>& screens) {
     }
   }
   const QPoint origin = on->geometry.topLeft();
-  const auto scaled = [on](int native) { return static_cast<int>(std::lround(native / on->ratio)); };
+  const auto scaled = [on](int native) {
+    return static_cast<int>(std::lround(native / on->ratio));
+  };
   return origin + QPoint(scaled(device.x() - origin.x()), scaled(device.y() - origin.y()));
 }
 

@@ -45,7 +45,8 @@ TEST(DesignedPosition, IsInDevicePixelsOnAnyScale) {
       {"at 96 per inch as it is", {{{0, 0, 1920, 1080}, 1.0}}, {1335, 133}},
       {"at 192 per inch half as many", {{{0, 0, 1920, 1080}, 2.0}}, {668, 67}},
       {"at 144 per inch", {{{0, 0, 2560, 1440}, 1.5}}, {890, 89}},
-      {"on a second screen, from its own corner", {{{0, 0, 1024, 768}, 1.0}, {{1024, 0, 960, 540}, 2.0}},
+      {"on a second screen, from its own corner",
+       {{{0, 0, 1024, 768}, 1.0}, {{1024, 0, 960, 540}, 2.0}},
        {1024 + 156, 67}},
       {"off every screen: the primary's scale", {{{0, 0, 1024, 768}, 1.25}}, {1068, 106}},
   };
