@@ -38,20 +38,30 @@ void ReadRestartFile(CommandWindow& window) {
   CheckIo();
   window.ShowMessage(FormatMessageText("restart has %d number of rows", {window.RowCount()}));
 
+  // Rows below the last value read are emptied however the reading ends:
+  // after a shorter file, or one that shrinks or is locked while it is read,
+  // they would still show the values of the file read before, under this
+  // file's name, and a write would store that mix as one file.
   int row = RowOfValue(0);
-  for (;;) {
-    const bool at_end = file.AtEnd();
-    CheckIo();
-    if (at_end) break;
-    const double value = file.ReadValue();
-    CheckIo();
-    window.SetCellFromValue(kValueColumn, row, FormatValue(value),
-                            std::bit_cast<std::uint64_t>(value));
-    ++row;
+  const auto empty_rows_below = [&window, &row] {
+    for (int below = row; below < window.RowCount(); ++below) window.ClearCell(kValueColumn, below);
+  };
+  try {
+    for (;;) {
+      const bool at_end = file.AtEnd();
+      CheckIo();
+      if (at_end) break;
+      const double value = file.ReadValue();
+      CheckIo();
+      window.SetCellFromValue(kValueColumn, row, FormatValue(value),
+                              std::bit_cast<std::uint64_t>(value));
+      ++row;
+    }
+  } catch (...) {
+    empty_rows_below();
+    throw;
   }
-  // Rows below a shorter file would otherwise still show the values of the
-  // file read before, and a write would store that mix as one file.
-  for (; row < window.RowCount(); ++row) window.ClearCell(kValueColumn, row);
+  empty_rows_below();
 
   file.Close();
   CheckIo();

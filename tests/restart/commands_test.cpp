@@ -46,6 +46,7 @@ class FakeWindow : public CommandWindow {
   std::vector<std::string> column = std::vector<std::string>(kGridRowCount);
   std::vector<std::optional<Kept>> kept = std::vector<std::optional<Kept>>(kGridRowCount);
   int cells_filled = 0;
+  int fail_at_row = 0;  // filling this row fails, as a read that fails part-way
 
   // The user typing into a value cell.
   void Type(int row, std::string text) { column[Index(kValueColumn, row)] = std::move(text); }
@@ -61,6 +62,7 @@ class FakeWindow : public CommandWindow {
   int RowCount() const override { return kGridRowCount; }
   std::string Cell(int col, int row) const override { return column[Index(col, row)]; }
   void SetCellFromValue(int col, int row, std::string_view text, std::uint64_t bits) override {
+    if (row == fail_at_row) throw EInOutError("Read past end of file", 100);
     const std::size_t index = Index(col, row);
     column[index] = text;
     kept[index] = Kept{std::string(text), bits};
@@ -217,6 +219,21 @@ TEST_F(CommandsTest, ShortFileAfterFullOneEmptiesTheRowsBelow) {
   }
   EXPECT_EQ(ReadBytes(Path("short.rst")), before);
   EXPECT_EQ(window.messages.size(), 2u);  // the two row-count messages only
+}
+
+// A file that shrinks or is locked while it is read fails part-way; the rows
+// below must not keep the previous file's values under the new file's name,
+// or a write would store that mix.
+TEST_F(CommandsTest, ReadFailingPartWayEmptiesTheRowsBelow) {
+  ReadFileOf(FullRecordBits(), "full.rst");
+  window.fail_at_row = 4;
+  EXPECT_THROW(ReadFileOf(FullRecordBits(), "second.rst"), EInOutError);
+
+  EXPECT_EQ(window.Value(3), FormatValue(std::bit_cast<double>(FullRecordBits()[2])));
+  for (int row = 4; row < kGridRowCount; ++row) {
+    EXPECT_EQ(window.Value(row), "") << row;
+    EXPECT_EQ(window.KeptBits(kValueColumn, row), std::nullopt) << row;
+  }
 }
 
 TEST_F(CommandsTest, UneditedWriteIsByteIdentical) {
