@@ -17,7 +17,7 @@ constexpr int kExitError = 2;
 constexpr const char* kToolName = "restart-tool";
 
 void PrintError(const std::string& message) {
-  std::fprintf(stderr, "%s: %s\n", kToolName, message.c_str());
+  std::fprintf(stderr, "%s: %s\n", kToolName, restart::cli::ShownText(message).c_str());
 }
 
 // The command whose --help a usage error points to: the deepest one parsed.

@@ -320,6 +320,7 @@ TEST_F(ToolTest, BadInputsTouchNothing) {
   WriteText("badvalue.csv", csv_with("snoww,2.5\n", "snoww,2,5\n"));
   WriteText("badname.csv", csv_with("snoww,2.5\n", "snow,2.5\n"));
   WriteText("comma.csv", csv_with("snoww,2.5\n", "snoww,\"2,5\"\n"));
+  WriteText("nul.csv", csv_with("snoww,2.5\n", std::string("sno\0ww,2.5\n", 11)));
 
   struct Case {
     std::vector<std::string> arguments;
@@ -383,6 +384,10 @@ TEST_F(ToolTest, BadInputsTouchNothing) {
        "comma.csv:12: value \"2,5\" of snoww is not a number\n", "run.rst"},
       {{"import", "badname.csv", "--output", "run.rst"},
        "badname.csv:12: unknown name \"snow\" (did you mean snoww?)\n", "run.rst"},
+      // A control byte is shown, not passed on: a NUL once cut the line short.
+      {{"import", "nul.csv", "--output", "run.rst"},
+       "nul.csv:12: unknown name \"sno\\x00ww\" (did you mean snoww?)\n", "run.rst"},
+      {{"get", "run.rst", "snoww\x1b[2J"}, "unknown name \"snoww\\x1B[2J\"\n", nullptr},
       {{"import", "good.csv", "--output", "short.rst"},
        "short.rst: holds 360 values; only a file of exactly 361 values is replaced\n",
        "short.rst"},
