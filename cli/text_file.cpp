@@ -15,11 +15,8 @@
 namespace restart::cli {
 namespace {
 
-// The tool's words for a failed system call: the core's one table, so a CSV
-// fails in the same words as a restart file.
 [[noreturn]] void RaiseErrno(const std::string& shown, const std::string& path, int error) {
-  throw ToolError(shown + ": " +
-                  IoErrorMessage(IoCodeFromWindowsError(detail::WindowsErrorFromErrno(error, path))));
+  throw ToolError(shown + ": " + SystemErrorReason(error, path));
 }
 
 class Descriptor {
@@ -54,6 +51,11 @@ int WriteTemporary(const std::string& temporary, mode_t mode, std::string_view t
 }
 
 }  // namespace
+
+// The core's one table, so a CSV fails in the same words as a restart file.
+std::string SystemErrorReason(int error, const std::string& path) {
+  return IoErrorMessage(IoCodeFromWindowsError(detail::WindowsErrorFromErrno(error, path)));
+}
 
 std::string ReadTextFile(const std::string& path) {
   const bool standard_input = path == "-";

@@ -89,9 +89,11 @@ Bytes TrickyFile() {
 class ToolTest : public restart::testing::TempFolderTest {
  protected:
   // Runs the tool in the test's folder, standard input from `input` (a file
-  // there) or /dev/null.
-  ToolRun RunTool(const std::vector<std::string>& arguments, const std::string& input = "") {
-    const std::string out = Name(".out"), err = Name(".err");
+  // there) or /dev/null, standard output to `device` (such as /dev/full,
+  // then neither read nor removed) or a file.
+  ToolRun RunTool(const std::vector<std::string>& arguments, const std::string& input = "",
+                  const std::string& device = "") {
+    const std::string out = device.empty() ? Name(".out") : device, err = Name(".err");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     const std::string in = input.empty() ? "/dev/null" : Name(input);
@@ -113,9 +115,9 @@ class ToolTest : public restart::testing::TempFolderTest {
     int wait_status = 0;
     waitpid(pid, &wait_status, 0);
     run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-    run.out = ReadText(out);
+    if (device.empty()) run.out = ReadText(out);
     run.err = ReadText(err);
-    fs::remove(out);
+    if (device.empty()) fs::remove(out);
     fs::remove(err);
     return run;
   }
@@ -409,6 +411,21 @@ TEST_F(ToolTest, BadInputsTouchNothing) {
       EXPECT_EQ(Read(c.target), before) << c.target << " changed";
     }
     EXPECT_EQ(NamesIn(folder_), names_before) << "a file appeared or went";
+  }
+}
+
+// Output that cannot be written fails with the reason, whatever the command
+// found: diff's 1 must not hide a lost listing.
+TEST_F(ToolTest, AFullStandardOutputFailsWithItsReason) {
+  Write("a.rst", RecordFile());
+  Write("b.rst", FileOfValues(std::vector<double>(kValueCount, 1.0)));
+  const std::vector<std::string> commands[] = {
+      {"show", "a.rst"}, {"get", "a.rst", "soilw1"}, {"diff", "a.rst", "b.rst"}, {"export", "a.rst"}};
+  for (const std::vector<std::string>& arguments : commands) {
+    SCOPED_TRACE(arguments[0]);
+    const ToolRun run = RunTool(arguments, "", "/dev/full");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "restart-tool: standard output: Disk Full\n");
   }
 }
 
