@@ -77,10 +77,17 @@ std::string ReadTextFile(const std::string& path) {
 
 void ReplaceTextFile(const std::string& path, std::string_view text) {
   namespace fs = std::filesystem;
-  // Through a link, the file it points to is replaced and the link stays.
+  // Through a link, the file it points to is replaced and the link stays,
+  // also where that file is not there yet. A loop of links is left for
+  // stat() to report.
   std::error_code error;
-  const fs::path resolved = fs::weakly_canonical(path, error);
-  const std::string real = error ? path : resolved.string();
+  fs::path resolved = path;
+  for (int hops = 0; hops < 40 && fs::is_symlink(resolved, error); ++hops) {
+    const fs::path link = fs::read_symlink(resolved, error);
+    if (error) break;
+    resolved = link.is_absolute() ? link : resolved.parent_path() / link;
+  }
+  const std::string real = resolved.string();
 
   mode_t mode = 0666;  // a new file: as a plain create, less the umask
   struct stat info {};

@@ -280,7 +280,8 @@ TEST_F(ToolTest, ExportImportRoundTripIsByteIdentical) {
 }
 
 // The CSV written with --output replaces the file a link points to, keeps
-// its mode, and leaves no temporary behind.
+// its mode, and leaves no temporary behind; a link to a missing file creates
+// that file.
 TEST_F(ToolTest, ExportOutputReplacesThroughALinkAndKeepsTheMode) {
   Write("run.rst", RecordFile());
   WriteText("real.csv", "old\n");
@@ -294,6 +295,12 @@ TEST_F(ToolTest, ExportOutputReplacesThroughALinkAndKeepsTheMode) {
   EXPECT_EQ(fs::status(Path("real.csv")).permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   EXPECT_EQ(NamesIn(folder_), (std::set<std::string>{"link.csv", "real.csv", "run.rst"}));
+
+  // A link to a file not made yet stays a link, as with restart files.
+  fs::create_symlink("made.csv", Path("new.csv"));
+  ASSERT_EQ(RunTool({"export", "run.rst", "--output", "new.csv"}).status, 0);
+  EXPECT_TRUE(fs::is_symlink(Path("new.csv")));
+  EXPECT_EQ(ReadText(Path("made.csv")), ReadText(Path("real.csv")));
 }
 
 // Each bad input fails with its one-line message and status 2, before any
