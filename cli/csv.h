@@ -11,13 +11,16 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/tool_error.h"
+
 namespace restart::cli {
 
 // A CSV that cannot be read; `line` is 1-based, 0 when the fault is in the
 // file as a whole (names missing).
 class CsvError : public std::runtime_error {
  public:
-  CsvError(int line, const std::string& reason) : std::runtime_error(reason), line_(line) {}
+  CsvError(int line, const std::string& reason)
+      : std::runtime_error(ShownText(reason)), line_(line) {}
   int Line() const noexcept { return line_; }
 
  private:

@@ -1,12 +1,14 @@
 // restart-tool: scripted work on restart files, by name, exact to the bit.
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "cli/commands.h"
 #include "cli/names.h"
+#include "cli/text_file.h"
 #include "cli/tool_error.h"
 
 namespace {
@@ -17,7 +19,7 @@ constexpr int kExitError = 2;
 constexpr const char* kToolName = "restart-tool";
 
 void PrintError(const std::string& message) {
-  std::fprintf(stderr, "%s: %s\n", kToolName, message.c_str());
+  std::fprintf(stderr, "%s: %s\n", kToolName, restart::cli::ShownText(message).c_str());
 }
 
 // The command whose --help a usage error points to: the deepest one parsed.
@@ -51,8 +53,13 @@ std::string UnknownCommandMessage(const CLI::App& app, const std::string& word) 
   return message;
 }
 
-bool WriteStandardOutput(const std::string& text) {
-  return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+// 0, or the errno of the failed write.
+int WriteStandardOutput(const std::string& text) {
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) {
+    return 0;
+  }
+  return errno != 0 ? errno : EIO;
 }
 
 }  // namespace
@@ -154,8 +161,8 @@ int main(int argc, char** argv) {
     return kExitError;
   }
   for (const std::string& warning : output.warnings) PrintError(warning);
-  if (!WriteStandardOutput(output.out)) {
-    PrintError("standard output: write failed");
+  if (const int error = WriteStandardOutput(output.out); error != 0) {
+    PrintError("standard output: " + restart::cli::SystemErrorReason(error, ""));
     return kExitError;
   }
   return status;

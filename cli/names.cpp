@@ -46,6 +46,10 @@ std::vector<std::string_view> SuggestNames(std::string_view name) {
   int best = limit + 1;
   std::vector<std::string_view> closest;
   for (std::string_view candidate : kVariableNames) {
+    // The lengths alone bound the distance from below: this keeps a huge
+    // field of a broken CSV from costing minutes.
+    const std::size_t shorter = std::min(name.size(), candidate.size());
+    if (std::max(name.size(), candidate.size()) - shorter > static_cast<std::size_t>(limit)) continue;
     const int distance = EditDistance(name, candidate);
     if (distance > limit) continue;
     if (distance < best) {

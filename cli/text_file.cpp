@@ -15,11 +15,8 @@
 namespace restart::cli {
 namespace {
 
-// The tool's words for a failed system call: the core's one table, so a CSV
-// fails in the same words as a restart file.
 [[noreturn]] void RaiseErrno(const std::string& shown, const std::string& path, int error) {
-  throw ToolError(shown + ": " +
-                  IoErrorMessage(IoCodeFromWindowsError(detail::WindowsErrorFromErrno(error, path))));
+  throw ToolError(shown + ": " + SystemErrorReason(error, path));
 }
 
 class Descriptor {
@@ -55,6 +52,11 @@ int WriteTemporary(const std::string& temporary, mode_t mode, std::string_view t
 
 }  // namespace
 
+// The core's one table, so a CSV fails in the same words as a restart file.
+std::string SystemErrorReason(int error, const std::string& path) {
+  return IoErrorMessage(IoCodeFromWindowsError(detail::WindowsErrorFromErrno(error, path)));
+}
+
 std::string ReadTextFile(const std::string& path) {
   const bool standard_input = path == "-";
   const std::string shown = standard_input ? "standard input" : path;
@@ -75,10 +77,17 @@ std::string ReadTextFile(const std::string& path) {
 
 void ReplaceTextFile(const std::string& path, std::string_view text) {
   namespace fs = std::filesystem;
-  // Through a link, the file it points to is replaced and the link stays.
+  // Through a link, the file it points to is replaced and the link stays,
+  // also where that file is not there yet. A loop of links is left for
+  // stat() to report.
   std::error_code error;
-  const fs::path resolved = fs::weakly_canonical(path, error);
-  const std::string real = error ? path : resolved.string();
+  fs::path resolved = path;
+  for (int hops = 0; hops < 40 && fs::is_symlink(resolved, error); ++hops) {
+    const fs::path link = fs::read_symlink(resolved, error);
+    if (error) break;
+    resolved = link.is_absolute() ? link : resolved.parent_path() / link;
+  }
+  const std::string real = resolved.string();
 
   mode_t mode = 0666;  // a new file: as a plain create, less the umask
   struct stat info {};

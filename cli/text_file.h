@@ -8,6 +8,10 @@
 
 namespace restart::cli {
 
+// The tool's words for the errno of a failed system call on `path`: "Disk
+// Full", "Access denied", ...
+std::string SystemErrorReason(int error, const std::string& path);
+
 // The bytes of the file at `path`; "-" reads standard input.
 std::string ReadTextFile(const std::string& path);
 

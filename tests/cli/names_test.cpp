@@ -19,7 +19,7 @@ TEST(Names, LookUpIsExact) {
 
 TEST(Names, SuggestsTheClosestNames) {
   struct Case {
-    const char* typed;
+    std::string typed;
     std::vector<std::string_view> suggested;
   };
   const Case cases[] = {
@@ -30,9 +30,10 @@ TEST(Names, SuggestsTheClosestNames) {
       {"NH4content_zoneNORM_unsta", {"NH4content_zoneNORM_unsat"}},
       {"xyz", {}},                             // nothing close
       {"temperature", {}},
+      {std::string(10'000'000, 'a'), {}},  // a whole 10 MB CSV line: no name is that long
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.typed);
+    SCOPED_TRACE(c.typed.substr(0, 40));
     EXPECT_EQ(SuggestNames(c.typed), c.suggested);
   }
 }

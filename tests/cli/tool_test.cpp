@@ -89,9 +89,11 @@ Bytes TrickyFile() {
 class ToolTest : public restart::testing::TempFolderTest {
  protected:
   // Runs the tool in the test's folder, standard input from `input` (a file
-  // there) or /dev/null.
-  ToolRun RunTool(const std::vector<std::string>& arguments, const std::string& input = "") {
-    const std::string out = Name(".out"), err = Name(".err");
+  // there) or /dev/null, standard output to `device` (such as /dev/full,
+  // then neither read nor removed) or a file.
+  ToolRun RunTool(const std::vector<std::string>& arguments, const std::string& input = "",
+                  const std::string& device = "") {
+    const std::string out = device.empty() ? Name(".out") : device, err = Name(".err");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     const std::string in = input.empty() ? "/dev/null" : Name(input);
@@ -113,9 +115,9 @@ class ToolTest : public restart::testing::TempFolderTest {
     int wait_status = 0;
     waitpid(pid, &wait_status, 0);
     run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-    run.out = ReadText(out);
+    if (device.empty()) run.out = ReadText(out);
     run.err = ReadText(err);
-    fs::remove(out);
+    if (device.empty()) fs::remove(out);
     fs::remove(err);
     return run;
   }
@@ -278,7 +280,8 @@ TEST_F(ToolTest, ExportImportRoundTripIsByteIdentical) {
 }
 
 // The CSV written with --output replaces the file a link points to, keeps
-// its mode, and leaves no temporary behind.
+// its mode, and leaves no temporary behind; a link to a missing file creates
+// that file.
 TEST_F(ToolTest, ExportOutputReplacesThroughALinkAndKeepsTheMode) {
   Write("run.rst", RecordFile());
   WriteText("real.csv", "old\n");
@@ -292,6 +295,12 @@ TEST_F(ToolTest, ExportOutputReplacesThroughALinkAndKeepsTheMode) {
   EXPECT_EQ(fs::status(Path("real.csv")).permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   EXPECT_EQ(NamesIn(folder_), (std::set<std::string>{"link.csv", "real.csv", "run.rst"}));
+
+  // A link to a file not made yet stays a link, as with restart files.
+  fs::create_symlink("made.csv", Path("new.csv"));
+  ASSERT_EQ(RunTool({"export", "run.rst", "--output", "new.csv"}).status, 0);
+  EXPECT_TRUE(fs::is_symlink(Path("new.csv")));
+  EXPECT_EQ(ReadText(Path("made.csv")), ReadText(Path("real.csv")));
 }
 
 // Each bad input fails with its one-line message and status 2, before any
@@ -320,6 +329,7 @@ TEST_F(ToolTest, BadInputsTouchNothing) {
   WriteText("badvalue.csv", csv_with("snoww,2.5\n", "snoww,2,5\n"));
   WriteText("badname.csv", csv_with("snoww,2.5\n", "snow,2.5\n"));
   WriteText("comma.csv", csv_with("snoww,2.5\n", "snoww,\"2,5\"\n"));
+  WriteText("nul.csv", csv_with("snoww,2.5\n", std::string("sno\0ww,2.5\n", 11)));
 
   struct Case {
     std::vector<std::string> arguments;
@@ -383,6 +393,10 @@ TEST_F(ToolTest, BadInputsTouchNothing) {
        "comma.csv:12: value \"2,5\" of snoww is not a number\n", "run.rst"},
       {{"import", "badname.csv", "--output", "run.rst"},
        "badname.csv:12: unknown name \"snow\" (did you mean snoww?)\n", "run.rst"},
+      // A control byte is shown, not passed on: a NUL once cut the line short.
+      {{"import", "nul.csv", "--output", "run.rst"},
+       "nul.csv:12: unknown name \"sno\\x00ww\" (did you mean snoww?)\n", "run.rst"},
+      {{"get", "run.rst", "snoww\x1b[2J"}, "unknown name \"snoww\\x1B[2J\"\n", nullptr},
       {{"import", "good.csv", "--output", "short.rst"},
        "short.rst: holds 360 values; only a file of exactly 361 values is replaced\n",
        "short.rst"},
@@ -404,6 +418,21 @@ TEST_F(ToolTest, BadInputsTouchNothing) {
       EXPECT_EQ(Read(c.target), before) << c.target << " changed";
     }
     EXPECT_EQ(NamesIn(folder_), names_before) << "a file appeared or went";
+  }
+}
+
+// Output that cannot be written fails with the reason, whatever the command
+// found: diff's 1 must not hide a lost listing.
+TEST_F(ToolTest, AFullStandardOutputFailsWithItsReason) {
+  Write("a.rst", RecordFile());
+  Write("b.rst", FileOfValues(std::vector<double>(kValueCount, 1.0)));
+  const std::vector<std::string> commands[] = {
+      {"show", "a.rst"}, {"get", "a.rst", "soilw1"}, {"diff", "a.rst", "b.rst"}, {"export", "a.rst"}};
+  for (const std::vector<std::string>& arguments : commands) {
+    SCOPED_TRACE(arguments[0]);
+    const ToolRun run = RunTool(arguments, "", "/dev/full");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "restart-tool: standard output: Disk Full\n");
   }
 }
 
