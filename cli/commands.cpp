@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 
 #include <cmath>
+#include <filesystem>
 
 #include "cli/csv.h"
 #include "cli/exact_text.h"
@@ -107,9 +108,15 @@ int RunExport(const std::string& file, const std::string& target, CommandOutput&
   const RestartValues values = ReadRestartValues(file);
   RequireCompleteRecord(file, values);
   const std::string csv = RestartCsv(values.values);
-  if (target.empty()) {
+  if (target.empty() || target == "-") {
     output.out += csv;
   } else {
+    // Replacing the restart file with its own CSV would leave the model a
+    // file it cannot read.
+    std::error_code error;
+    if (std::filesystem::equivalent(file, target, error)) {
+      throw UsageError("--output: " + target + " is the restart file being exported");
+    }
     ReplaceTextFile(target, csv);
   }
   return 0;

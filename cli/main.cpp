@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
   export_command->add_option("FILE", file, "Restart file of 361 values")
       ->required()
       ->check(NonEmptyName());
-  export_command->add_option("-o,--output", target, "CSV file (default: standard output)")
+  export_command->add_option("-o,--output", target, "CSV file (default, or -: standard output)")
       ->check(NonEmptyName());
 
   CLI::App* import = app.add_subcommand("import", "Write a restart file from CSV name,value");

@@ -273,6 +273,7 @@ TEST_F(ToolTest, ExportImportRoundTripIsByteIdentical) {
     EXPECT_EQ(Read("out.rst"), original);
 
     ASSERT_EQ(RunTool({"export", "in.rst", "--output", "file.csv"}).status, 0);
+    EXPECT_EQ(RunTool({"export", "in.rst", "--output", "-"}).out, exported.out);
     EXPECT_EQ(ReadText(Path("file.csv")), exported.out);
     ASSERT_EQ(RunTool({"import", "-", "--output", "piped.rst"}, "file.csv").status, 0);
     EXPECT_EQ(Read("piped.rst"), original);
@@ -377,6 +378,9 @@ TEST_F(ToolTest, BadInputsTouchNothing) {
       {{"export", "short.rst", "--output", "run.rst"},
        "short.rst: holds 360 values; expected exactly 361\n", "run.rst"},
       {{"export", "run.rst", "--output", "folder.rst"}, "folder.rst: Access denied\n", nullptr},
+      {{"export", "run.rst", "--output", "./run.rst"},
+       "--output: ./run.rst is the restart file being exported; see restart-tool export --help\n",
+       "run.rst"},
       {{"export", "run.rst", "--output", "readonly.csv"}, "readonly.csv: Access denied\n",
        "readonly.csv"},
       {{"export", "run.rst", "--output", "nofolder/x.csv"}, "nofolder/x.csv: Invalid filename\n",
