@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -55,14 +56,21 @@ std::uint32_t CloseNative(NativeFile file);
 // True when `name` (UTF-8) denotes an existing file that is not a folder.
 bool ExistsAsFile(std::string_view name);
 
+// Writes the new contents into the temporary file; 0 or a Windows error.
+using ContentWriter = std::function<std::uint32_t(NativeFile temporary)>;
+
 // Replaces the file at `path` (UTF-8, not empty, at most kMaxNameUnits) with
-// `values` through a temporary file beside it; see ReplaceRestartFile.
-std::uint32_t ReplaceNative(const std::string& path, std::span<const double> values);
+// what `write` puts into a temporary file beside it; see ReplaceRestartFile.
+std::uint32_t ReplaceNative(const std::string& path, const ContentWriter& write);
 
 // Writes `values` to `file`, one write call per value, as the temporary file
 // of ReplaceNative; honours the fault hook of safe_write.h. A short write
 // counts as a full disk.
 std::uint32_t WriteAllValues(NativeFile file, std::span<const double> values);
+
+// Writes `bytes` to `file` in as few write calls as the system takes; a
+// short write counts as a full disk.
+std::uint32_t WriteAllBytes(NativeFile file, std::string_view bytes);
 
 // The 8 bytes of a value in file order, least significant first, and back.
 std::array<unsigned char, 8> EncodeValue(double value) noexcept;

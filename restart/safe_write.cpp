@@ -1,5 +1,6 @@
 #include "restart/safe_write.h"
 
+#include <algorithm>
 #include <string>
 
 #include "restart/io_error.h"
@@ -24,17 +25,43 @@ std::uint32_t WriteAllValues(NativeFile file, std::span<const double> values) {
   return 0;
 }
 
+std::uint32_t WriteAllBytes(NativeFile file, std::string_view bytes) {
+  constexpr std::size_t kMaxCall = std::size_t{1} << 30;
+  while (!bytes.empty()) {
+    const auto size = static_cast<std::uint32_t>(std::min(bytes.size(), kMaxCall));
+    std::uint32_t done = 0;
+    if (const std::uint32_t error = WriteNative(file, bytes.data(), size, done)) return error;
+    if (done == 0) return kErrorDiskFull;
+    bytes.remove_prefix(done);
+  }
+  return 0;
+}
+
+namespace {
+
+// The one way both writers replace a file, with the same checks and codes.
+void Replace(std::string_view path, const ContentWriter& write) {
+  constexpr std::uint16_t kCodeNotAssigned = 102;
+  if (path.empty()) RaiseIoError(kCodeNotAssigned);
+  if (Utf16Length(path) > kMaxNameUnits) RaiseIoError(IoCodeFromWindowsError(kErrorPathNotFound));
+  if (const std::uint32_t error = ReplaceNative(std::string(path), write)) {
+    RaiseIoError(IoCodeFromWindowsError(error));
+  }
+}
+
+}  // namespace
 }  // namespace detail
 
 void ReplaceRestartFile(std::string_view path, std::span<const double> values) {
-  constexpr std::uint16_t kCodeNotAssigned = 102;
-  if (path.empty()) RaiseIoError(kCodeNotAssigned);
-  if (detail::Utf16Length(path) > detail::kMaxNameUnits) {
-    RaiseIoError(IoCodeFromWindowsError(detail::kErrorPathNotFound));
-  }
-  if (const std::uint32_t error = detail::ReplaceNative(std::string(path), values)) {
-    RaiseIoError(IoCodeFromWindowsError(error));
-  }
+  detail::Replace(path, [values](detail::NativeFile file) {
+    return detail::WriteAllValues(file, values);
+  });
+}
+
+void ReplaceFileContents(std::string_view path, std::string_view contents) {
+  detail::Replace(path, [contents](detail::NativeFile file) {
+    return detail::WriteAllBytes(file, contents);
+  });
 }
 
 }  // namespace restart

@@ -30,6 +30,11 @@ namespace restart {
 // attributes); a new file gets those of a plain create.
 void ReplaceRestartFile(std::string_view path, std::span<const double> values);
 
+// The same replace, all or nothing and with the same failures, for a file of
+// any other contents (the command line tool's CSV files). The fault hook
+// below does not apply.
+void ReplaceFileContents(std::string_view path, std::string_view contents);
+
 namespace detail {
 
 // Tests only: when set, ReplaceRestartFile calls it before writing value

@@ -90,8 +90,8 @@ std::uint32_t KeepOwnerAndMode(int fd, const Target& target) {
   return 0;
 }
 
-std::uint32_t WriteTemp(int fd, const Target& target, std::span<const double> values) {
-  if (const std::uint32_t error = WriteAllValues(fd, values)) return error;
+std::uint32_t WriteTemp(int fd, const Target& target, const ContentWriter& write) {
+  if (const std::uint32_t error = write(fd)) return error;
   if (const std::uint32_t error = KeepOwnerAndMode(fd, target)) return error;
   if (::fsync(fd) != 0) return LastError({});
   return 0;
@@ -107,7 +107,7 @@ void SyncFolder(const std::string& folder) {
 
 }  // namespace
 
-std::uint32_t ReplaceNative(const std::string& path, std::span<const double> values) {
+std::uint32_t ReplaceNative(const std::string& path, const ContentWriter& write) {
   std::string real = path;
   if (const std::uint32_t error = ResolveLinks(real)) return error;
   Target target;
@@ -118,7 +118,7 @@ std::uint32_t ReplaceNative(const std::string& path, std::span<const double> val
   int fd = -1;
   if (const std::uint32_t error = CreateTemp(folder, target, temp, fd)) return error;
 
-  std::uint32_t error = WriteTemp(fd, target, values);
+  std::uint32_t error = WriteTemp(fd, target, write);
   if (::close(fd) != 0 && error == 0 && errno != EINTR) error = LastError(temp);
   if (error == 0 && ::rename(temp.c_str(), real.c_str()) != 0) error = LastError(real);
   if (error != 0) {

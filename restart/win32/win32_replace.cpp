@@ -67,18 +67,15 @@ std::uint32_t CreateTemp(const std::wstring& folder_prefix, std::wstring& temp,
   return kAccessDenied;
 }
 
-std::uint32_t WriteTemp(HANDLE handle, std::span<const double> values) {
-  if (const std::uint32_t error =
-          WriteAllValues(reinterpret_cast<NativeFile>(handle), values)) {
-    return error;
-  }
+std::uint32_t WriteTemp(HANDLE handle, const ContentWriter& write) {
+  if (const std::uint32_t error = write(reinterpret_cast<NativeFile>(handle))) return error;
   if (!::FlushFileBuffers(handle)) return ::GetLastError();
   return 0;
 }
 
 }  // namespace
 
-std::uint32_t ReplaceNative(const std::string& path, std::span<const double> values) {
+std::uint32_t ReplaceNative(const std::string& path, const ContentWriter& write) {
   Target target;
   if (const std::uint32_t error = WideName(path, target.path)) return error;
   if (const std::uint32_t error = CheckTarget(target)) return error;
@@ -88,7 +85,7 @@ std::uint32_t ReplaceNative(const std::string& path, std::span<const double> val
   if (const std::uint32_t error = CreateTemp(FolderPrefixOf(target.path), temp, handle)) {
     return error;
   }
-  std::uint32_t error = WriteTemp(handle, values);
+  std::uint32_t error = WriteTemp(handle, write);
   if (!::CloseHandle(handle) && error == 0) error = ::GetLastError();
   if (error == 0 && target.exists) {
     // The attributes a careful copy keeps; the refused ones were ruled out.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "file_test_support.h"
+#include "restart/failures.h"
 #include "restart/record_layout.h"
 #include "restart/restart_file.h"
 
@@ -111,6 +112,30 @@ TEST_F(ReplaceRestartFileTest, FailedWriteKeepsTheOldFile) {
   ReplaceRestartFile(Name("target.rst"), values_);
   EXPECT_NE(ReadBytes(Path("target.rst")), old_bytes);
   EXPECT_EQ(NamesIn(folder_), before);
+}
+
+// Any contents go through the same replace: written whole, over a longer file,
+// and refused in the same words, the old bytes kept, nothing left beside them.
+TEST_F(ReplaceRestartFileTest, OtherContentsAreReplacedTheSameWay) {
+  WriteBytes(Path("values.csv"), CountingBytes(5000));
+  const std::string text = "name,value\nsoilw1,0.25\n";
+  ReplaceFileContents(Name("values.csv"), text);
+  EXPECT_EQ(ReadBytes(Path("values.csv")), std::vector<unsigned char>(text.begin(), text.end()));
+
+  const std::string large(3 << 20, 'x');  // more than one write call may take
+  ReplaceFileContents(Name("large.csv"), large);
+  EXPECT_EQ(ReadBytes(Path("large.csv")).size(), large.size());
+
+  MakeReadOnly(Path("values.csv"));
+  const auto kept = ReadBytes(Path("values.csv"));
+  const std::set<std::string> before = NamesIn(folder_);
+  try {
+    ReplaceFileContents(Name("values.csv"), "other");
+    FAIL() << "no failure";
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(e.Message(), "Access denied");
+  }
+  ExpectUntouched("values.csv", kept, before);
 }
 
 TEST_F(ReplaceRestartFileTest, ReplacedFileReadsBackThroughRestartFile) {
