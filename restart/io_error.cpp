@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "restart/failures.h"
+#include "restart/io_codes.h"
+#include "restart/windows_errors.h"
 
 namespace restart {
 namespace {
@@ -20,25 +22,25 @@ struct CodeMessage {
 // Every code with a message of its own. The run-time faults are worded for
 // this tool; only rare system errors ever convert to one of them.
 constexpr CodeMessage kMessages[] = {
-    {1, Kind::kOutOfMemory, "Out of memory"},
-    {2, Kind::kInOut, "File not found"},
-    {3, Kind::kInOut, "Invalid filename"},
-    {4, Kind::kInOut, "Too many open files"},
-    {5, Kind::kInOut, "Access denied"},
-    {6, Kind::kInOut, "Invalid file handle"},
-    {15, Kind::kInOut, "Invalid drive specified"},
-    {100, Kind::kInOut, "Read past end of file"},
-    {101, Kind::kInOut, "Disk Full"},
-    {102, Kind::kInOut, "File not assigned"},
-    {103, Kind::kInOut, "File not open"},
-    {104, Kind::kInOut, "File not open for input"},
-    {105, Kind::kInOut, "File not open for output"},
-    {106, Kind::kInOut, "Invalid input"},
+    {io_code::kOsOutOfMemory, Kind::kOutOfMemory, "Out of memory"},
+    {io_code::kFileNotFound, Kind::kInOut, "File not found"},
+    {io_code::kInvalidFilename, Kind::kInOut, "Invalid filename"},
+    {io_code::kTooManyOpenFiles, Kind::kInOut, "Too many open files"},
+    {io_code::kAccessDenied, Kind::kInOut, "Access denied"},
+    {io_code::kInvalidHandle, Kind::kInOut, "Invalid file handle"},
+    {io_code::kInvalidDrive, Kind::kInOut, "Invalid drive specified"},
+    {io_code::kReadPastEnd, Kind::kInOut, "Read past end of file"},
+    {io_code::kDiskFull, Kind::kInOut, "Disk Full"},
+    {io_code::kFileNotAssigned, Kind::kInOut, "File not assigned"},
+    {io_code::kFileNotOpen, Kind::kInOut, "File not open"},
+    {io_code::kNotOpenForInput, Kind::kInOut, "File not open for input"},
+    {io_code::kNotOpenForOutput, Kind::kInOut, "File not open for output"},
+    {io_code::kInvalidInput, Kind::kInOut, "Invalid input"},
     {200, Kind::kRunError, "Division by zero"},
     {201, Kind::kRunError, "Range check error"},
     {202, Kind::kRunError, "Stack overflow"},
-    {203, Kind::kOutOfMemory, "Out of memory"},
-    {204, Kind::kInvalidPointer, "Invalid pointer operation"},
+    {io_code::kOutOfMemory, Kind::kOutOfMemory, "Out of memory"},
+    {io_code::kInvalidPointer, Kind::kInvalidPointer, "Invalid pointer operation"},
     {205, Kind::kRunError, "Floating point overflow"},
     {206, Kind::kRunError, "Floating point underflow"},
     {207, Kind::kRunError, "Invalid floating point operation"},
@@ -111,22 +113,23 @@ void RaiseIoError(std::uint16_t code) {
 }
 
 std::uint16_t IoCodeFromWindowsError(std::uint32_t windows_error) noexcept {
-  constexpr std::uint32_t kSharingViolation = 32;
-  constexpr std::uint32_t kDiskFull = 112;
-  constexpr std::uint32_t kDirNotEmpty = 145;
-  constexpr std::uint32_t kAlreadyExists = 183;
-  constexpr std::uint32_t kFilenameTooLong = 206;
-  if (windows_error <= 18) return static_cast<std::uint16_t>(windows_error);
-  if (windows_error <= 31) return static_cast<std::uint16_t>(windows_error + 131);
+  // Device errors move up by this much, out of the way of the plain codes.
+  constexpr std::uint32_t kDeviceErrorOffset = 131;
+  if (windows_error <= windows_error::kLastPlainError) {
+    return static_cast<std::uint16_t>(windows_error);
+  }
+  if (windows_error <= windows_error::kGenFailure) {
+    return static_cast<std::uint16_t>(windows_error + kDeviceErrorOffset);
+  }
   switch (windows_error) {
-    case kSharingViolation:
-    case kDirNotEmpty:
-    case kAlreadyExists:
-      return 5;
-    case kDiskFull:
-      return 101;
-    case kFilenameTooLong:
-      return 3;
+    case windows_error::kSharingViolation:
+    case windows_error::kDirNotEmpty:
+    case windows_error::kAlreadyExists:
+      return io_code::kAccessDenied;
+    case windows_error::kDiskFull:
+      return io_code::kDiskFull;
+    case windows_error::kFilenameTooLong:
+      return io_code::kInvalidFilename;
     default:
       return static_cast<std::uint16_t>(windows_error & 0xFFFFu);
   }

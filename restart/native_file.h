@@ -19,17 +19,18 @@ namespace restart::detail {
 using NativeFile = std::intptr_t;
 inline constexpr NativeFile kNoFile = -1;
 
-// Windows error numbers that the common code itself stores.
-inline constexpr std::uint32_t kErrorPathNotFound = 3;
-inline constexpr std::uint32_t kErrorInvalidHandle = 6;
-inline constexpr std::uint32_t kErrorDiskFull = 112;
-
 // The longest name a RestartFile accepts, in UTF-16 code units.
 inline constexpr std::size_t kMaxNameUnits = 255;
 
 // Number of UTF-16 code units that the UTF-8 text `name` converts to; a byte
 // that starts no valid sequence counts as one unit.
 std::size_t Utf16Length(std::string_view name) noexcept;
+
+// True when `name` is longer than kMaxNameUnits: such a name is refused
+// (the path-not-found error) rather than cut to some other file's name.
+inline bool NameTooLong(std::string_view name) noexcept {
+  return Utf16Length(name) > kMaxNameUnits;
+}
 
 enum class OpenMode {
   kRead,    // an existing file, read access only

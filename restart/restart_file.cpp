@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <bit>
 
+#include "restart/io_codes.h"
 #include "restart/io_error.h"
 #include "restart/native_file.h"
 #include "restart/record_layout.h"
+#include "restart/windows_errors.h"
 
 namespace restart {
 namespace detail {
@@ -52,9 +54,6 @@ double DecodeValue(const unsigned char* bytes) noexcept {
 
 namespace {
 
-constexpr std::uint16_t kCodeReadPastEnd = 100;
-constexpr std::uint16_t kCodeNotOpen = 103;
-
 void StoreWindowsError(std::uint32_t error) {
   if (error != 0) SetIoError(IoCodeFromWindowsError(error));
 }
@@ -85,9 +84,8 @@ void RestartFile::Open(bool for_writing) {
     state_ = State::kOpenOnNothing;
     return;
   }
-  if (detail::Utf16Length(name_) > detail::kMaxNameUnits) {
-    // Cutting the name could open another file; refuse it instead.
-    StoreWindowsError(detail::kErrorPathNotFound);
+  if (detail::NameTooLong(name_)) {
+    StoreWindowsError(windows_error::kPathNotFound);
     return;
   }
   detail::NativeFile file = detail::kNoFile;
@@ -104,8 +102,8 @@ void RestartFile::Open(bool for_writing) {
 bool RestartFile::EnsureOpen() {
   if (state_ == State::kOpen) return true;
   SetIoError(state_ == State::kClosed
-                 ? kCodeNotOpen
-                 : IoCodeFromWindowsError(detail::kErrorInvalidHandle));
+                 ? io_code::kFileNotOpen
+                 : IoCodeFromWindowsError(windows_error::kInvalidHandle));
   return false;
 }
 
@@ -126,7 +124,7 @@ double RestartFile::ReadValue() {
   std::uint32_t done = 0;
   const std::uint32_t error = detail::ReadNative(handle_, bytes, kRecordSize, done);
   if (error != 0 || done != kRecordSize) {
-    SetIoError(kCodeReadPastEnd);
+    SetIoError(io_code::kReadPastEnd);
     return 0.0;
   }
   return detail::DecodeValue(bytes);
@@ -146,7 +144,7 @@ std::size_t RestartFile::ReadValues(std::span<double> values) {
         handle_, bytes + filled, static_cast<std::uint32_t>(std::min(total - filled, kMaxCall)),
         done);
     if (error != 0) {
-      SetIoError(kCodeReadPastEnd);
+      SetIoError(io_code::kReadPastEnd);
       break;
     }
     if (done == 0) break;
@@ -163,13 +161,13 @@ void RestartFile::WriteValue(double value) {
   std::uint32_t done = 0;
   std::uint32_t error = detail::WriteNative(handle_, bytes.data(), kRecordSize, done);
   // A value cut short by a filling disk would otherwise pass as written.
-  if (error == 0 && done != kRecordSize) error = detail::kErrorDiskFull;
+  if (error == 0 && done != kRecordSize) error = windows_error::kDiskFull;
   StoreWindowsError(error);
 }
 
 void RestartFile::Close() {
   if (state_ == State::kClosed) {
-    SetIoError(kCodeNotOpen);
+    SetIoError(io_code::kFileNotOpen);
     return;
   }
   const bool attached = state_ == State::kOpen;

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <string>
 
+#include "restart/io_codes.h"
 #include "restart/io_error.h"
 #include "restart/native_file.h"
 #include "restart/record_layout.h"
+#include "restart/windows_errors.h"
 
 namespace restart {
 namespace detail {
@@ -20,7 +22,7 @@ std::uint32_t WriteAllValues(NativeFile file, std::span<const double> values) {
     if (const std::uint32_t error = WriteNative(file, bytes.data(), kRecordSize, done)) {
       return error;
     }
-    if (done != kRecordSize) return kErrorDiskFull;
+    if (done != kRecordSize) return windows_error::kDiskFull;
   }
   return 0;
 }
@@ -31,7 +33,7 @@ std::uint32_t WriteAllBytes(NativeFile file, std::string_view bytes) {
     const auto size = static_cast<std::uint32_t>(std::min(bytes.size(), kMaxCall));
     std::uint32_t done = 0;
     if (const std::uint32_t error = WriteNative(file, bytes.data(), size, done)) return error;
-    if (done == 0) return kErrorDiskFull;
+    if (done == 0) return windows_error::kDiskFull;
     bytes.remove_prefix(done);
   }
   return 0;
@@ -41,9 +43,8 @@ namespace {
 
 // The one way both writers replace a file, with the same checks and codes.
 void Replace(std::string_view path, const ContentWriter& write) {
-  constexpr std::uint16_t kCodeNotAssigned = 102;
-  if (path.empty()) RaiseIoError(kCodeNotAssigned);
-  if (Utf16Length(path) > kMaxNameUnits) RaiseIoError(IoCodeFromWindowsError(kErrorPathNotFound));
+  if (path.empty()) RaiseIoError(io_code::kFileNotAssigned);
+  if (NameTooLong(path)) RaiseIoError(IoCodeFromWindowsError(windows_error::kPathNotFound));
   if (const std::uint32_t error = ReplaceNative(std::string(path), write)) {
     RaiseIoError(IoCodeFromWindowsError(error));
   }

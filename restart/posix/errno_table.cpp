@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include "restart/windows_errors.h"
+
 namespace restart::detail {
 namespace {
 
@@ -13,38 +15,37 @@ struct ErrnoToWindows {
 };
 
 // errno -> the Windows error of the same condition. ENOENT is decided by the
-// path (2 or 3) before this table is consulted. Everything not listed becomes
-// ERROR_GEN_FAILURE (31, code 162), the Windows error for a device failure.
+// path (file or path not found) before this table is consulted. Everything
+// not listed becomes the Windows error for a device failure (I/O code 162).
 constexpr ErrnoToWindows kErrnoTable[] = {
-    {ENOTDIR, 3},        // ERROR_PATH_NOT_FOUND: a file where a folder should be
-    {EACCES, 5},         // ERROR_ACCESS_DENIED
-    {EPERM, 5},
-    {EISDIR, 5},         // a folder opened as a file
-    {EBUSY, 32},         // ERROR_SHARING_VIOLATION
-    {ETXTBSY, 32},
-    {EROFS, 19},         // ERROR_WRITE_PROTECT
-    {ENOSPC, 112},       // ERROR_DISK_FULL
-    {EDQUOT, 112},
-    {EFBIG, 112},        // over the size limit: as full as the disk gets
-    {ENAMETOOLONG, 206}, // ERROR_FILENAME_EXCED_RANGE
-    {EMFILE, 4},         // ERROR_TOO_MANY_OPEN_FILES
-    {ENFILE, 4},
-    {EBADF, 6},          // ERROR_INVALID_HANDLE
-    {ENOMEM, 8},         // ERROR_NOT_ENOUGH_MEMORY
-    {EEXIST, 80},        // ERROR_FILE_EXISTS
-    {EXDEV, 17},         // ERROR_NOT_SAME_DEVICE
-    {ENXIO, 21},         // ERROR_NOT_READY
-    {ENODEV, 21},
+    {ENOTDIR, windows_error::kPathNotFound},  // a file where a folder should be
+    {EACCES, windows_error::kAccessDenied},
+    {EPERM, windows_error::kAccessDenied},
+    {EISDIR, windows_error::kAccessDenied},  // a folder opened as a file
+    {EBUSY, windows_error::kSharingViolation},
+    {ETXTBSY, windows_error::kSharingViolation},
+    {EROFS, windows_error::kWriteProtect},
+    {ENOSPC, windows_error::kDiskFull},
+    {EDQUOT, windows_error::kDiskFull},
+    {EFBIG, windows_error::kDiskFull},  // over the size limit: as full as the disk gets
+    {ENAMETOOLONG, windows_error::kFilenameTooLong},
+    {EMFILE, windows_error::kTooManyOpenFiles},
+    {ENFILE, windows_error::kTooManyOpenFiles},
+    {EBADF, windows_error::kInvalidHandle},
+    {ENOMEM, windows_error::kNotEnoughMemory},
+    {EEXIST, windows_error::kFileExists},
+    {EXDEV, windows_error::kNotSameDevice},
+    {ENXIO, windows_error::kNotReady},
+    {ENODEV, windows_error::kNotReady},
 #ifdef ENOMEDIUM
-    {ENOMEDIUM, 21},
+    {ENOMEDIUM, windows_error::kNotReady},
 #endif
-    {EIO, 31},           // ERROR_GEN_FAILURE
-    {EINVAL, 87},        // ERROR_INVALID_PARAMETER
-    {ESPIPE, 132},       // ERROR_SEEK_ON_DEVICE
-    {ELOOP, 1921},       // ERROR_CANT_RESOLVE_FILENAME
-    {EAGAIN, 33},        // ERROR_LOCK_VIOLATION: a mandatory lock
+    {EIO, windows_error::kGenFailure},
+    {EINVAL, windows_error::kInvalidParameter},
+    {ESPIPE, windows_error::kSeekOnDevice},
+    {ELOOP, windows_error::kCantResolveFilename},
+    {EAGAIN, windows_error::kLockViolation},  // a mandatory lock
 };
-constexpr std::uint32_t kGeneralFailure = 31;
 
 }  // namespace
 
@@ -60,12 +61,12 @@ std::uint32_t WindowsErrorFromErrno(int error_number, const std::string& path) {
     struct stat folder {};
     const bool folder_there =
         ::stat(FolderOf(path).c_str(), &folder) == 0 && S_ISDIR(folder.st_mode);
-    return folder_there ? 2 : 3;  // ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND
+    return folder_there ? windows_error::kFileNotFound : windows_error::kPathNotFound;
   }
   for (const ErrnoToWindows& entry : kErrnoTable) {
     if (entry.error_number == error_number) return entry.windows_error;
   }
-  return kGeneralFailure;
+  return windows_error::kGenFailure;
 }
 
 }  // namespace restart::detail

@@ -8,41 +8,29 @@
 
 #include "restart/native_file.h"
 #include "restart/posix/errno_table.h"
+#include "restart/posix/robust.h"
+#include "restart/windows_errors.h"
 
 namespace restart::detail {
 namespace {
 
-constexpr std::uint32_t kAccessDenied = 5;
-
-// Read-only, as Windows has it: no write permission bit for anyone. Root
-// could write such a file anyway; the tool refuses, as it does on Windows.
-bool IsReadOnly(const struct stat& info) {
-  return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
-}
-
-int OpenRetrying(const char* name, int flags, mode_t mode = 0) {
-  int fd;
-  do {
-    fd = ::open(name, flags | O_CLOEXEC, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
+constexpr std::uint32_t kAccessDenied = windows_error::kAccessDenied;
 
 std::uint32_t OpenForRead(const std::string& name, NativeFile& file) {
   // Non-blocking only while opening, so that a pipe with no writer cannot
   // hang the window.
-  const int fd = OpenRetrying(name.c_str(), O_RDONLY | O_NONBLOCK);
+  const int fd = RobustOpen(name.c_str(), O_RDONLY | O_NONBLOCK);
   if (fd < 0) return WindowsErrorFromErrno(errno, name);
   struct stat info {};
   if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
     // Linux opens a folder for reading; Windows refuses it.
-    ::close(fd);
+    CloseOnce(fd);
     return kAccessDenied;
   }
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
     const int error = errno;
-    ::close(fd);
+    CloseOnce(fd);
     return WindowsErrorFromErrno(error, name);
   }
   file = fd;
@@ -54,22 +42,22 @@ std::uint32_t OpenForCreate(const std::string& name, NativeFile& file) {
   // its bytes; a new one is created exclusively so that the check and the
   // create cannot disagree about which file it is.
   for (int attempt = 0; attempt < 8; ++attempt) {
-    int fd = OpenRetrying(name.c_str(), O_RDWR);
+    int fd = RobustOpen(name.c_str(), O_RDWR);
     if (fd >= 0) {
       struct stat info {};
       if (::fstat(fd, &info) != 0) {
         const int error = errno;
-        ::close(fd);
+        CloseOnce(fd);
         return WindowsErrorFromErrno(error, name);
       }
       if (S_ISREG(info.st_mode)) {
-        if (IsReadOnly(info)) {
-          ::close(fd);
+        if (IsReadOnly(info.st_mode)) {
+          CloseOnce(fd);
           return kAccessDenied;
         }
-        if (::ftruncate(fd, 0) != 0) {
+        if (RobustFtruncate(fd, 0) != 0) {
           const int error = errno;
-          ::close(fd);
+          CloseOnce(fd);
           return WindowsErrorFromErrno(error, name);
         }
       }
@@ -77,7 +65,7 @@ std::uint32_t OpenForCreate(const std::string& name, NativeFile& file) {
       return 0;
     }
     if (errno != ENOENT) return WindowsErrorFromErrno(errno, name);
-    fd = OpenRetrying(name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
+    fd = RobustOpen(name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
     if (fd >= 0) {
       file = fd;
       return 0;
@@ -108,10 +96,7 @@ std::uint32_t PositionAndLength(NativeFile file, std::uint64_t& position,
 
 std::uint32_t ReadNative(NativeFile file, void* buffer, std::uint32_t size,
                          std::uint32_t& done) {
-  ssize_t got;
-  do {
-    got = ::read(static_cast<int>(file), buffer, size);
-  } while (got < 0 && errno == EINTR);
+  const ssize_t got = RobustRead(static_cast<int>(file), buffer, size);
   if (got < 0) return WindowsErrorFromErrno(errno, {});
   done = static_cast<std::uint32_t>(got);
   return 0;
@@ -119,20 +104,14 @@ std::uint32_t ReadNative(NativeFile file, void* buffer, std::uint32_t size,
 
 std::uint32_t WriteNative(NativeFile file, const void* buffer, std::uint32_t size,
                           std::uint32_t& done) {
-  ssize_t put;
-  do {
-    put = ::write(static_cast<int>(file), buffer, size);
-  } while (put < 0 && errno == EINTR);
+  const ssize_t put = RobustWrite(static_cast<int>(file), buffer, size);
   if (put < 0) return WindowsErrorFromErrno(errno, {});
   done = static_cast<std::uint32_t>(put);
   return 0;
 }
 
 std::uint32_t CloseNative(NativeFile file) {
-  // No retry on EINTR: the descriptor is gone either way on Linux.
-  if (::close(static_cast<int>(file)) != 0 && errno != EINTR) {
-    return WindowsErrorFromErrno(errno, {});
-  }
+  if (CloseOnce(static_cast<int>(file)) != 0) return WindowsErrorFromErrno(errno, {});
   return 0;
 }
 

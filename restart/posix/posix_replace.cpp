@@ -10,11 +10,13 @@
 
 #include "restart/native_file.h"
 #include "restart/posix/errno_table.h"
+#include "restart/posix/robust.h"
+#include "restart/windows_errors.h"
 
 namespace restart::detail {
 namespace {
 
-constexpr std::uint32_t kAccessDenied = 5;
+constexpr std::uint32_t kAccessDenied = windows_error::kAccessDenied;
 constexpr int kMaxLinkHops = 40;
 
 std::uint32_t LastError(const std::string& path) {
@@ -53,8 +55,7 @@ std::uint32_t CheckTarget(const std::string& path, Target& target) {
   const mode_t mode = target.info.st_mode;
   // A device or pipe would be replaced by a plain file: refuse it.
   if (!S_ISREG(mode)) return kAccessDenied;
-  // Read-only: no write bit for anyone, which holds even for root.
-  if ((mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return kAccessDenied;
+  if (IsReadOnly(mode)) return kAccessDenied;
   if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return LastError(path);
   return 0;
 }
@@ -73,9 +74,9 @@ std::uint32_t CreateTemp(const std::string& folder, const Target& target,
   const mode_t mode = target.exists ? 0600 : 0666;
   for (int attempt = 0; attempt < 100; ++attempt) {
     temp = TempName(folder);
-    fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    fd = RobustOpen(temp.c_str(), O_RDWR | O_CREAT | O_EXCL, mode);
     if (fd >= 0) return 0;
-    if (errno != EEXIST && errno != EINTR) return LastError(temp);
+    if (errno != EEXIST) return LastError(temp);
   }
   return kAccessDenied;
 }
@@ -84,25 +85,25 @@ std::uint32_t KeepOwnerAndMode(int fd, const Target& target) {
   if (!target.exists) return 0;
   // Only root can give the file back to another owner; anyone else keeps it.
   if (target.info.st_uid != ::geteuid() || target.info.st_gid != ::getegid()) {
-    (void)::fchown(fd, target.info.st_uid, target.info.st_gid);
+    (void)RobustFchown(fd, target.info.st_uid, target.info.st_gid);
   }
-  if (::fchmod(fd, target.info.st_mode & 07777) != 0) return LastError({});
+  if (RobustFchmod(fd, target.info.st_mode & 07777) != 0) return LastError({});
   return 0;
 }
 
 std::uint32_t WriteTemp(int fd, const Target& target, const ContentWriter& write) {
   if (const std::uint32_t error = write(fd)) return error;
   if (const std::uint32_t error = KeepOwnerAndMode(fd, target)) return error;
-  if (::fsync(fd) != 0) return LastError({});
+  if (RobustFsync(fd) != 0) return LastError({});
   return 0;
 }
 
 void SyncFolder(const std::string& folder) {
   // Makes the rename itself durable; a failure here loses nothing written.
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = RobustOpen(folder.c_str(), O_RDONLY | O_DIRECTORY);
   if (fd < 0) return;
-  (void)::fsync(fd);
-  ::close(fd);
+  (void)RobustFsync(fd);
+  CloseOnce(fd);
 }
 
 }  // namespace
@@ -119,7 +120,7 @@ std::uint32_t ReplaceNative(const std::string& path, const ContentWriter& write)
   if (const std::uint32_t error = CreateTemp(folder, target, temp, fd)) return error;
 
   std::uint32_t error = WriteTemp(fd, target, write);
-  if (::close(fd) != 0 && error == 0 && errno != EINTR) error = LastError(temp);
+  if (CloseOnce(fd) != 0 && error == 0) error = LastError(temp);
   if (error == 0 && ::rename(temp.c_str(), real.c_str()) != 0) error = LastError(real);
   if (error != 0) {
     ::unlink(temp.c_str());
