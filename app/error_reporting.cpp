@@ -1,6 +1,7 @@
 #include "app/error_reporting.h"
 
 #include "app/error_dialog.h"
+#include "app/qt_text.h"
 #include "restart/failures.h"
 
 #include <QEvent>
@@ -15,11 +16,11 @@ QString FailureMessage(const std::exception_ptr& failure) {
   try {
     std::rethrow_exception(failure);
   } catch (const restart::Exception& e) {
-    return QString::fromStdString(e.Message());
+    return ToQString(e.Message());
   } catch (const std::bad_alloc&) {
     return QStringLiteral("Out of memory");
   } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
+    return ToQString(e.what());
   } catch (...) {
     return QStringLiteral("Unknown failure");
   }

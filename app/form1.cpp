@@ -7,20 +7,59 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <string_view>
 
+#include "app/answer_seam.h"
+#include "app/error_dialog.h"
 #include "app/error_reporting.h"
 #include "app/label.h"
 #include "app/open_dialog.h"
+#include "app/qt_text.h"
 #include "app/string_grid.h"
 #include "app/window_placement.h"
+#include "restart/commands.h"
 
 TForm1* Form1 = nullptr;
 
 namespace {
 
-QString ToQString(std::string_view utf8) {
-  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+AnswerSeam<void(const std::string&)>& MessageSeam() {
+  static AnswerSeam<void(const std::string&)> seam;
+  return seam;
 }
+
+// TForm1 as the commands see it, for the length of one click.
+class Form1CommandWindow : public restart::CommandWindow {
+ public:
+  Form1CommandWindow(TForm1& form, QObject* sender) : form_(form), sender_(sender) {}
+
+  std::optional<std::string> ChooseFile() override {
+    if (!form_.OpenDialog1->Execute()) return std::nullopt;
+    return form_.OpenDialog1->FileName();
+  }
+
+  void ShowMessage(std::string_view text) override {
+    if (const auto& answerer = MessageSeam().Installed()) {
+      answerer(std::string(text));
+    } else {
+      ::ShowMessage(ToQString(text), &form_);
+    }
+    // The clicked button, not whatever the box's closing left focused.
+    if (auto* button = qobject_cast<QWidget*>(sender_)) button->setFocus(Qt::OtherFocusReason);
+  }
+
+  void SetLabelCaption(std::string_view text) override {
+    form_.Label1->SetCaption(std::string(text));
+  }
+  std::string EditText() const override { return ToUtf8(form_.Edit1->text()); }
+  void SetEditText(std::string_view text) override { form_.Edit1->setText(ToQString(text)); }
+  restart::CellTable& Cells() override { return form_.StringGrid1->Cells(); }
+
+ private:
+  TForm1& form_;
+  QObject* sender_;
+};
 
 void Place(QWidget* control, std::string_view name, const window_design::Bounds& bounds) {
   control->setObjectName(ToQString(name));
@@ -116,6 +155,20 @@ void TForm1::PlaceOnScreen(const window_design::FormDesign& design) {
   for (const QScreen* each : QGuiApplication::screens()) areas.append(each->availableGeometry());
   move(primary != nullptr ? PlaceWindow(frame, areas, primary->availableGeometry())
                           : frame.topLeft());
+}
+
+void TForm1::RestSelectClick(QObject* sender) {
+  Form1CommandWindow window(*this, sender);
+  restart::ReadRestartFile(window);
+}
+
+void TForm1::RestSelect2Click(QObject* sender) {
+  Form1CommandWindow window(*this, sender);
+  restart::WriteRestartFile(window);
+}
+
+CommandMessageAnswerer SetCommandMessageAnswerer(CommandMessageAnswerer answerer) {
+  return MessageSeam().Install(std::move(answerer));
 }
 
 void CreateForm1() {

@@ -4,6 +4,9 @@
 
 #include <QWidget>
 
+#include <functional>
+#include <string>
+
 #include "app/window_design.h"
 
 class QLineEdit;
@@ -31,8 +34,10 @@ class TForm1 : public QWidget {
   TStringGrid* StringGrid1;
 
  public slots:
-  // "Read Restart File" and "Write Restart File"; `sender` is the clicked
-  // button and is not used.
+  // "Read Restart File" and "Write Restart File": each a thin call into the
+  // core's command over the window's controls. `sender` is the clicked
+  // button; the focus returns to it after each message box. They catch
+  // nothing: the click's connection reports a failure in the error dialog.
   void RestSelectClick(QObject* sender);
   void RestSelect2Click(QObject* sender);
 
@@ -46,3 +51,9 @@ extern TForm1* Form1;
 // Creates Form1 from its design and shows it. The window is deleted when it
 // is closed.
 void CreateForm1();
+
+// Answers the commands' informational messages in place of showing them,
+// receiving each text; an empty one shows the real boxes again. For tests
+// and benchmarks. Returns the one installed before.
+using CommandMessageAnswerer = std::function<void(const std::string& text)>;
+CommandMessageAnswerer SetCommandMessageAnswerer(CommandMessageAnswerer answerer);

@@ -3,19 +3,21 @@
 #include <QPainter>
 #include <QStyle>
 
+#include "app/qt_text.h"
+
 TLabel::TLabel(const window_design::LabelDesign& design, QWidget* parent)
     : QLabel(parent), auto_size_(design.auto_size), show_accel_char_(design.show_accel_char) {
-  setObjectName(QString::fromUtf8(design.name.data(), static_cast<qsizetype>(design.name.size())));
+  setObjectName(ToQString(design.name));
   setTextFormat(Qt::PlainText);
   setWordWrap(false);
   setGeometry(design.bounds.left, design.bounds.top, design.bounds.width, design.bounds.height);
   SetCaption(std::string(design.caption));
 }
 
-std::string TLabel::Caption() const { return text().toStdString(); }
+std::string TLabel::Caption() const { return ToUtf8(text()); }
 
 void TLabel::SetCaption(const std::string& utf8) {
-  setText(QString::fromStdString(utf8));
+  setText(ToQString(utf8));
   if (auto_size_) resize(sizeHint());
 }
 

@@ -6,14 +6,15 @@
 
 #include <utility>
 
+#include "app/answer_seam.h"
+#include "app/qt_text.h"
+
 namespace {
 
-TOpenDialog::Answerer& InstalledAnswerer() {
-  static TOpenDialog::Answerer answerer;
-  return answerer;
+AnswerSeam<std::optional<std::string>(const TOpenDialogSettings&)>& DialogSeam() {
+  static AnswerSeam<std::optional<std::string>(const TOpenDialogSettings&)> seam;
+  return seam;
 }
-
-QString ToQString(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 }  // namespace
 
@@ -51,7 +52,7 @@ TOpenDialog::TOpenDialog(const window_design::OpenDialogDesign& design, QObject*
                        .multi_select = design.multi_select,
                        .file_must_exist = design.file_must_exist,
                        .initial_file = {}} {
-  setObjectName(QString::fromUtf8(design.name.data(), static_cast<qsizetype>(design.name.size())));
+  setObjectName(ToQString(design.name));
 }
 
 TOpenDialogSettings TOpenDialog::Settings() const {
@@ -63,7 +64,7 @@ TOpenDialogSettings TOpenDialog::Settings() const {
 bool TOpenDialog::Execute() {
   const TOpenDialogSettings settings = Settings();
   std::optional<std::string> chosen;
-  if (const Answerer& answerer = InstalledAnswerer()) {
+  if (const Answerer& answerer = DialogSeam().Installed()) {
     chosen = answerer(settings);
   } else {
     // QFileDialog never changes the current directory, so nothing to restore.
@@ -71,7 +72,7 @@ bool TOpenDialog::Execute() {
         BuildOpenFileDialog(settings, qobject_cast<QWidget*>(parent()));
     if (dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty()) {
       const QString path = QFileInfo(dialog->selectedFiles().front()).absoluteFilePath();
-      chosen = QDir::toNativeSeparators(path).toStdString();
+      chosen = ToUtf8(QDir::toNativeSeparators(path));
     }
   }
   if (!chosen) return false;
@@ -80,5 +81,5 @@ bool TOpenDialog::Execute() {
 }
 
 TOpenDialog::Answerer TOpenDialog::SetAnswerer(Answerer answerer) {
-  return std::exchange(InstalledAnswerer(), std::move(answerer));
+  return DialogSeam().Install(std::move(answerer));
 }

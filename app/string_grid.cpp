@@ -1,6 +1,5 @@
 #include "app/string_grid.h"
 
-#include <QAbstractTableModel>
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
@@ -13,16 +12,12 @@
 #include <algorithm>
 #include <string_view>
 
-#include "restart/failures.h"
+#include "app/qt_text.h"
 #include "restart/record_layout.h"
 
 using window_design::GridOption;
 
 namespace {
-
-QString ToQString(std::string_view utf8) {
-  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
 
 // A key that types a character into the cell (AltGr counts as Ctrl+Alt).
 bool TypesCharacter(const QKeyEvent& event) {
@@ -35,64 +30,7 @@ bool TypesCharacter(const QKeyEvent& event) {
          !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
 }
 
-[[noreturn]] void ThrowOutOfRange(int col, int row) {
-  throw restart::EGridException("Index Out of range Cell[Col=" + std::to_string(col) +
-                                " Row=" + std::to_string(row) + "]");
-}
-
 }  // namespace
-
-// The cells outside the fixed row and column, shifted by one each way; the
-// fixed row and column are the view's headers, so they stay in view.
-class TStringGrid::CellModel : public QAbstractTableModel {
- public:
-  explicit CellModel(TStringGrid* grid) : QAbstractTableModel(grid), grid_(grid) {}
-
-  int rowCount(const QModelIndex& parent = {}) const override {
-    return parent.isValid() ? 0 : grid_->RowCount() - grid_->FixedRows();
-  }
-  int columnCount(const QModelIndex& parent = {}) const override {
-    return parent.isValid() ? 0 : grid_->ColCount() - grid_->FixedCols();
-  }
-
-  QVariant data(const QModelIndex& index, int role) const override {
-    if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
-    return ToQString(grid_->Cell(index.column() + 1, index.row() + 1));
-  }
-
-  bool setData(const QModelIndex& index, const QVariant& value, int role) override {
-    if (role != Qt::EditRole) return false;
-    grid_->SetCell(index.column() + 1, index.row() + 1, value.toString().toStdString());
-    return true;
-  }
-
-  Qt::ItemFlags flags(const QModelIndex&) const override {
-    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (grid_->Options().Has(GridOption::goEditing)) flags |= Qt::ItemIsEditable;
-    return flags;
-  }
-
-  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-    if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
-    if (role != Qt::DisplayRole) return {};
-    return orientation == Qt::Horizontal ? ToQString(grid_->Cell(section + 1, 0))
-                                         : ToQString(grid_->Cell(0, section + 1));
-  }
-
-  void CellChanged(int col, int row) {
-    if (row == 0 && col > 0) {
-      emit headerDataChanged(Qt::Horizontal, col - 1, col - 1);
-    } else if (col == 0 && row > 0) {
-      emit headerDataChanged(Qt::Vertical, row - 1, row - 1);
-    } else if (col > 0 && row > 0) {
-      const QModelIndex changed = index(row - 1, col - 1);
-      emit dataChanged(changed, changed, {Qt::DisplayRole, Qt::EditRole});
-    }
-  }
-
- private:
-  TStringGrid* grid_;
-};
 
 // The in-place editor: a line edit whose every change goes into its cell.
 class TStringGrid::CellDelegate : public QStyledItemDelegate {
@@ -103,10 +41,10 @@ class TStringGrid::CellDelegate : public QStyledItemDelegate {
                         const QModelIndex& index) const override {
     auto* editor = new QLineEdit(parent);
     editor->setFrame(false);
-    const int col = index.column() + 1;
-    const int row = index.row() + 1;
+    const int col = TCellModel::ColOf(index);
+    const int row = TCellModel::RowOf(index);
     connect(editor, &QLineEdit::textChanged, grid_, [grid = grid_, col, row](const QString& text) {
-      grid->SetCell(col, row, text.toStdString());
+      grid->SetCell(col, row, ToUtf8(text));
     });
     grid_->editor_ = editor;
     return editor;
@@ -162,24 +100,20 @@ class TStringGrid::CellDelegate : public QStyledItemDelegate {
 
 TStringGrid::TStringGrid(const window_design::GridDesign& design, QWidget* parent)
     : QTableView(parent),
-      col_count_(design.col_count),
-      row_count_(design.row_count),
       options_(design.options),
       flat_(design.flat),
       col_widths_(design.col_widths.begin(), design.col_widths.end()),
       row_height_sample_(design.row_height_sample),
       row_height_padding_(design.row_height_padding),
-      cells_(static_cast<std::size_t>(col_count_) * static_cast<std::size_t>(row_count_)),
-      kept_(cells_.size()),
-      model_(new CellModel(this)),
+      model_(new TCellModel(design.col_count, design.row_count,
+                            design.options.Has(GridOption::goEditing), this)),
       delegate_(new CellDelegate(this)) {
   setObjectName(ToQString(design.name));
-  cells_[static_cast<std::size_t>(IndexOf(0, 0))] = design.corner_text;
-  cells_[static_cast<std::size_t>(IndexOf(1, 0))] = design.value_header;
-  const int named_rows = std::min(row_count_ - 1, static_cast<int>(restart::kVariableNames.size()));
-  for (int row = 1; row <= named_rows; ++row) {
-    cells_[static_cast<std::size_t>(IndexOf(0, row))] = restart::VariableNameOfRow(row);
-  }
+  restart::CellTable& cells = Cells();
+  cells.SetCell(0, 0, design.corner_text);
+  cells.SetCell(1, 0, design.value_header);
+  const int named_rows = std::min(RowCount() - 1, static_cast<int>(restart::kVariableNames.size()));
+  for (int row = 1; row <= named_rows; ++row) cells.SetCell(0, row, restart::VariableNameOfRow(row));
 
   setModel(model_);
   setItemDelegate(delegate_);
@@ -191,7 +125,9 @@ TStringGrid::TStringGrid(const window_design::GridDesign& design, QWidget* paren
   horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   verticalHeader()->setFixedWidth(col_widths_[0]);
-  for (int col = 1; col < col_count_; ++col) setColumnWidth(col - 1, col_widths_[col]);
+  for (int col = FixedCols(); col < ColCount(); ++col) {
+    setColumnWidth(col - FixedCols(), col_widths_[static_cast<std::size_t>(col)]);
+  }
   if (flat_) {
     setFrameStyle(QFrame::Box | QFrame::Plain);
     // Fixed cells as plain faces with single lines, not raised buttons.
@@ -204,7 +140,7 @@ TStringGrid::TStringGrid(const window_design::GridDesign& design, QWidget* paren
   }
   ApplyOptions();
   ApplyRowHeight();
-  setCurrentIndex(model_->index(0, 0));
+  setCurrentIndex(model_->IndexOfCell(FixedCols(), FixedRows()));
 }
 
 TStringGrid::~TStringGrid() = default;
@@ -245,56 +181,21 @@ void TStringGrid::ApplyRowHeight() {
   horizontalHeader()->setFixedHeight(height);
 }
 
-int TStringGrid::IndexOf(int col, int row) const {
-  if (col < 0 || col >= col_count_ || row < 0 || row >= row_count_) {
-    ThrowOutOfRange(col, row);
-  }
-  return row * col_count_ + col;
-}
+int TStringGrid::Col() const { return TCellModel::ColOf(currentIndex()); }
 
-std::string TStringGrid::Cell(int col, int row) const {
-  return cells_[static_cast<std::size_t>(IndexOf(col, row))];
-}
-
-void TStringGrid::SetCell(int col, int row, const std::string& utf8) {
-  std::string& cell = cells_[static_cast<std::size_t>(IndexOf(col, row))];
-  if (cell == utf8) return;
-  cell = utf8;
-  model_->CellChanged(col, row);
-}
-
-void TStringGrid::SetCellFromValue(int col, int row, const std::string& text,
-                                   std::uint64_t bits) {
-  const auto index = static_cast<std::size_t>(IndexOf(col, row));
-  SetCell(col, row, text);
-  kept_[index] = Kept{text, bits};
-}
-
-std::optional<std::uint64_t> TStringGrid::KeptBits(int col, int row) const {
-  const auto index = static_cast<std::size_t>(IndexOf(col, row));
-  const std::optional<Kept>& kept = kept_[index];
-  if (!kept || kept->text != cells_[index]) return std::nullopt;
-  return kept->bits;
-}
-
-void TStringGrid::ClearKept(int col, int row) {
-  kept_[static_cast<std::size_t>(IndexOf(col, row))].reset();
-}
-
-int TStringGrid::Col() const { return currentIndex().column() + 1; }
-
-int TStringGrid::Row() const { return currentIndex().row() + 1; }
+int TStringGrid::Row() const { return TCellModel::RowOf(currentIndex()); }
 
 void TStringGrid::SetCurrentCell(int col, int row) {
-  IndexOf(col, row);
-  if (col < FixedCols() || row < FixedRows()) ThrowOutOfRange(col, row);  // never current
-  const QModelIndex target = model_->index(row - 1, col - 1);
+  Cells().CheckInside(col, row);
+  // A fixed cell can never be current: refused as if it were outside.
+  if (col < FixedCols() || row < FixedRows()) restart::CellTable::RaiseOutOfRange(col, row);
+  const QModelIndex target = model_->IndexOfCell(col, row);
   selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
   scrollTo(target);
 }
 
 int TStringGrid::ColWidth(int col) const {
-  IndexOf(col, 0);
+  Cells().CheckInside(col, 0);
   return col == 0 ? verticalHeader()->maximumWidth() : columnWidth(col - 1);
 }
 
@@ -305,7 +206,7 @@ bool TStringGrid::OpenEditor(EditStart start) {
   if (editor_ != nullptr || !current.isValid() || !options_.Has(GridOption::goEditing)) {
     return false;
   }
-  const std::string text = Cell(current.column() + 1, current.row() + 1);
+  const std::string text = Cell(TCellModel::ColOf(current), TCellModel::RowOf(current));
   if (!edit(current, QAbstractItemView::AllEditTriggers, nullptr) || editor_ == nullptr) {
     return false;
   }
@@ -347,14 +248,14 @@ std::optional<TStringGrid::CellRange> TStringGrid::SelectedRange() const {
   const QModelIndexList selected = selectionModel()->selectedIndexes();
   const QModelIndexList cells = selected.isEmpty() ? QModelIndexList{currentIndex()} : selected;
   if (!cells.front().isValid()) return std::nullopt;
-  CellRange range{cells.front().column() + 1, cells.front().row() + 1, 0, 0};
+  CellRange range{TCellModel::ColOf(cells.front()), TCellModel::RowOf(cells.front()), 0, 0};
   range.right = range.left;
   range.bottom = range.top;
   for (const QModelIndex& cell : cells) {
-    range.left = std::min(range.left, cell.column() + 1);
-    range.right = std::max(range.right, cell.column() + 1);
-    range.top = std::min(range.top, cell.row() + 1);
-    range.bottom = std::max(range.bottom, cell.row() + 1);
+    range.left = std::min(range.left, TCellModel::ColOf(cell));
+    range.right = std::max(range.right, TCellModel::ColOf(cell));
+    range.top = std::min(range.top, TCellModel::RowOf(cell));
+    range.bottom = std::max(range.bottom, TCellModel::RowOf(cell));
   }
   return range;
 }
@@ -408,7 +309,7 @@ void TStringGrid::keyPressEvent(QKeyEvent* event) {
     return;
   }
   if (event->matches(QKeySequence::Paste)) {
-    PasteText(QApplication::clipboard()->text().toStdString());
+    PasteText(ToUtf8(QApplication::clipboard()->text()));
     return;
   }
   if (!EditorMode()) {

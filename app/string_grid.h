@@ -1,6 +1,7 @@
-// TStringGrid: the values grid, a table of UTF-8 cell texts addressed as
-// (column, row), with one fixed header row (row 0) and one fixed name column
-// (column 0) that stay in view while the rest scrolls.
+// TStringGrid: the values grid's view of its cell table (TCellModel), with
+// one fixed header row (row 0) and one fixed name column (column 0) that
+// stay in view while the rest scrolls. It adds only what a view does: keys,
+// the in-place editor, the clipboard.
 //
 // Only the cells outside the fixed row and column can be current, selected
 // or edited. Every change of the in-place editor's text is stored in its
@@ -12,13 +13,12 @@
 #include <QPointer>
 #include <QTableView>
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/cell_model.h"
 #include "app/window_design.h"
-
 
 class TStringGrid : public QTableView {
   Q_OBJECT
@@ -30,33 +30,25 @@ class TStringGrid : public QTableView {
   explicit TStringGrid(const window_design::GridDesign& design, QWidget* parent = nullptr);
   ~TStringGrid() override;
 
-  int ColCount() const { return col_count_; }
-  int RowCount() const { return row_count_; }
-  int FixedCols() const { return 1; }
-  int FixedRows() const { return 1; }
+  // The cells, owned by the grid's model; what the commands work on.
+  restart::CellTable& Cells() { return model_->Cells(); }
+  const restart::CellTable& Cells() const { return model_->Cells(); }
+
+  int ColCount() const { return Cells().ColCount(); }
+  int RowCount() const { return Cells().RowCount(); }
+  int FixedCols() const { return TCellModel::kFixedCols; }
+  int FixedRows() const { return TCellModel::kFixedRows; }
   window_design::GridOptions Options() const { return options_; }
   bool Flat() const { return flat_; }
 
   // The text of a cell; "" for a cell never written.
   // Throws restart::EGridException "Index Out of range Cell[Col=c Row=r]"
   // for a cell outside the grid (fixed cells are inside).
-  std::string Cell(int col, int row) const;
+  std::string Cell(int col, int row) const { return Cells().Cell(col, row); }
 
   // Stores `utf8` in the cell; "" empties it. Throws as Cell() does, and
   // then stores nothing: the grid never grows.
-  void SetCell(int col, int row, const std::string& utf8);
-
-  // Stores `text` as SetCell() does and keeps (text, bits) with the cell,
-  // so that a value shown with fewer digits than it has can be written back
-  // exactly while nobody has changed its text.
-  void SetCellFromValue(int col, int row, const std::string& text, std::uint64_t bits);
-
-  // The bits kept by SetCellFromValue(), only while the cell's text is still
-  // exactly the text kept with them; nullopt otherwise. Throws as Cell().
-  std::optional<std::uint64_t> KeptBits(int col, int row) const;
-
-  // Drops the kept bits of a cell. Throws as Cell().
-  void ClearKept(int col, int row);
+  void SetCell(int col, int row, const std::string& utf8) { Cells().SetCell(col, row, utf8); }
 
   // The current cell; always outside the fixed row and column.
   int Col() const;
@@ -94,7 +86,6 @@ class TStringGrid : public QTableView {
   void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
  private:
-  class CellModel;
   class CellDelegate;
   friend class CellDelegate;
 
@@ -108,7 +99,6 @@ class TStringGrid : public QTableView {
   };
 
   std::optional<CellRange> SelectedRange() const;  // the current cell if none
-  int IndexOf(int col, int row) const;  // throws for a cell outside the grid
   bool OpenEditor(EditStart start);
   void OpenEditorAt(QPoint viewport_position);  // caret where the user clicked
   void CloseEditor();
@@ -116,22 +106,13 @@ class TStringGrid : public QTableView {
   void ApplyRowHeight();
   void ApplyOptions();
 
-  int col_count_;
-  int row_count_;
   window_design::GridOptions options_;
   bool flat_;
   std::vector<int> col_widths_;
   std::string row_height_sample_;
   int row_height_padding_;
 
-  struct Kept {
-    std::string text;
-    std::uint64_t bits;
-  };
-  std::vector<std::string> cells_;  // row by row
-  std::vector<std::optional<Kept>> kept_;
-
-  CellModel* model_;  // owned as a child object
+  TCellModel* model_;  // owned as a child object
   CellDelegate* delegate_;  // owned as a child object
   QPointer<QLineEdit> editor_;
   std::string text_at_open_;  // what Esc puts back

@@ -1,9 +1,12 @@
 // The design record of the main window: every position, size, tab order,
 // text and setting of Form1 and its controls, as data in one place.
 //
-// Positions and sizes are in device-independent pixels at
-// kDesignPixelsPerInch; Qt's high-DPI scaling maps them to the monitor.
-// TForm1 builds itself from this record and nothing else.
+// Positions and sizes are in device-independent pixels at 96 pixels per
+// inch; Qt's high-DPI scaling maps them to the monitor. TForm1 builds itself
+// from this record and nothing else, and the record holds only what the
+// window reads: settings the window always has (the frame is sizeable, the
+// grid's one fixed row and column, a window that grows upward from its
+// designed bottom edge) are the window's code, not data.
 #pragma once
 
 #include <array>
@@ -13,22 +16,13 @@
 
 namespace window_design {
 
-inline constexpr int kDesignPixelsPerInch = 96;
-
-// A control that the Tab key never reaches.
-inline constexpr int kNoTabStop = -1;
-
 // Where a control sits in its window (or a window on its screen).
 struct Bounds {
   int left;
   int top;
   int width;
   int height;
-
-  constexpr int Bottom() const { return top + height; }
 };
-
-enum class Align { alNone, alTop, alBottom, alLeft, alRight, alClient };
 
 struct FormDesign {
   std::string_view name;
@@ -36,9 +30,7 @@ struct FormDesign {
   int client_width;
   int client_height;
   std::string_view caption;
-  Align align;
   bool auto_size;  // fit the client height to the lowest control
-  bool sizeable;
 };
 
 struct EditDesign {
@@ -109,8 +101,6 @@ struct GridDesign {
   int tab_order;
   int col_count;
   int row_count;
-  int fixed_cols;
-  int fixed_rows;
   std::array<int, 2> col_widths;  // name column, value column
   // Every row is as high as this sample text in the grid's font, plus padding.
   std::string_view row_height_sample;
@@ -129,7 +119,6 @@ struct OpenDialogDesign {
   std::string_view filter_pattern;
   bool multi_select;
   bool file_must_exist;
-  bool change_directory;  // move the process's current directory
 };
 
 // The whole window, with its controls in the order TForm1 declares them.

@@ -18,7 +18,6 @@
 
 #include "app/error_reporting.h"
 #include "app/form1.h"
-#include "app/form1_commands.h"
 #include "app/open_dialog.h"
 #include "restart/record_layout.h"
 

@@ -5,6 +5,7 @@
 #include <bit>
 #include <vector>
 
+#include "restart/io_codes.h"
 #include "restart/io_error.h"
 #include "restart/message_format.h"
 #include "restart/record_layout.h"
@@ -13,12 +14,6 @@
 #include "restart/value_text.h"
 
 namespace restart {
-namespace {
-
-// The I/O code for a write with no file named.
-constexpr std::uint16_t kFileNotAssigned = 102;
-
-}  // namespace
 
 void ReadRestartFile(CommandWindow& window) {
   const std::optional<std::string> chosen = window.ChooseFile();
@@ -36,15 +31,16 @@ void ReadRestartFile(CommandWindow& window) {
   file.Bind(path);
   file.OpenForReading();
   CheckIo();
-  window.ShowMessage(FormatMessageText("restart has %d number of rows", {window.RowCount()}));
+  CellTable& cells = window.Cells();
+  window.ShowMessage(FormatMessageText("restart has %d number of rows", {cells.RowCount()}));
 
   // Rows below the last value read are emptied however the reading ends:
   // after a shorter file, or one that shrinks or is locked while it is read,
   // they would still show the values of the file read before, under this
   // file's name, and a write would store that mix as one file.
   int row = RowOfValue(0);
-  const auto empty_rows_below = [&window, &row] {
-    for (int below = row; below < window.RowCount(); ++below) window.ClearCell(kValueColumn, below);
+  const auto empty_rows_below = [&cells, &row] {
+    for (int below = row; below < cells.RowCount(); ++below) cells.ClearCell(kValueColumn, below);
   };
   try {
     for (;;) {
@@ -53,8 +49,8 @@ void ReadRestartFile(CommandWindow& window) {
       if (at_end) break;
       const double value = file.ReadValue();
       CheckIo();
-      window.SetCellFromValue(kValueColumn, row, FormatValue(value),
-                              std::bit_cast<std::uint64_t>(value));
+      cells.SetCellFromValue(kValueColumn, row, FormatValue(value),
+                             std::bit_cast<std::uint64_t>(value));
       ++row;
     }
   } catch (...) {
@@ -71,19 +67,19 @@ void WriteRestartFile(CommandWindow& window) {
   const std::string target = window.EditText();
   // Without a name there is nothing to write to; never create a file called
   // "File name" or write to the standard output.
-  if (target.empty() || target == kNoFileName) RaiseIoError(kFileNotAssigned);
+  if (target.empty() || target == kNoFileName) RaiseIoError(io_code::kFileNotAssigned);
 
   // Every cell is converted before the disk is touched, so a bad cell leaves
   // the target as it was.
+  const CellTable& cells = window.Cells();
   std::vector<double> values;
-  const int row_count = window.RowCount();
-  for (int row = RowOfValue(0); row < row_count; ++row) {
+  for (int row = RowOfValue(0); row < cells.RowCount(); ++row) {
     // A cell the user has not changed gives back the exact bytes it was read
     // from; its 15-digit text alone would lose -0, NaN payloads and digits.
-    if (const std::optional<std::uint64_t> kept = window.KeptBits(kValueColumn, row)) {
+    if (const std::optional<std::uint64_t> kept = cells.KeptBits(kValueColumn, row)) {
       values.push_back(std::bit_cast<double>(*kept));
     } else {
-      values.push_back(ParseValue(window.Cell(kValueColumn, row)));
+      values.push_back(ParseValue(cells.Cell(kValueColumn, row)));
     }
   }
   ReplaceRestartFile(target, values);

@@ -7,10 +7,11 @@
 // command and travels to the caller (the application's error dialog).
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "restart/cell_table.h"
 
 namespace restart {
 
@@ -36,30 +37,14 @@ class CommandWindow {
   virtual std::string EditText() const = 0;
   virtual void SetEditText(std::string_view text) = 0;
 
-  // The grid's rows, the header row included.
-  virtual int RowCount() const = 0;
-
-  // The text of a cell; raises EGridException outside the grid.
-  virtual std::string Cell(int col, int row) const = 0;
-
-  // Puts `text` into a cell and keeps, with it, the 8 bytes it was made
-  // from. Raises EGridException "Index Out of range Cell[Col=%d Row=%d]"
-  // outside the grid, storing nothing.
-  virtual void SetCellFromValue(int col, int row, std::string_view text,
-                                std::uint64_t bits) = 0;
-
-  // The bytes kept with a cell, while its text is still exactly the text
-  // they were put there with; nullopt otherwise.
-  virtual std::optional<std::uint64_t> KeptBits(int col, int row) const = 0;
-
-  // Empties a cell and drops the bytes kept with it.
-  virtual void ClearCell(int col, int row) = 0;
+  // The grid's cells: the commands read, fill and empty its value column.
+  virtual CellTable& Cells() = 0;
 };
 
 // "Read Restart File". Asks for a file; on cancel shows "No file selected"
 // and changes nothing. Otherwise puts the path into the label (only when the
 // file exists) and into the edit box, opens the file, shows "restart has %d
-// number of rows" with the grid's RowCount, then puts value k of the file
+// number of rows" with the grid's RowCount(), then puts value k of the file
 // into row k + 1 of the value column, keeping its bytes, and empties the
 // value cells below the last value read. A trailing fragment of 1 to 7
 // bytes is ignored.
@@ -71,7 +56,7 @@ class CommandWindow {
 // before a failure stay done.
 void ReadRestartFile(CommandWindow& window);
 
-// "Write Restart File". Converts the value cells of rows 1 to RowCount - 1
+// "Write Restart File". Converts the value cells of rows 1 to RowCount() - 1
 // in row order: a cell whose text is still the text the read put there
 // gives back its kept bytes, every other cell goes through ParseValue. Then
 // replaces the file named in the edit box with those values, all or

@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <climits>
 #include <string>
 #include <vector>
 
@@ -21,92 +20,41 @@ namespace {
 
 using window_design::kForm1Design;
 
-TEST(StringGridCells, OutsideTheGridRaisesTheIndexErrorAndStoresNothing) {
+// The range check and the kept bytes are the cell table's; the grid adds
+// that its model shows the cells and never grows.
+TEST(StringGridCells, TheModelShowsTheCellsAndNeverGrows) {
   TStringGrid grid(kForm1Design.string_grid1);
-  struct Case {
-    int col;
-    int row;
-    const char* message;
-  };
-  const Case cases[] = {
-      {2, 1, "Index Out of range Cell[Col=2 Row=1]"},  // one column too far
-      {1, 362, "Index Out of range Cell[Col=1 Row=362]"},  // the row after the last value
-      {-1, 0, "Index Out of range Cell[Col=-1 Row=0]"},
-      {0, -1, "Index Out of range Cell[Col=0 Row=-1]"},
-      {INT_MIN, INT_MAX, "Index Out of range Cell[Col=-2147483648 Row=2147483647]"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.message);
-    try {
-      grid.SetCell(c.col, c.row, "1");
-      ADD_FAILURE() << "SetCell did not throw";
-    } catch (const restart::EGridException& error) {
-      EXPECT_EQ(error.Message(), c.message);
-    }
-    try {
-      (void)grid.Cell(c.col, c.row);
-      ADD_FAILURE() << "Cell did not throw";
-    } catch (const restart::EGridException& error) {
-      EXPECT_EQ(error.Message(), c.message);
-    }
-    EXPECT_THROW(grid.SetCellFromValue(c.col, c.row, "1", 1), restart::EGridException);
-    EXPECT_THROW((void)grid.KeptBits(c.col, c.row), restart::EGridException);
-    EXPECT_THROW(grid.ClearKept(c.col, c.row), restart::EGridException);
-  }
-  // The grid did not grow and no neighbour took the text.
+  EXPECT_THROW(grid.SetCell(1, 362, "1"), restart::EGridException);
   EXPECT_EQ(grid.ColCount(), 2);
   EXPECT_EQ(grid.RowCount(), 362);
   EXPECT_EQ(grid.model()->rowCount(), 361);
-  EXPECT_EQ(grid.Cell(1, 361), "");
-  EXPECT_EQ(grid.Cell(1, 1), "");
-}
-
-TEST(StringGridCells, EveryCellInsideCanBeWrittenAndEmptied) {
-  TStringGrid grid(kForm1Design.string_grid1);
-  const struct {
-    int col;
-    int row;
-  } corners[] = {{0, 0}, {1, 0}, {0, 361}, {1, 361}, {1, 1}};
-  for (const auto& corner : corners) {
-    SCOPED_TRACE(std::to_string(corner.col) + "," + std::to_string(corner.row));
-    grid.SetCell(corner.col, corner.row, "Grüße");
-    EXPECT_EQ(grid.Cell(corner.col, corner.row), "Grüße");
-    grid.SetCell(corner.col, corner.row, "");
-    EXPECT_EQ(grid.Cell(corner.col, corner.row), "");
-  }
+  EXPECT_EQ(grid.model()->columnCount(), 1);
   grid.SetCell(1, 7, "0.5");
   EXPECT_EQ(grid.model()->index(6, 0).data().toString(), "0.5");  // what is drawn
+  grid.SetCell(0, 7, "renamed");
+  EXPECT_EQ(grid.model()->headerData(6, Qt::Vertical).toString(), "renamed");
 }
 
-TEST(StringGridKept, BitsHoldOnlyWhileTheTextIsTheOneKept) {
+// Names wider than the column can still be read whole.
+TEST(StringGridCells, EveryNameCellHasItsNameAsTooltip) {
   TStringGrid grid(kForm1Design.string_grid1);
-  const std::uint64_t pi_bits = 0x400921FB54442D18;
-  grid.SetCellFromValue(1, 5, "3.14159265358979", pi_bits);
-  EXPECT_EQ(grid.Cell(1, 5), "3.14159265358979");
-  EXPECT_EQ(grid.KeptBits(1, 5), pi_bits);
-  EXPECT_EQ(grid.KeptBits(1, 4), std::nullopt);  // never kept
-
-  grid.SetCell(1, 5, "3.14159265358978");
-  EXPECT_EQ(grid.KeptBits(1, 5), std::nullopt);
-  grid.SetCell(1, 5, "3.14159265358979");  // the kept text again: same value as read
-  EXPECT_EQ(grid.KeptBits(1, 5), pi_bits);
-
-  grid.SetCellFromValue(1, 5, "-0", 0x8000000000000000);  // a new read replaces
-  EXPECT_EQ(grid.KeptBits(1, 5), 0x8000000000000000u);
-  grid.ClearKept(1, 5);
-  EXPECT_EQ(grid.KeptBits(1, 5), std::nullopt);
-  EXPECT_EQ(grid.Cell(1, 5), "-0");
+  for (int row = 1; row < grid.RowCount(); ++row) {
+    EXPECT_EQ(grid.model()->headerData(row - 1, Qt::Vertical, Qt::ToolTipRole).toString(),
+              QString::fromStdString(grid.Cell(0, row)))
+        << row;
+  }
+  EXPECT_FALSE(grid.model()->headerData(0, Qt::Horizontal, Qt::ToolTipRole).isValid());
 }
 
 using GridKeys = ShownForm;
 
 TEST_F(GridKeys, AnEditInTheEditorDropsTheKeptBits) {
-  Grid().SetCellFromValue(1, 1, "0.1", 0x3FB999999999999A);
+  Grid().Cells().SetCellFromValue(1, 1, "0.1", 0x3FB999999999999A);
   Press(Qt::Key_F2);
   Type('5');
-  EXPECT_EQ(Grid().KeptBits(1, 1), std::nullopt);
+  EXPECT_EQ(Grid().Cells().KeptBits(1, 1), std::nullopt);
   Press(Qt::Key_Escape);  // the text read is back, and with it the bits
-  EXPECT_EQ(Grid().KeptBits(1, 1), 0x3FB999999999999Au);
+  EXPECT_EQ(Grid().Cells().KeptBits(1, 1), 0x3FB999999999999Au);
 }
 
 // One keystroke: a key, or a character typed.

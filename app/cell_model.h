@@ -1,0 +1,48 @@
+// TCellModel: the values grid's data as a Qt table model. It owns the
+// toolkit-free cell table; the view (TStringGrid) only shows and edits it.
+//
+// The table's row 0 and column 0 are the fixed header row and name column:
+// the model gives them as header data, and its own rows and columns are the
+// table's others, shifted by one each way.
+#pragma once
+
+#include <QAbstractTableModel>
+
+#include "restart/cell_table.h"
+
+class TCellModel : public QAbstractTableModel {
+  Q_OBJECT
+
+ public:
+  // The fixed row and column that the view's headers show.
+  static constexpr int kFixedCols = 1;
+  static constexpr int kFixedRows = 1;
+
+  // A table of `col_count` by `row_count` cells, all empty; the cells of
+  // the model can be edited only when `editable`.
+  TCellModel(int col_count, int row_count, bool editable, QObject* parent = nullptr);
+
+  restart::CellTable& Cells() noexcept { return cells_; }
+  const restart::CellTable& Cells() const noexcept { return cells_; }
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  // Stores an edit in its cell; a text equal to the cell's changes nothing.
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  // The fixed cells' texts; a name cell also gives its whole name as a
+  // tooltip, for names wider than the column.
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+  // The model index of a cell outside the fixed row and column.
+  QModelIndex IndexOfCell(int col, int row) const { return index(row - kFixedRows, col - kFixedCols); }
+  static int ColOf(const QModelIndex& index) { return index.column() + kFixedCols; }
+  static int RowOf(const QModelIndex& index) { return index.row() + kFixedRows; }
+
+ private:
+  void CellChanged(int col, int row);
+
+  restart::CellTable cells_;
+  bool editable_;
+};
