@@ -51,13 +51,15 @@ Assignment ParseAssignment(const std::string& argument) {
 
 }  // namespace
 
-int RunShow(const std::string& file, ShowFormat format, bool bits, CommandOutput& output) {
-  const RestartValues values = ReadWithWarning(file, output);
-  output.out += ShowText(values.values, format, bits);
+int RunShow(const ShowOptions& options, CommandOutput& output) {
+  const RestartValues values = ReadWithWarning(options.file, output);
+  output.out += ShowText(values.values, options.format, options.bits);
   return 0;
 }
 
-int RunGet(const std::string& file, const std::vector<std::string>& names, CommandOutput& output) {
+int RunGet(const GetOptions& options, CommandOutput& output) {
+  const std::string& file = options.file;
+  const std::vector<std::string>& names = options.names;
   std::vector<int> indices;
   for (const std::string& name : names) indices.push_back(IndexOfNameArgument(name));
   const RestartValues values = ReadWithWarning(file, output);
@@ -73,11 +75,11 @@ int RunGet(const std::string& file, const std::vector<std::string>& names, Comma
   return 0;
 }
 
-int RunSet(const std::string& file, const std::vector<std::string>& assignments,
-           const std::string& target, CommandOutput&) {
+int RunSet(const SetOptions& options) {
+  const std::string& file = options.file;
   std::vector<Assignment> parsed;
   std::vector<bool> assigned(kValueCount, false);
-  for (const std::string& argument : assignments) {
+  for (const std::string& argument : options.assignments) {
     parsed.push_back(ParseAssignment(argument));
     if (assigned[parsed.back().value_index]) {
       throw UsageError(std::string(kVariableNames[parsed.back().value_index]) + " is set twice");
@@ -86,7 +88,7 @@ int RunSet(const std::string& file, const std::vector<std::string>& assignments,
   }
   RestartValues values = ReadRestartValues(file);
   RequireCompleteRecord(file, values);
-  const std::string& output_file = target.empty() ? file : target;
+  const std::string& output_file = options.output_file.empty() ? file : options.output_file;
   if (output_file != file) RequireReplaceableTarget(output_file);
   for (const Assignment& assignment : parsed) {
     values.values[assignment.value_index] = assignment.value;
@@ -95,16 +97,23 @@ int RunSet(const std::string& file, const std::vector<std::string>& assignments,
   return 0;
 }
 
-int RunDiff(const std::string& a, const std::string& b, const std::optional<Tolerance>& tolerance,
-            CommandOutput& output) {
-  const RestartValues values_a = ReadWithWarning(a, output);
-  const RestartValues values_b = ReadWithWarning(b, output);
+int RunDiff(const DiffOptions& options, CommandOutput& output) {
+  std::optional<Tolerance> tolerance;
+  if (options.rtol || options.atol) {
+    tolerance.emplace();
+    if (options.rtol) tolerance->rtol = ParseToleranceArgument("--rtol", *options.rtol);
+    if (options.atol) tolerance->atol = ParseToleranceArgument("--atol", *options.atol);
+  }
+  const RestartValues values_a = ReadWithWarning(options.a, output);
+  const RestartValues values_b = ReadWithWarning(options.b, output);
   const std::vector<Difference> differences = DiffValues(values_a.values, values_b.values, tolerance);
   output.out += DiffText(differences, std::max(values_a.values.size(), values_b.values.size()));
   return differences.empty() ? 0 : 1;
 }
 
-int RunExport(const std::string& file, const std::string& target, CommandOutput& output) {
+int RunExport(const ExportOptions& options, CommandOutput& output) {
+  const std::string& file = options.file;
+  const std::string& target = options.output_file;
   const RestartValues values = ReadRestartValues(file);
   RequireCompleteRecord(file, values);
   const std::string csv = RestartCsv(values.values);
@@ -122,7 +131,9 @@ int RunExport(const std::string& file, const std::string& target, CommandOutput&
   return 0;
 }
 
-int RunImport(const std::string& csv_file, const std::string& target, CommandOutput&) {
+int RunImport(const ImportOptions& options) {
+  const std::string& csv_file = options.csv_file;
+  const std::string& target = options.output_file;
   const std::string text = ReadTextFile(csv_file);
   const std::string source = csv_file == "-" ? "standard input" : csv_file;
   std::vector<double> values;

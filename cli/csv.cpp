@@ -5,6 +5,7 @@
 
 #include "cli/exact_text.h"
 #include "cli/names.h"
+#include "restart/ascii.h"
 #include "restart/record_layout.h"
 
 namespace restart::cli {
@@ -21,14 +22,6 @@ std::string_view TrimBlanks(std::string_view field) {
   while (!field.empty() && IsBlank(field.front())) field.remove_prefix(1);
   while (!field.empty() && IsBlank(field.back())) field.remove_suffix(1);
   return field;
-}
-
-std::string Lowered(std::string_view text) {
-  std::string lowered(text);
-  for (char& c : lowered) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lowered;
 }
 
 // Splits one line at `delimiter`; a field in double quotes may hold the
@@ -81,7 +74,7 @@ Columns ReadHeader(std::string_view line, int line_number) {
   const std::vector<std::string> fields = SplitFields(line, columns.delimiter, line_number);
   std::optional<std::size_t> name, value, row;
   for (std::size_t i = 0; i < fields.size(); ++i) {
-    const std::string column = Lowered(fields[i]);
+    const std::string column = AsciiLowered(fields[i]);
     std::optional<std::size_t>* slot = column == "name"    ? &name
                                        : column == "value" ? &value
                                        : column == "row"   ? &row

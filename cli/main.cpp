@@ -3,10 +3,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "cli/commands.h"
+#include "cli/command_table.h"
 #include "cli/names.h"
 #include "cli/text_file.h"
 #include "cli/tool_error.h"
@@ -27,14 +28,6 @@ std::string HelpCommand(const CLI::App& app) {
   std::string command = kToolName;
   for (const CLI::App* sub : app.get_subcommands()) command += " " + sub->get_name();
   return command + " --help";
-}
-
-// Refuses an empty file name at once: the file layer would open no file for
-// it and read nothing.
-CLI::Validator NonEmptyName() {
-  return CLI::Validator(
-      [](std::string& name) { return name.empty() ? std::string("empty file name") : std::string(); },
-      "", "NonEmpty");
 }
 
 // A first word that names no command: say so, with the closest command.
@@ -62,6 +55,21 @@ int WriteStandardOutput(const std::string& text) {
   return errno != 0 ? errno : EIO;
 }
 
+// The one way out: the warnings a command gathered, then its error or its
+// output, and the exit status.
+int Finish(const CommandOutput& output, int status, const std::optional<std::string>& error) {
+  for (const std::string& warning : output.warnings) PrintError(warning);
+  if (error) {
+    PrintError(*error);
+    return kExitError;
+  }
+  if (const int write_error = WriteStandardOutput(output.out); write_error != 0) {
+    PrintError("standard output: " + restart::cli::SystemErrorReason(write_error, ""));
+    return kExitError;
+  }
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -73,42 +81,17 @@ int main(int argc, char** argv) {
   app.footer("Exit status: 0 on success (diff: no value differs), 1 when diff finds differences, "
              "2 on any error.");
 
-  std::string file, other, target, format = "table", rtol, atol;
-  std::vector<std::string> names, assignments;
-  bool bits = false;
+  struct Declared {
+    CLI::App* command;
+    restart::cli::CommandRun run;
+  };
+  std::vector<Declared> declared;
+  for (const restart::cli::CommandEntry& entry : restart::cli::Commands()) {
+    CLI::App* command = app.add_subcommand(std::string(entry.name), std::string(entry.help));
+    declared.push_back({command, entry.declare(*command)});
+  }
 
-  CLI::App* show = app.add_subcommand("show", "List every value: row, name, value");
-  show->add_option("FILE", file, "Restart file")->required()->check(NonEmptyName());
-  show->add_option("--format", format, "table (default), tsv, csv or json")
-      ->check(CLI::IsMember({"table", "tsv", "csv", "json"}));
-  show->add_flag("--bits", bits, "Add the 16 hex digits of each 64-bit pattern");
-
-  CLI::App* get = app.add_subcommand("get", "Print the values of NAMEs, one per line");
-  get->add_option("FILE", file, "Restart file")->required()->check(NonEmptyName());
-  get->add_option("NAME", names, "State variable names, such as soilw1")->required();
-
-  CLI::App* set = app.add_subcommand("set", "Set values by name; replaces the file in one step");
-  set->add_option("FILE", file, "Restart file of 361 values")->required()->check(NonEmptyName());
-  set->add_option("NAME=VALUE", assignments, "Assignments, such as soilw1=0.25")->required();
-  set->add_option("-o,--output", target, "Write to OUT instead of FILE")->check(NonEmptyName());
-
-  CLI::App* diff = app.add_subcommand("diff", "Show the values that differ between A and B");
-  diff->add_option("A", file, "First restart file")->required()->check(NonEmptyName());
-  diff->add_option("B", other, "Second restart file")->required()->check(NonEmptyName());
-  CLI::Option* rtol_option = diff->add_option("--rtol", rtol, "Relative tolerance (default: compare bit patterns)");
-  CLI::Option* atol_option = diff->add_option("--atol", atol, "Absolute tolerance (default: compare bit patterns)");
-
-  CLI::App* export_command = app.add_subcommand("export", "Write the values as CSV name,value");
-  export_command->add_option("FILE", file, "Restart file of 361 values")
-      ->required()
-      ->check(NonEmptyName());
-  export_command->add_option("-o,--output", target, "CSV file (default, or -: standard output)")
-      ->check(NonEmptyName());
-
-  CLI::App* import = app.add_subcommand("import", "Write a restart file from CSV name,value");
-  import->add_option("IN", other, "CSV file, - for standard input")->required()->check(NonEmptyName());
-  import->add_option("-o,--output", target, "Restart file to write")->required()->check(NonEmptyName());
-
+  CommandOutput output;
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -119,51 +102,22 @@ int main(int argc, char** argv) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
     if (app.get_subcommands().empty() && argc > 1 && argv[1][0] != '-') {
-      PrintError(UnknownCommandMessage(app, argv[1]) + "; see " + HelpCommand(app));
-      return kExitError;
+      return Finish(output, kExitError,
+                    UnknownCommandMessage(app, argv[1]) + "; see " + HelpCommand(app));
     }
-    PrintError(std::string(e.what()) + "; see " + HelpCommand(app));
-    return kExitError;
+    return Finish(output, kExitError, std::string(e.what()) + "; see " + HelpCommand(app));
   }
 
-  CommandOutput output;
   int status = 0;
+  std::optional<std::string> error;
   try {
-    if (*show) {
-      status = restart::cli::RunShow(file, *restart::cli::ShowFormatOfName(format), bits, output);
-    } else if (*get) {
-      status = restart::cli::RunGet(file, names, output);
-    } else if (*set) {
-      status = restart::cli::RunSet(file, assignments, target, output);
-    } else if (*diff) {
-      std::optional<restart::cli::Tolerance> tolerance;
-      if (*rtol_option || *atol_option) {
-        tolerance.emplace();
-        if (*rtol_option) tolerance->rtol = restart::cli::ParseToleranceArgument("--rtol", rtol);
-        if (*atol_option) tolerance->atol = restart::cli::ParseToleranceArgument("--atol", atol);
-      }
-      status = restart::cli::RunDiff(file, other, tolerance, output);
-    } else if (*export_command) {
-      status = restart::cli::RunExport(file, target, output);
-    } else if (*import) {
-      status = restart::cli::RunImport(other, target, output);
+    for (const Declared& each : declared) {
+      if (each.command->parsed()) status = each.run(output);
     }
   } catch (const restart::cli::UsageError& e) {
-    for (const std::string& warning : output.warnings) PrintError(warning);
-    PrintError(std::string(e.what()) + "; see " + HelpCommand(app));
-    return kExitError;
-  } catch (const restart::cli::ToolError& e) {
-    for (const std::string& warning : output.warnings) PrintError(warning);
-    PrintError(e.what());
-    return kExitError;
+    error = std::string(e.what()) + "; see " + HelpCommand(app);
   } catch (const std::exception& e) {
-    PrintError(e.what());
-    return kExitError;
+    error = e.what();
   }
-  for (const std::string& warning : output.warnings) PrintError(warning);
-  if (const int error = WriteStandardOutput(output.out); error != 0) {
-    PrintError("standard output: " + restart::cli::SystemErrorReason(error, ""));
-    return kExitError;
-  }
-  return status;
+  return Finish(output, status, error);
 }

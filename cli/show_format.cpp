@@ -77,10 +77,9 @@ std::string TableText(std::span<const double> values, bool bits) {
 }  // namespace
 
 std::optional<ShowFormat> ShowFormatOfName(std::string_view name) {
-  if (name == "table") return ShowFormat::kTable;
-  if (name == "tsv") return ShowFormat::kTsv;
-  if (name == "csv") return ShowFormat::kCsv;
-  if (name == "json") return ShowFormat::kJson;
+  for (const ShowFormatName& entry : kShowFormatNames) {
+    if (entry.name == name) return entry.format;
+  }
   return std::nullopt;
 }
 

@@ -16,6 +16,19 @@ enum class ShowFormat {
            // values as their texts in strings: "inf", "nan(0x...)"
 };
 
+struct ShowFormatName {
+  std::string_view name;
+  ShowFormat format;
+};
+
+// Every format by the name the command line gives it, the default first.
+inline constexpr ShowFormatName kShowFormatNames[] = {
+    {"table", ShowFormat::kTable},
+    {"tsv", ShowFormat::kTsv},
+    {"csv", ShowFormat::kCsv},
+    {"json", ShowFormat::kJson},
+};
+
 // The format named "table", "tsv", "csv" or "json".
 std::optional<ShowFormat> ShowFormatOfName(std::string_view name);
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "restart/ascii.h"
+
 namespace restart::cli {
 
 // `text` with each control byte as \xNN. Messages quote names and values
@@ -12,15 +14,14 @@ namespace restart::cli {
 // (what() is a C string), a line end would break the one line, and an escape
 // sequence would reach the terminal.
 inline std::string ShownText(std::string_view text) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string shown;
   shown.reserve(text.size());
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte == 0x7F) {
       shown += "\\x";
-      shown += kDigits[byte >> 4];
-      shown += kDigits[byte & 0xF];
+      shown += kHexDigits[byte >> 4];
+      shown += kHexDigits[byte & 0xF];
     } else {
       shown += c;
     }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <span>
 #include <string>
@@ -410,6 +411,9 @@ inline constexpr CommandScenario kCommandScenarios[] = {
     {"FailedWritesLeaveTheTargetAndItsFolderAsTheyWere",
      scenarios::FailedWritesLeaveTheTargetAndItsFolderAsTheyWere},
 };
+
+// gtest prints a scenario by its name.
+inline void PrintTo(const CommandScenario& scenario, std::ostream* out) { *out << scenario.name; }
 
 inline std::string ScenarioName(const ::testing::TestParamInfo<CommandScenario>& info) {
   return info.param.name;
