@@ -1,9 +1,16 @@
 #include "app/form1.h"
 
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
 #include <array>
@@ -112,6 +119,10 @@ TForm1::TForm1(const window_design::WindowDesign& design, QWidget* parent) : QWi
   for (std::size_t i = 1; i < tab_stops.size(); ++i) {
     setTabOrder(tab_stops[i - 1].control, tab_stops[i].control);
   }
+  // The edit box would take a dropped file's name as text; the window reads it.
+  setAcceptDrops(true);
+  Edit1->installEventFilter(this);
+
   // No control is named active, so the first in tab order starts with the focus.
   tab_stops.front().control->setFocus(Qt::OtherFocusReason);
 
@@ -165,6 +176,70 @@ void TForm1::RestSelectClick(QObject* sender) {
 void TForm1::RestSelect2Click(QObject* sender) {
   Form1CommandWindow window(*this, sender);
   restart::WriteRestartFile(window);
+}
+
+void TForm1::OpenFiles(const QStringList& paths) {
+  for (const QString& path : paths) {
+    const QFileInfo file(path);
+    if (path.isEmpty() || file.isDir()) continue;
+    // The full path with the platform's separators, as the dialog gives it.
+    Form1CommandWindow window(*this, nullptr);
+    restart::ReadChosenRestartFile(window,
+                                   ToUtf8(QDir::toNativeSeparators(file.absoluteFilePath())));
+    return;
+  }
+}
+
+void TForm1::OpenFilesLater(const QStringList& paths) {
+  if (paths.isEmpty()) return;
+  QTimer::singleShot(0, this, [this, paths] { ReportFailures([this, &paths] { OpenFiles(paths); }); });
+}
+
+QStringList TForm1::DroppedFiles(const QMimeData& data) {
+  QStringList files;
+  for (const QUrl& url : data.urls()) {
+    if (url.isLocalFile()) files.append(url.toLocalFile());
+  }
+  return files;
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DroppedFiles(*event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent* event) {
+  if (!DroppedFiles(*event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+  const QStringList files = DroppedFiles(*event->mimeData());
+  if (files.isEmpty()) return;
+  event->acceptProposedAction();
+  // Read once the drop is over, so that the file manager is not kept waiting
+  // while the row-count message is open.
+  OpenFilesLater(files);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Edit1) {
+    switch (event->type()) {
+      case QEvent::DragEnter:
+      case QEvent::DragMove:
+      case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (DroppedFiles(*drop->mimeData()).isEmpty()) break;  // text for the box
+        if (event->type() == QEvent::Drop) {
+          dropEvent(drop);
+        } else {
+          drop->acceptProposedAction();
+        }
+        return true;
+      }
+      default:
+        break;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 CommandMessageAnswerer SetCommandMessageAnswerer(CommandMessageAnswerer answerer) {

@@ -2,6 +2,7 @@
 // record, and the global Form1.
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -10,6 +11,7 @@
 #include "app/window_design.h"
 
 class QLineEdit;
+class QMimeData;
 class QPushButton;
 class TLabel;
 class TOpenDialog;
@@ -33,6 +35,21 @@ class TForm1 : public QWidget {
   QPushButton* RestSelect2;
   TStringGrid* StringGrid1;
 
+ public:
+  // Reads the first of `paths` that is not a folder through the read
+  // command, as if it had been chosen in the file dialog: the same label,
+  // edit box, row-count message, values and failures. The other paths are
+  // ignored; so are folders. A relative path is taken against the current
+  // directory. Raises as RestSelectClick does.
+  void OpenFiles(const QStringList& paths);
+
+  // OpenFiles(paths) once the event loop runs, with its failures reported
+  // in the error dialog: for files given at start-up and dropped files.
+  void OpenFilesLater(const QStringList& paths);
+
+  // The local files that a drag carries, in order; empty for anything else.
+  static QStringList DroppedFiles(const QMimeData& data);
+
  public slots:
   // "Read Restart File" and "Write Restart File": each a thin call into the
   // core's command over the window's controls. `sender` is the clicked
@@ -40,6 +57,14 @@ class TForm1 : public QWidget {
   // nothing: the click's connection reports a failure in the error dialog.
   void RestSelectClick(QObject* sender);
   void RestSelect2Click(QObject* sender);
+
+ protected:
+  // A restart file dragged from a file manager and dropped anywhere on the
+  // window is read.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void PlaceOnScreen(const window_design::FormDesign& design);

@@ -21,7 +21,10 @@ void ReadRestartFile(CommandWindow& window) {
     window.ShowMessage("No file selected");
     return;
   }
-  const std::string& path = *chosen;
+  ReadChosenRestartFile(window, *chosen);
+}
+
+void ReadChosenRestartFile(CommandWindow& window, const std::string& path) {
   if (FileExists(path)) window.SetLabelCaption(path);
   // The write command targets the box, so after a read it writes back to
   // the same file unless the user edits the box.

@@ -42,19 +42,24 @@ class CommandWindow {
 };
 
 // "Read Restart File". Asks for a file; on cancel shows "No file selected"
-// and changes nothing. Otherwise puts the path into the label (only when the
-// file exists) and into the edit box, opens the file, shows "restart has %d
-// number of rows" with the grid's RowCount(), then puts value k of the file
-// into row k + 1 of the value column, keeping its bytes, and empties the
-// value cells below the last value read. A trailing fragment of 1 to 7
-// bytes is ignored.
+// and changes nothing. Otherwise reads the file chosen, as
+// ReadChosenRestartFile does.
+void ReadRestartFile(CommandWindow& window);
+
+// The read of a file already chosen (given at start-up, dropped on the
+// window, or picked in the dialog): puts `path` into the label (only when
+// the file exists) and into the edit box, opens the file, shows "restart
+// has %d number of rows" with the grid's RowCount(), then puts value k of
+// the file into row k + 1 of the value column, keeping its bytes, and
+// empties the value cells below the last value read. A trailing fragment of
+// 1 to 7 bytes is ignored.
 //
 // Raises: the I/O error of a failing open, end test, read or close
 // ("File not found", "Invalid filename", "Access denied", "Read past end of
 // file", ...); EGridException "Index Out of range Cell[Col=1 Row=362]" for
 // a value beyond the last row, with the rows above filled. Steps done
 // before a failure stay done.
-void ReadRestartFile(CommandWindow& window);
+void ReadChosenRestartFile(CommandWindow& window, const std::string& path);
 
 // "Write Restart File". Converts the value cells of rows 1 to RowCount() - 1
 // in row order: a cell whose text is still the text the read put there

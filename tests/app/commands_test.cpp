@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
+#include <QUrl>
 
 #include <cstdint>
 #include <optional>
@@ -33,11 +35,18 @@ using Bytes = std::vector<unsigned char>;
 using restart::kRecordSize;
 using restart::kValueColumn;
 
+// How the file to read reaches the window.
+enum class WayIn {
+  kDialog,   // "Read Restart File" and the file dialog
+  kStartUp,  // restart-reader FILE
+  kDrop,     // dropped from a file manager
+};
+
 // TForm1 driven through its click handlers, with its file dialog and its
 // message boxes answered.
 class RealWindow : public ScenarioWindow {
  public:
-  RealWindow() {
+  explicit RealWindow(WayIn way_in = WayIn::kDialog) : way_in_(way_in) {
     previous_dialog_ =
         TOpenDialog::SetAnswerer([this](const TOpenDialogSettings&) { return dialog_answer_; });
     previous_messages_ =
@@ -51,7 +60,17 @@ class RealWindow : public ScenarioWindow {
   RealWindow& operator=(const RealWindow&) = delete;
 
   void AnswerDialog(std::optional<std::string> path) override { dialog_answer_ = std::move(path); }
-  void Read() override { form.RestSelectClick(form.RestSelect1); }
+  void Read() override {
+    if (way_in_ == WayIn::kDialog || !dialog_answer_) {
+      form.RestSelectClick(form.RestSelect1);
+    } else if (way_in_ == WayIn::kStartUp) {
+      form.OpenFiles({ToQString(*dialog_answer_)});
+    } else {
+      QMimeData dropped;
+      dropped.setUrls({QUrl::fromLocalFile(ToQString(*dialog_answer_))});
+      form.OpenFiles(TForm1::DroppedFiles(dropped));
+    }
+  }
   void Write() override { form.RestSelect2Click(form.RestSelect2); }
   restart::CellTable& Cells() override { return form.StringGrid1->Cells(); }
   std::string Edit() const override { return ToUtf8(form.Edit1->text()); }
@@ -61,6 +80,7 @@ class RealWindow : public ScenarioWindow {
   TForm1 form;
 
  private:
+  WayIn way_in_;
   std::optional<std::string> dialog_answer_;
   TOpenDialog::Answerer previous_dialog_;
   CommandMessageAnswerer previous_messages_;
@@ -76,6 +96,31 @@ TEST_P(CommandScenarios, OnTheRealWindow) {
 
 INSTANTIATE_TEST_SUITE_P(Commands, CommandScenarios, ::testing::ValuesIn(kCommandScenarios),
                          ScenarioName);
+
+std::vector<CommandScenario> ScenariosWithAFileGiven() {
+  std::vector<CommandScenario> given;
+  for (const CommandScenario& scenario : kCommandScenarios) {
+    if (!scenario.needs_the_dialog) given.push_back(scenario);
+  }
+  return given;
+}
+
+// The same reads with the file given at start-up or dropped on the window.
+class FileGivenScenarios : public TempFolderTest,
+                           public ::testing::WithParamInterface<CommandScenario> {};
+
+TEST_P(FileGivenScenarios, AtStartUp) {
+  RealWindow window(WayIn::kStartUp);
+  GetParam().run(window, ScenarioFolder{folder_});
+}
+
+TEST_P(FileGivenScenarios, Dropped) {
+  RealWindow window(WayIn::kDrop);
+  GetParam().run(window, ScenarioFolder{folder_});
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, FileGivenScenarios,
+                         ::testing::ValuesIn(ScenariosWithAFileGiven()), ScenarioName);
 
 class CommandsOnWindow : public TempFolderTest {
  protected:
@@ -117,6 +162,63 @@ TEST_F(CommandsOnWindow, TypingIntoOneCellChangesExactlyItsBytes) {
   }
   EXPECT_EQ(Bytes(after.begin() + 99 * kRecordSize, after.begin() + 100 * kRecordSize),
             (Bytes{0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x04, 0xC0}));
+}
+
+// Several paths at once (a selection dropped, or given at start-up): the
+// first that is not a folder is read, the rest are passed over silently.
+TEST_F(CommandsOnWindow, OfSeveralPathsTheFirstFileIsRead) {
+  WriteBytes(Path("a.rst"), BytesOfBits(std::vector<std::uint64_t>{kOneBits}));
+  WriteBytes(Path("b.rst"), BytesOfBits(std::vector<std::uint64_t>{kMinusTwoAndHalfBits}));
+  fs::create_directory(Path("folder"));
+
+  form_.OpenFiles({ToQString(Name("folder")), ToQString(Name("a.rst")), ToQString(Name("b.rst")),
+                   ToQString(Name("missing.rst"))});
+
+  EXPECT_EQ(window_.ShownTexts(), std::vector<std::string>{"restart has 362 number of rows"});
+  EXPECT_EQ(window_.Value(1), "1");
+  EXPECT_EQ(window_.Edit(), Name("a.rst"));
+  window_.shown.clear();
+  form_.OpenFiles({ToQString(Name("folder"))});  // no file at all: nothing happens
+  EXPECT_TRUE(window_.shown.empty());
+  EXPECT_EQ(window_.Edit(), Name("a.rst"));
+}
+
+// restart-reader run1.rst in the file's folder: the box shows the full
+// path, as the dialog would have given it.
+TEST_F(CommandsOnWindow, ARelativeStartUpFileIsTakenInTheCurrentFolder) {
+  WriteBytes(Path("run1.rst"), BytesOfBits(std::vector<std::uint64_t>{kOneTenthBits}));
+  const fs::path start = fs::current_path();
+  fs::current_path(folder_);
+  form_.OpenFiles({QStringLiteral("run1.rst")});
+  fs::current_path(start);
+  EXPECT_EQ(window_.Value(1), "0.1");
+  EXPECT_EQ(window_.Edit(), Name("run1.rst"));
+  EXPECT_EQ(window_.Label(), Name("run1.rst"));
+}
+
+// A real drop, on the window and on the edit box (which would otherwise
+// take the file's name as text): the file is read once the drop is over.
+TEST_F(CommandsOnWindow, AFileDroppedOnTheWindowOrTheBoxIsRead) {
+  for (QWidget* target : {static_cast<QWidget*>(&form_), static_cast<QWidget*>(form_.Edit1)}) {
+    SCOPED_TRACE(target->objectName().toStdString());
+    WriteBytes(Path("dropped.rst"), BytesOfBits(std::vector<std::uint64_t>{kPiBits}));
+    form_.StringGrid1->SetCell(kValueColumn, 1, "");
+    form_.Edit1->setText("File name");
+    window_.shown.clear();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(ToQString(Name("dropped.rst")))});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    for (int wait = 0; wait < 100 && window_.shown.empty(); ++wait) QTest::qWait(10);
+
+    EXPECT_EQ(window_.ShownTexts(), std::vector<std::string>{"restart has 362 number of rows"});
+    EXPECT_EQ(window_.Value(1), "3.14159265358979");
+    EXPECT_EQ(window_.Edit(), Name("dropped.rst"));
+  }
 }
 
 // The same commands reached by clicking, with the real boxes.

@@ -389,13 +389,16 @@ inline void FailedWritesLeaveTheTargetAndItsFolderAsTheyWere(ScenarioWindow& win
 struct CommandScenario {
   const char* name;
   void (*run)(ScenarioWindow& window, const ScenarioFolder& folder);
+  // Needs the dialog itself (a cancel); the others hold for a file that
+  // arrives any other way too (given at start-up, dropped on the window).
+  bool needs_the_dialog = false;
 };
 
 inline constexpr CommandScenario kCommandScenarios[] = {
     {"ReadFillsTheValueColumnAfterTheRowCountMessage",
      scenarios::ReadFillsTheValueColumnAfterTheRowCountMessage},
     {"CancelShowsNoFileSelectedAndChangesNothing",
-     scenarios::CancelShowsNoFileSelectedAndChangesNothing},
+     scenarios::CancelShowsNoFileSelectedAndChangesNothing, true},
     {"MissingFileSetsTheBoxButNotTheLabel", scenarios::MissingFileSetsTheBoxButNotTheLabel},
     {"ReadOnlyFileCanBeRead", scenarios::ReadOnlyFileCanBeRead},
     {"TrailingFragmentIsIgnored", scenarios::TrailingFragmentIsIgnored},
