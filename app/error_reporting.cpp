@@ -100,10 +100,7 @@ void TApplication::ShowException(const std::exception_ptr& failure) {
 
 void TApplication::AdoptMainWindow(QWidget* window) { main_window_ = window; }
 
-QWidget* TApplication::MainWindow() const noexcept { return main_window_.data(); }
-
 void TApplication::EndProgram(int status) {
-  halting_ = true;
   std::cout.flush();
   std::cerr.flush();
   std::fflush(nullptr);

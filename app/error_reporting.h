@@ -78,11 +78,9 @@ class TApplication : public QApplication {
   // accepted close marks the start of termination. The application takes
   // ownership and destroys it before itself.
   void AdoptMainWindow(QWidget* window);
-  QWidget* MainWindow() const noexcept;
 
   // True from the main window's accepted close (or the loop's end) on.
   bool Terminating() const noexcept { return terminating_; }
-  bool Halting() const noexcept { return halting_; }
 
   // Ends the process at once with `status`, from wherever it is called,
   // nested event loops included: flushes the standard streams and leaves
@@ -99,7 +97,6 @@ class TApplication : public QApplication {
 
   Reporting reporting_ = Reporting::kIdle;
   bool no_more_messages_ = false;
-  bool halting_ = false;
   bool initialized_ = false;
   bool terminating_ = false;
   QPointer<QWidget> main_window_;  // owned; null once destroyed
