@@ -121,7 +121,8 @@ TEST(ExitStatus, WithoutADisplayIs217WithOneLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.setting);
-    const Outcome outcome = RunProgram(QString::fromLocal8Bit(c.program), c.arguments, c.environment);
+    const Outcome outcome =
+        RunProgram(QString::fromLocal8Bit(c.program), c.arguments, c.environment);
     EXPECT_EQ(outcome.exit_status, QProcess::NormalExit);
     EXPECT_EQ(outcome.status, 217);
     EXPECT_TRUE(outcome.err.startsWith(QString::fromLatin1(c.line_start)))

@@ -168,7 +168,8 @@ class XDisplay : public testing::Test {
                            environment_)
                            .section(u'\n', 0, 0);
     if (id.isEmpty()) return std::nullopt;
-    const QString info = OutputOf(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}, environment_);
+    const QString info =
+        OutputOf(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}, environment_);
     const auto field = [&info](const char* name) -> std::optional<int> {
       const QRegularExpressionMatch match =
           QRegularExpression(QStringLiteral("%1:\\s*(-?\\d+)").arg(QString::fromLatin1(name)))
