@@ -28,7 +28,7 @@ const char* const kTools[] = {"xdotool", "xwininfo", "xprop"};
 
 // A tool's standard output, or empty when it failed or hung.
 QString OutputOf(const QString& program, const QStringList& arguments,
-            const QProcessEnvironment& environment) {
+                 const QProcessEnvironment& environment) {
   QProcess tool;
   tool.setProcessEnvironment(environment);
   tool.start(program, arguments);
@@ -81,12 +81,10 @@ class XDisplay : public testing::Test {
     }
   }
 
-  static QString Missing(bool window_manager) {
+  // Those of `programs` that are not on PATH, by name.
+  static QString Missing(const QStringList& programs) {
     QStringList missing;
-    QStringList wanted{QString::fromLatin1(kServer)};
-    if (window_manager) wanted << QString::fromLatin1(kWindowManager);
-    for (const char* tool : kTools) wanted << QString::fromLatin1(tool);
-    for (const QString& program : wanted) {
+    for (const QString& program : programs) {
       if (QStandardPaths::findExecutable(program).isEmpty()) missing << program;
     }
     return missing.join(u", ");
@@ -234,11 +232,16 @@ TEST_F(XDisplay, MainWindowsFrameSitsWhereTheDesignPutsIt) {
                          {351, 600 - frame.top() - frame.bottom()}};
        }},
   };
+  QStringList needed{QString::fromLatin1(kServer)};
+  for (const char* tool : kTools) needed << QString::fromLatin1(tool);
+  if (const QString missing = Missing(needed); !missing.isEmpty()) {
+    GTEST_SKIP() << "needs " << missing.toStdString();
+  }
+  const QString missing_window_manager = Missing({QString::fromLatin1(kWindowManager)});
+
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    if (const QString missing = Missing(c.window_manager); !missing.isEmpty()) {
-      GTEST_SKIP() << "needs " << missing.toStdString();
-    }
+    if (c.window_manager && !missing_window_manager.isEmpty()) continue;
     StopAll();
     ASSERT_NO_FATAL_FAILURE(StartServer(c.screen));
     if (c.window_manager) {
@@ -253,6 +256,9 @@ TEST_F(XDisplay, MainWindowsFrameSitsWhereTheDesignPutsIt) {
     if (!c.window_manager) {
       EXPECT_FALSE(seen->frame);
     }
+  }
+  if (!missing_window_manager.isEmpty()) {
+    GTEST_SKIP() << "tried without a window manager only; framed needs " << kWindowManager;
   }
 }
 
