@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTextDocument>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -22,6 +23,22 @@ namespace {
 // anywhere), in average characters of the box's font: a measure that reads
 // well and keeps a long message from spreading across the screen.
 constexpr int kReadingMeasure = 80;
+
+// A word longer than this many characters (a pasted block of data, say)
+// wraps anywhere, and so does the rest of its text: looking for a space to
+// break at scans the rest of the word for each line, which for a word of
+// 100,000 characters took seconds.
+constexpr qsizetype kLongestWordBrokenAtSpaces = 1000;
+
+// Whether `text` has a word longer than kLongestWordBrokenAtSpaces.
+bool HasOverlongWord(const QString& text) {
+  qsizetype run = 0;
+  for (const QChar character : text) {
+    run = character.isSpace() ? 0 : run + 1;
+    if (run > kLongestWordBrokenAtSpaces) return true;
+  }
+  return false;
+}
 
 // A message box whose text, however long, can be read and copied whole.
 // QMessageBox sizes itself to its label, which breaks lines only at spaces,
@@ -43,20 +60,25 @@ class FittedMessageBox : public QMessageBox {
     view_->viewport()->setAutoFillBackground(false);  // reads as part of the box, like a label
     view_->document()->setDocumentMargin(0);
     view_->setLineWrapMode(QTextEdit::WidgetWidth);
-    view_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   }
 
   void SetBody(const QString& text) {
     setText(text);
+    view_->setWordWrapMode(HasOverlongWord(text) ? QTextOption::WrapAnywhere
+                                                 : QTextOption::WrapAtWordBoundaryOrAnywhere);
     // The view breaks paragraphs at LF; a CR left before it would show.
     view_->setPlainText(
         QString(text).replace(QString::fromLatin1(kLineBreak), QStringLiteral("\n")));
+    // Before it is shown, or QMessageBox measures the label's text: seconds
+    // for a long one.
+    Arrange();
   }
 
  protected:
   void showEvent(QShowEvent* event) override {
-    // Qt sizes the box to its label and centres it on its owner.
+    Arrange();
+    // Qt sizes the box and centres it on its owner.
     QMessageBox::showEvent(event);
     center_ = geometry().center();
     Fit();
@@ -110,17 +132,21 @@ class FittedMessageBox : public QMessageBox {
     const int most_width = available.width() - frame.left() - frame.right();
     const int most_height = available.height() - frame.top() - frame.bottom();
 
-    QTextDocument* document = view_->document();
-    document->setTextWidth(-1);  // unwrapped: the widest line
-    const int widest = static_cast<int>(std::ceil(document->idealWidth()));
+    // Laid out apart from the view, which keeps its own layout at its own width.
+    QTextDocument document;
+    document.setDefaultFont(view_->font());
+    document.setDocumentMargin(view_->document()->documentMargin());
+    document.setDefaultTextOption(view_->document()->defaultTextOption());
+    document.setPlainText(view_->toPlainText());
+    const int widest = static_cast<int>(std::ceil(document.idealWidth()));  // unwrapped
     const int measure = QFontMetrics(view_->font()).averageCharWidth() * kReadingMeasure;
     int width = std::min(widest, measure);
     // What lies beside the text (icon, spacing, margins) comes off the screen's room.
     width -= std::max(0, BoxSize(width, 0).width() - most_width);
     width = std::max(width, 1);
 
-    document->setTextWidth(width);
-    int height = static_cast<int>(std::ceil(document->size().height()));
+    document.setTextWidth(width);
+    int height = static_cast<int>(std::ceil(document.size().height()));
     const int room = height - std::max(0, BoxSize(width, height).height() - most_height);
     // A scroll bar only where the text is taller than the screen: one that
     // came and went with the wrapping it causes would hide a line.
