@@ -1,12 +1,14 @@
 # Two entry points for a fresh Debian 12 machine; each installs what it lacks.
 #   make run    build and start the window
 #   make test   build and run every test (sanitizers, Windows under wine, fuzzer)
-# Further targets: make bench (release benchmarks).
+# Further targets: make bench (release benchmarks), make install (see below).
 
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test bench windows fuzz clean
+PREFIX ?= /usr/local
+
+.PHONY: run test bench windows fuzz install clean
 
 run:
 	@scripts/install-deps run
@@ -45,6 +47,15 @@ bench:
 	  -DRESTART_BUILD_TESTS=OFF -DRESTART_BUILD_BENCH=ON > /dev/null
 	@cmake --build build/bench
 	@for b in build/bench/bench/*_bench; do $$b; done
+
+# The window, its desktop entry and the restart file type, under $(PREFIX);
+# DESTDIR=<folder> stages them for a package instead.
+install:
+	@scripts/install-deps run
+	@cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DRESTART_BUILD_TESTS=OFF $(CMAKE_FLAGS) > /dev/null
+	@cmake --build build/release -j $(JOBS) --target restart-reader
+	@DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"
 
 clean:
 	rm -rf build

@@ -3,7 +3,11 @@
 //
 // Every box is application-modal, titled with ApplicationTitle(), shows its
 // text as plain text (a "<" in a message is never markup) and answers Esc,
-// Alt+F4 and the close box like its first button.
+// Alt+F4 and the close box like its first button. However long the text,
+// all of it can be read and selected for copying: its lines wrap at spaces,
+// a word too long for a line wraps anywhere, and where it is taller than
+// the screen it scrolls; the box, frame included, stays inside the screen's
+// available area.
 #pragma once
 
 #include <QMessageBox>

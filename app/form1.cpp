@@ -130,42 +130,28 @@ TForm1::TForm1(const window_design::WindowDesign& design, QWidget* parent) : QWi
 }
 
 void TForm1::PlaceOnScreen(const window_design::FormDesign& design) {
-  // The designed position is a point on the desktop in device pixels, not scaled.
-  QList<ScreenScale> screens;
-  const QScreen* primary = QGuiApplication::primaryScreen();
-  if (primary != nullptr) screens.append({primary->geometry(), primary->devicePixelRatio()});
-  for (const QScreen* each : QGuiApplication::screens()) {
-    if (each != primary) screens.append({each->geometry(), each->devicePixelRatio()});
-  }
-  const QPoint designed =
-      FromDevicePixels(QPoint(design.bounds.left, design.bounds.top), screens);
-  QScreen* screen = QGuiApplication::screenAt(designed);
-  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
-  const QRect available = screen != nullptr ? screen->availableGeometry() : QRect();
-
-  // Where the platform knows its frame once the native window exists, count it.
-  (void)winId();
-  const QSize frame_extra = frameGeometry().size() - geometry().size();
-  int width = design.client_width;
-  int height = design.client_height;
+  // The designed position is the outer frame's corner on the desktop in
+  // device pixels, not scaled.
+  DesignedWindow designed{QPoint(design.bounds.left, design.bounds.top),
+                          QSize(design.client_width, design.client_height), std::nullopt};
   if (design.auto_size) {
     int content_bottom = 0;
     for (const QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
       content_bottom = std::max(content_bottom, control->geometry().bottom() + 1);
     }
-    height = available.isValid()
-                 ? FittedClientHeight(content_bottom, available.height(), frame_extra.height())
-                 : content_bottom;
+    designed.content_bottom = content_bottom;
   }
-  resize(width, height);
-
-  // The bottom edge stays where the design put it; a taller window grows upward.
-  QRect frame(designed.x(), designed.y() + design.client_height - height,
-              width + frame_extra.width(), height + frame_extra.height());
-  QList<QRect> areas;
-  for (const QScreen* each : QGuiApplication::screens()) areas.append(each->availableGeometry());
-  move(primary != nullptr ? PlaceWindow(frame, areas, primary->availableGeometry())
-                          : frame.topLeft());
+  const auto fit = [this, designed](const QMargins& frame) {
+    const WindowPlacement placement = PlaceMainWindow(designed, frame, CurrentScreens());
+    resize(placement.client);
+    move(placement.frame_top_left);
+  };
+  // Moved before its native window exists, the window has the window
+  // manager put the frame's corner there, not the client area's.
+  fit(FrameMargins(*this));
+  // A window manager's frame is known only once it has framed the window;
+  // then its size counts toward the room the screen has.
+  FitOnceFramed(this, fit);
 }
 
 void TForm1::RestSelectClick(QObject* sender) {

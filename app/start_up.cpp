@@ -30,11 +30,13 @@ QtMessageHandler previous_handler = nullptr;
 std::vector<HeldMessage>* held_messages = nullptr;
 const QString* program_name = nullptr;
 
+// No display is a failure before the application exists: no dialog can
+// show it, so it ends the program like any other such failure.
 [[noreturn]] void ReportNoDisplay(const QString& program, const QString& reason) {
   std::fprintf(stderr, "%s: no display found: %s\n", program.toLocal8Bit().constData(),
                reason.toLocal8Bit().constData());
   std::fflush(stderr);
-  std::_Exit(1);
+  std::_Exit(TApplication::kUncaughtFailureStatus);
 }
 
 void HoldMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {

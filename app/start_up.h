@@ -25,7 +25,8 @@ std::optional<QString> MissingDisplayReason();
 // Runs the program and returns its exit status, in this order:
 //  1. steps.initialize_runtime();
 //  2. without a display: one line "<program>: no display found: <reason>" on
-//     stderr and status 1 (also when the platform plugin fails to connect);
+//     stderr and status 217, as for any failure before the application
+//     exists (also when the platform plugin fails to connect);
 //  3. creates the TApplication, then the main window, shows it and runs the
 //     event loop; 0 when the main window is closed.
 // A failure that nothing catches on the way: before the application exists,

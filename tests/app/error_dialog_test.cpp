@@ -4,12 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextEdit>
 
 namespace {
 
 const QString kBreak = QString::fromLatin1(kLineBreak);
+
+// The view in which a box shows its text, where the user reads and selects it.
+QTextEdit* MessageText(QMessageBox* box) {
+  return box->findChild<QTextEdit*>(QStringLiteral("message_text"));
+}
 
 TEST(TitleFromProgramPath, DropsFolderAndLastExtension) {
   struct Case {
@@ -108,6 +117,16 @@ TEST(ErrorDialog, EveryWayOutButAbortIsOk) {
        ErrorChoice::kOk},
       {"Enter", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); }, ErrorChoice::kOk},
       {"Esc", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }, ErrorChoice::kOk},
+      // The text takes the focus for selecting; Enter still chooses OK there.
+      {"Enter in the text",
+       [](QMessageBox* box) {
+         QTextEdit* text = MessageText(box);
+         EXPECT_TRUE(QTest::qWaitForWindowActive(box));
+         QTest::mouseClick(text->viewport(), Qt::LeftButton);
+         EXPECT_EQ(QApplication::focusWidget(), text);
+         QTest::keyClick(text, Qt::Key_Return);
+       },
+       ErrorChoice::kOk},
       {"close box or Alt+F4", [](QMessageBox* box) { box->close(); }, ErrorChoice::kOk},
       {"click Abort",
        [](QMessageBox* box) { QTest::mouseClick(ButtonWithCaption(box, "Abort"), Qt::LeftButton); },
@@ -117,6 +136,63 @@ TEST(ErrorDialog, EveryWayOutButAbortIsOk) {
     SCOPED_TRACE(c.way);
     WhenMessageBoxOpens(c.leave);
     EXPECT_EQ(RunErrorDialog(nullptr, QStringLiteral("Disk Full")), c.choice);
+  }
+}
+
+// A cell text of any length in a conversion error: the box, frame included,
+// stays on the screen, and every character of the message can be read and
+// copied, with the text's own line breaks.
+TEST(ErrorDialog, LongMessagesWrapWithinTheScreenReadableAndSelectable) {
+  const auto digits = [](int count, bool spaced) {
+    QString text;
+    for (int i = 0; i < count; ++i) text += spaced && i % 7 == 6 ? u' ' : QChar(u'0' + i % 10);
+    return QStringLiteral("\"%1\" is an invalid float").arg(text);
+  };
+  struct Case {
+    const char* why;
+    QString message;
+    int font_pixels;  // 0: the application's font
+    bool scrolls;     // taller than the screen
+  } const cases[] = {
+      {"a short message", QStringLiteral("File not found"), 0, false},
+      {"2000 digits without a space: broken anywhere", digits(2000, false), 0, false},
+      {"2000 characters in words: broken at spaces", digits(2000, true), 0, false},
+      {"taller than the screen: the text scrolls", digits(20000, false), 0, true},
+      // 80 characters of a large font are wider than the screen.
+      {"a large font: no wider than the screen", digits(200, false), 40, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    QWidget owner;
+    const auto box = BuildErrorDialog(&owner, c.message);
+    if (c.font_pixels > 0) {
+      QFont font = box->font();
+      font.setPixelSize(c.font_pixels);
+      box->setFont(font);
+    }
+    box->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+    const QRect available = box->screen()->availableGeometry();
+    EXPECT_TRUE(available.contains(box->frameGeometry()))
+        << box->frameGeometry().width() << "x" << box->frameGeometry().height() << " on "
+        << available.width() << "x" << available.height();
+
+    QTextEdit* text = MessageText(box.get());
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->isVisible());
+    const QString shown = ErrorDialogText(c.message);
+    EXPECT_EQ(box->text(), shown);
+    EXPECT_EQ(text->toPlainText(), QString(shown).replace(kBreak, QStringLiteral("\n")));
+    // No line runs past the right edge, and all of it shows unless it must scroll.
+    EXPECT_LE(text->document()->idealWidth(), text->viewport()->width());
+    EXPECT_EQ(text->verticalScrollBar()->maximum() > 0, c.scrolls);
+    EXPECT_EQ(text->verticalScrollBar()->isVisible(), c.scrolls);
+
+    QApplication::clipboard()->clear();
+    QTest::mouseClick(text->viewport(), Qt::LeftButton);
+    QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), text->toPlainText());
   }
 }
 

@@ -1,5 +1,6 @@
 // The program's exit statuses, seen from outside: the probe runs the tool's
-// start-up and error handler in a process of its own and fails on request.
+// start-up and error handler in a process of its own and fails on request;
+// the tool itself is started where it needs no window.
 #include <gtest/gtest.h>
 
 #include <QProcess>
@@ -15,22 +16,27 @@ struct Outcome {
   QString err;
 };
 
-Outcome RunProbe(const QStringList& arguments, const QProcessEnvironment& environment) {
-  QProcess probe;
-  probe.setProcessEnvironment(environment);
-  probe.start(QStringLiteral(APP_PROBE_PATH), arguments);
+Outcome RunProgram(const QString& program, const QStringList& arguments,
+                   const QProcessEnvironment& environment) {
+  QProcess process;
+  process.setProcessEnvironment(environment);
+  process.start(program, arguments);
   Outcome outcome;
-  if (!probe.waitForStarted(10000) || !probe.waitForFinished(60000)) {
-    probe.kill();
-    probe.waitForFinished();
-    ADD_FAILURE() << "the probe did not finish";
+  if (!process.waitForStarted(10000) || !process.waitForFinished(60000)) {
+    process.kill();
+    process.waitForFinished();
+    ADD_FAILURE() << program.toStdString() << " did not finish";
     return outcome;
   }
-  outcome.exit_status = probe.exitStatus();
-  outcome.status = probe.exitCode();
-  outcome.out = QString::fromUtf8(probe.readAllStandardOutput());
-  outcome.err = QString::fromUtf8(probe.readAllStandardError());
+  outcome.exit_status = process.exitStatus();
+  outcome.status = process.exitCode();
+  outcome.out = QString::fromUtf8(process.readAllStandardOutput());
+  outcome.err = QString::fromUtf8(process.readAllStandardError());
   return outcome;
+}
+
+Outcome RunProbe(const QStringList& arguments, const QProcessEnvironment& environment) {
+  return RunProgram(QStringLiteral(APP_PROBE_PATH), arguments, environment);
 }
 
 QProcessEnvironment Offscreen() {
@@ -86,7 +92,8 @@ TEST(ExitStatus, FollowsHowTheProgramEnded) {
   }
 }
 
-TEST(ExitStatus, WithoutADisplaySaysSoInOneLine) {
+// A failure before the application exists: 217 and one line, no dialog.
+TEST(ExitStatus, WithoutADisplayIs217WithOneLine) {
   QProcessEnvironment bare = QProcessEnvironment::systemEnvironment();
   for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
     bare.remove(QString::fromLatin1(name));
@@ -96,18 +103,29 @@ TEST(ExitStatus, WithoutADisplaySaysSoInOneLine) {
 
   struct Case {
     const char* setting;
+    const char* program;
+    QStringList arguments;
     QProcessEnvironment environment;
+    const char* line_start;
     const char* reason;
   } const cases[] = {
-      {"no display variables", bare, "neither DISPLAY nor WAYLAND_DISPLAY is set"},
-      {"a display that is not there", unreachable, "98765"},
+      {"no display variables", APP_PROBE_PATH, {"close"}, bare, "app_probe: no display found: ",
+       "neither DISPLAY nor WAYLAND_DISPLAY is set"},
+      {"a display that is not there", APP_PROBE_PATH, {"close"}, unreachable,
+       "app_probe: no display found: ", "98765"},
+      // The tool itself, as a user starts it from a console without a desktop.
+      {"the tool, no display variables", RESTART_READER_PATH, {}, bare,
+       "restart-reader: no display found: ", "neither DISPLAY nor WAYLAND_DISPLAY is set"},
+      {"the tool, a display that is not there", RESTART_READER_PATH, {}, unreachable,
+       "restart-reader: no display found: ", "98765"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.setting);
-    const Outcome outcome = RunProbe({QStringLiteral("close")}, c.environment);
+    const Outcome outcome =
+        RunProgram(QString::fromLocal8Bit(c.program), c.arguments, c.environment);
     EXPECT_EQ(outcome.exit_status, QProcess::NormalExit);
-    EXPECT_EQ(outcome.status, 1);
-    EXPECT_TRUE(outcome.err.startsWith(QStringLiteral("app_probe: no display found: ")))
+    EXPECT_EQ(outcome.status, 217);
+    EXPECT_TRUE(outcome.err.startsWith(QString::fromLatin1(c.line_start)))
         << outcome.err.toStdString();
     EXPECT_TRUE(outcome.err.contains(QString::fromLatin1(c.reason))) << outcome.err.toStdString();
     EXPECT_EQ(outcome.err.count(u'\n'), 1) << outcome.err.toStdString();

@@ -1,5 +1,5 @@
-// Where the main window opens: as designed where it fits, else moved the
-// least needed onto the primary screen.
+// Where the main window opens: its frame as designed where it fits, else
+// moved the least needed onto the primary screen.
 #include <gtest/gtest.h>
 
 #include "app/window_placement.h"
@@ -38,17 +38,17 @@ TEST(PlaceWindow, KeepsTheDesignWhereItFitsElseMovesTheLeast) {
 TEST(DesignedPosition, IsInDevicePixelsOnAnyScale) {
   struct Case {
     const char* why;
-    QList<ScreenScale> screens;  // the first is the primary screen
+    QList<DesktopScreen> screens;  // the first is the primary screen
     QPoint expected;  // in device-independent pixels
   };
   const Case cases[] = {
-      {"at 96 per inch as it is", {{{0, 0, 1920, 1080}, 1.0}}, {1335, 133}},
-      {"at 192 per inch half as many", {{{0, 0, 1920, 1080}, 2.0}}, {668, 67}},
-      {"at 144 per inch", {{{0, 0, 2560, 1440}, 1.5}}, {890, 89}},
+      {"at 96 per inch as it is", {{{0, 0, 1920, 1080}, 1.0, {}}}, {1335, 133}},
+      {"at 192 per inch half as many", {{{0, 0, 1920, 1080}, 2.0, {}}}, {668, 67}},
+      {"at 144 per inch", {{{0, 0, 2560, 1440}, 1.5, {}}}, {890, 89}},
       {"on a second screen, from its own corner",
-       {{{0, 0, 1024, 768}, 1.0}, {{1024, 0, 960, 540}, 2.0}},
+       {{{0, 0, 1024, 768}, 1.0, {}}, {{1024, 0, 960, 540}, 2.0, {}}},
        {1024 + 156, 67}},
-      {"off every screen: the primary's scale", {{{0, 0, 1024, 768}, 1.25}}, {1068, 106}},
+      {"off every screen: the primary's scale", {{{0, 0, 1024, 768}, 1.25, {}}}, {1068, 106}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -71,6 +71,48 @@ TEST(FittedClientHeight, ReachesTheContentWithinTheScreen) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.available_height);
     EXPECT_EQ(FittedClientHeight(712, c.available_height, c.frame_height), c.expected);
+  }
+}
+
+// The whole placement of the main window's design: Left 1335, Top 133, a
+// 351 x 700 client grown to the content's bottom at 712.
+TEST(PlaceMainWindow, PutsTheFrameWhereTheDesignSaysWithinTheScreen) {
+  const DesignedWindow design{{1335, 133}, {351, 700}, 712};
+  const QMargins openbox(1, 20, 1, 5);  // left, top (title bar), right, bottom
+  const auto screen = [](QRect geometry, QRect available) {
+    return DesktopScreen{geometry, 1.0, available};
+  };
+  const DesktopScreen full_hd = screen({0, 0, 1920, 1080}, {0, 0, 1920, 1040});
+  struct Case {
+    const char* why;
+    DesignedWindow design;
+    QMargins frame;
+    QList<DesktopScreen> screens;  // the first is the primary screen
+    QPoint frame_top_left;
+    QSize client;
+  };
+  const Case cases[] = {
+      {"no window manager: the client area is the frame", design, {}, {full_hd},
+       {1335, 121}, {351, 712}},
+      // 833, the designed bottom edge, less the grown client height.
+      {"framed: the frame's corner at the design, not the client's", design, openbox,
+       {full_hd}, {1335, 121}, {351, 712}},
+      {"1366x768 with a task bar: the frame counts toward the height", design, openbox,
+       {screen({0, 0, 1366, 768}, {0, 0, 1366, 728})}, {1366 - 353, 0}, {351, 703}},
+      {"not auto-sized: the designed size and position", {{1335, 133}, {351, 700}, {}},
+       openbox, {full_hd}, {1335, 133}, {351, 700}},
+      {"no screen known: as designed", design, openbox, {}, {1335, 121}, {351, 712}},
+      // The designed point's screen limits the height; the mend goes onto the primary.
+      {"short second screen under the design", design, openbox,
+       {screen({0, 0, 1280, 1024}, {0, 0, 1280, 1024}),
+        screen({1280, 0, 1024, 600}, {1280, 0, 1024, 600})},
+       {1280 - 353, 133 + 700 - 575}, {351, 575}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const WindowPlacement placement = PlaceMainWindow(c.design, c.frame, c.screens);
+    EXPECT_EQ(placement.frame_top_left, c.frame_top_left);
+    EXPECT_EQ(placement.client, c.client);
   }
 }
 

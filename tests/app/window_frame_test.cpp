@@ -1,0 +1,265 @@
+// The main window's frame on a real X server: the built restart-reader runs
+// under Xvfb, with openbox as its window manager or without one, and its
+// position is read back the way the desktop's own tools see it (xwininfo for
+// the client area, the window manager's _NET_FRAME_EXTENTS for the frame).
+// Skipped where those programs are not installed.
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QMargins>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QThread>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace {
+
+// The programs the test drives; each must be on PATH.
+const char* const kServer = "Xvfb";
+const char* const kWindowManager = "openbox";
+const char* const kTools[] = {"xdotool", "xwininfo", "xprop"};
+
+// A tool's standard output, or empty when it failed or hung.
+QString OutputOf(const QString& program, const QStringList& arguments,
+                 const QProcessEnvironment& environment) {
+  QProcess tool;
+  tool.setProcessEnvironment(environment);
+  tool.start(program, arguments);
+  if (!tool.waitForFinished(10000)) {
+    tool.kill();
+    tool.waitForFinished();
+    return {};
+  }
+  return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0
+             ? QString::fromLocal8Bit(tool.readAllStandardOutput())
+             : QString();
+}
+
+// Where a window is, as X clients read it.
+struct Seen {
+  QRect client;
+  std::optional<QMargins> frame;  // none until a window manager has framed it
+
+  bool operator==(const Seen&) const = default;
+  std::string Text() const {
+    const QMargins margins = frame.value_or(QMargins());
+    return QStringLiteral("client %1,%2 %3x%4, frame %5")
+        .arg(client.x()).arg(client.y()).arg(client.width()).arg(client.height())
+        .arg(frame ? QStringLiteral("left %1 top %2 right %3 bottom %4")
+                         .arg(margins.left()).arg(margins.top())
+                         .arg(margins.right()).arg(margins.bottom())
+                   : QStringLiteral("none"))
+        .toStdString();
+  }
+  QPoint FrameTopLeft() const {
+    const QMargins margins = frame.value_or(QMargins());
+    return client.topLeft() - QPoint(margins.left(), margins.top());
+  }
+};
+
+// An X display of its own, with or without a window manager, and the tool on it.
+class XDisplay : public testing::Test {
+ protected:
+  void TearDown() override { StopAll(); }
+
+  void StopAll() {
+    // The tool first: it must not outlive its display.
+    for (QProcess* process : {reader_.get(), window_manager_.get(), server_.get()}) {
+      if (process == nullptr || process->state() == QProcess::NotRunning) continue;
+      process->terminate();
+      if (!process->waitForFinished(5000)) {
+        process->kill();
+        process->waitForFinished();
+      }
+    }
+  }
+
+  // Those of `programs` that are not on PATH, by name.
+  static QString Missing(const QStringList& programs) {
+    QStringList missing;
+    for (const QString& program : programs) {
+      if (QStandardPaths::findExecutable(program).isEmpty()) missing << program;
+    }
+    return missing.join(u", ");
+  }
+
+  // Starts an X server on a display number it picks itself among the free ones.
+  void StartServer(QSize screen) {
+    server_ = std::make_unique<QProcess>();
+    server_->start(QString::fromLatin1(kServer),
+                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                    QStringLiteral("0"),
+                    QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
+                    QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    QString number;
+    const QDeadlineTimer deadline(20000);
+    while (!number.endsWith(u'\n') && !deadline.hasExpired() &&
+           server_->state() != QProcess::NotRunning) {
+      server_->waitForReadyRead(100);
+      number += QString::fromLatin1(server_->readAllStandardOutput());
+    }
+    ASSERT_TRUE(number.endsWith(u'\n')) << "Xvfb gave no display: "
+                                        << server_->readAllStandardError().toStdString();
+    environment_ = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "QT_SCALE_FACTOR"}) {
+      environment_.remove(QString::fromLatin1(name));
+    }
+    environment_.insert(QStringLiteral("DISPLAY"), u':' + number.trimmed());
+  }
+
+  // Starts openbox and waits until it manages the screen.
+  void StartWindowManager() {
+    window_manager_ = std::make_unique<QProcess>();
+    window_manager_->setProcessEnvironment(environment_);
+    window_manager_->start(QString::fromLatin1(kWindowManager), {});
+    const QDeadlineTimer deadline(20000);
+    while (!deadline.hasExpired()) {
+      if (OutputOf(QStringLiteral("xprop"), {QStringLiteral("-root"),
+                                        QStringLiteral("_NET_SUPPORTING_WM_CHECK")},
+              environment_)
+              .contains(QStringLiteral("window id"))) {
+        return;
+      }
+      QThread::msleep(100);
+    }
+    FAIL() << "openbox did not start";
+  }
+
+  void StartReader() {
+    reader_ = std::make_unique<QProcess>();
+    reader_->setProcessEnvironment(environment_);
+    reader_->start(QStringLiteral(RESTART_READER_PATH), {});
+    ASSERT_TRUE(reader_->waitForStarted(10000));
+  }
+
+  // The main window once it has stayed where it is for half a second (and,
+  // under a window manager, has been framed).
+  std::optional<Seen> SettledWindow(bool framed) {
+    const QDeadlineTimer deadline(30000);
+    std::optional<Seen> last;
+    int same = 0;
+    while (!deadline.hasExpired() && reader_->state() == QProcess::Running) {
+      QThread::msleep(100);
+      const std::optional<Seen> seen = Look();
+      if (!seen || (framed && !seen->frame)) continue;
+      same = seen == last ? same + 1 : 0;
+      last = seen;
+      if (same == 5) return last;
+    }
+    ADD_FAILURE() << "no settled window; the tool said: "
+                  << reader_->readAllStandardError().toStdString();
+    return std::nullopt;
+  }
+
+ private:
+  std::optional<Seen> Look() {
+    const QString id = OutputOf(QStringLiteral("xdotool"),
+                           {QStringLiteral("search"), QStringLiteral("--name"),
+                            QStringLiteral("^Restart Reader$")},
+                           environment_)
+                           .section(u'\n', 0, 0);
+    if (id.isEmpty()) return std::nullopt;
+    const QString info =
+        OutputOf(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}, environment_);
+    const auto field = [&info](const char* name) -> std::optional<int> {
+      const QRegularExpressionMatch match =
+          QRegularExpression(QStringLiteral("%1:\\s*(-?\\d+)").arg(QString::fromLatin1(name)))
+              .match(info);
+      if (!match.hasMatch()) return std::nullopt;
+      return match.captured(1).toInt();
+    };
+    const auto x = field("Absolute upper-left X");
+    const auto y = field("Absolute upper-left Y");
+    const auto width = field("Width");
+    const auto height = field("Height");
+    if (!x || !y || !width || !height) return std::nullopt;
+    Seen seen{QRect(*x, *y, *width, *height), std::nullopt};
+
+    // "_NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom"
+    const QRegularExpressionMatch extents =
+        QRegularExpression(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)"))
+            .match(OutputOf(QStringLiteral("xprop"),
+                       {QStringLiteral("-id"), id, QStringLiteral("_NET_FRAME_EXTENTS")},
+                       environment_));
+    if (extents.hasMatch()) {
+      seen.frame = QMargins(extents.captured(1).toInt(), extents.captured(3).toInt(),
+                            extents.captured(2).toInt(), extents.captured(4).toInt());
+    }
+    return seen;
+  }
+
+  std::unique_ptr<QProcess> server_;
+  std::unique_ptr<QProcess> window_manager_;
+  std::unique_ptr<QProcess> reader_;
+  QProcessEnvironment environment_;
+};
+
+// Left 1335 and the designed bottom edge, Top 133 + 700 = 833, less the
+// client height grown to the content's 712: the frame's corner at (1335, 121).
+TEST_F(XDisplay, MainWindowsFrameSitsWhereTheDesignPutsIt) {
+  struct Expected {
+    QPoint frame_top_left;
+    QSize client;
+  };
+  struct Case {
+    const char* why;
+    QSize screen;
+    bool window_manager;
+    // From the frame's margins, which the window manager chooses.
+    Expected (*expected)(const QMargins& frame);
+  } const cases[] = {
+      {"framed, where the design fits", {1920, 1080}, true,
+       [](const QMargins&) { return Expected{{1335, 121}, {351, 712}}; }},
+      {"no window manager: no frame, the client area at the design", {1920, 1080}, false,
+       [](const QMargins&) { return Expected{{1335, 121}, {351, 712}}; }},
+      // The frame, not just the client area, moved onto the screen.
+      {"1366x768: moved left and up by what the frame needs", {1366, 768}, true,
+       [](const QMargins& frame) {
+         return Expected{{1366 - (351 + frame.left() + frame.right()),
+                          768 - (712 + frame.top() + frame.bottom())},
+                         {351, 712}};
+       }},
+      {"1024x600: shorter by the frame's height", {1024, 600}, true,
+       [](const QMargins& frame) {
+         return Expected{{1024 - (351 + frame.left() + frame.right()), 0},
+                         {351, 600 - frame.top() - frame.bottom()}};
+       }},
+  };
+  QStringList needed{QString::fromLatin1(kServer)};
+  for (const char* tool : kTools) needed << QString::fromLatin1(tool);
+  if (const QString missing = Missing(needed); !missing.isEmpty()) {
+    GTEST_SKIP() << "needs " << missing.toStdString();
+  }
+  const QString missing_window_manager = Missing({QString::fromLatin1(kWindowManager)});
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    if (c.window_manager && !missing_window_manager.isEmpty()) continue;
+    StopAll();
+    ASSERT_NO_FATAL_FAILURE(StartServer(c.screen));
+    if (c.window_manager) {
+      ASSERT_NO_FATAL_FAILURE(StartWindowManager());
+    }
+    ASSERT_NO_FATAL_FAILURE(StartReader());
+    const std::optional<Seen> seen = SettledWindow(c.window_manager);
+    ASSERT_TRUE(seen);
+    const Expected expected = c.expected(seen->frame.value_or(QMargins()));
+    EXPECT_EQ(seen->FrameTopLeft(), expected.frame_top_left) << seen->Text();
+    EXPECT_EQ(seen->client.size(), expected.client) << seen->Text();
+    if (!c.window_manager) {
+      EXPECT_FALSE(seen->frame);
+    }
+  }
+  if (!missing_window_manager.isEmpty()) {
+    GTEST_SKIP() << "tried without a window manager only; framed needs " << kWindowManager;
+  }
+}
+
+}  // namespace
