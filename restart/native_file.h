@@ -57,16 +57,44 @@ std::uint32_t CloseNative(NativeFile file);
 // True when `name` (UTF-8) denotes an existing file that is not a folder.
 bool ExistsAsFile(std::string_view name);
 
-// Writes the new contents into the temporary file; 0 or a Windows error.
-using ContentWriter = std::function<std::uint32_t(NativeFile temporary)>;
+// What a whole-file read has opened.
+enum class FileKind {
+  kRegular,  // a plain file: its length is known before reading
+  kStream,   // a pipe, FIFO or socket: read to its end, bounded by the caller
+  kOther,    // a folder, device or anything else: never read whole
+};
 
-// Replaces the file at `path` (UTF-8, not empty, at most kMaxNameUnits) with
-// what `write` puts into a temporary file beside it; see ReplaceRestartFile.
+// Opens the existing `name` (UTF-8, not empty) for reading a whole file, at
+// position 0, through links as the system follows them for this user. A
+// file of kind kOther is refused with the access-denied error before it is
+// opened for reading (so that opening a device has no side effect); `size`
+// is the length of a regular file, 0 otherwise. A FIFO without a writer
+// opens at once and reads as empty.
+std::uint32_t OpenNativeForWholeRead(const std::string& name, NativeFile& file,
+                                     FileKind& kind, std::uint64_t& size);
+
+// The process's standard input (never closed by the caller) with its kind
+// and, for a regular file, its length; the invalid-handle error when the
+// process has none.
+std::uint32_t StandardInputNative(NativeFile& file, FileKind& kind, std::uint64_t& size);
+
+// Writes the new contents from position 0 on, with sequential write calls;
+// 0 or a Windows error. The file is the temporary file of a replace, or the
+// target itself where the replace writes in place.
+using ContentWriter = std::function<std::uint32_t(NativeFile file)>;
+
+// Replaces the contents of the file at `path` (UTF-8, not empty, at most
+// kMaxNameUnits) with what `write` puts into the file it is given: a
+// temporary file that then takes the target's name where that keeps all
+// the target had, otherwise the target itself; see ReplaceRestartFile.
 std::uint32_t ReplaceNative(const std::string& path, const ContentWriter& write);
 
-// Writes `values` to `file`, one write call per value, as the temporary file
-// of ReplaceNative; honours the fault hook of safe_write.h. A short write
-// counts as a full disk.
+// Writes one value's 8 bytes with one write call: the one value writer of
+// RestartFile and the replace. A short write counts as a full disk.
+std::uint32_t WriteOneValue(NativeFile file, double value);
+
+// Writes `values` to `file` with WriteOneValue, honouring the fault hook of
+// safe_write.h.
 std::uint32_t WriteAllValues(NativeFile file, std::span<const double> values);
 
 // Writes `bytes` to `file` in as few write calls as the system takes; a

@@ -157,12 +157,7 @@ std::size_t RestartFile::ReadValues(std::span<double> values) {
 
 void RestartFile::WriteValue(double value) {
   if (!EnsureOpen()) return;
-  const auto bytes = detail::EncodeValue(value);
-  std::uint32_t done = 0;
-  std::uint32_t error = detail::WriteNative(handle_, bytes.data(), kRecordSize, done);
-  // A value cut short by a filling disk would otherwise pass as written.
-  if (error == 0 && done != kRecordSize) error = windows_error::kDiskFull;
-  StoreWindowsError(error);
+  StoreWindowsError(detail::WriteOneValue(handle_, value));
 }
 
 void RestartFile::Close() {

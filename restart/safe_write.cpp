@@ -12,17 +12,22 @@
 namespace restart {
 namespace detail {
 
+std::uint32_t WriteOneValue(NativeFile file, double value) {
+  const auto bytes = EncodeValue(value);
+  std::uint32_t done = 0;
+  if (const std::uint32_t error = WriteNative(file, bytes.data(), kRecordSize, done)) {
+    return error;
+  }
+  // A value cut short by a filling disk would otherwise pass as written.
+  return done == kRecordSize ? 0 : windows_error::kDiskFull;
+}
+
 std::uint32_t WriteAllValues(NativeFile file, std::span<const double> values) {
   for (std::size_t i = 0; i < values.size(); ++i) {
     if (replace_write_fault != nullptr) {
       if (const std::uint32_t error = replace_write_fault(i)) return error;
     }
-    const auto bytes = EncodeValue(values[i]);
-    std::uint32_t done = 0;
-    if (const std::uint32_t error = WriteNative(file, bytes.data(), kRecordSize, done)) {
-      return error;
-    }
-    if (done != kRecordSize) return windows_error::kDiskFull;
+    if (const std::uint32_t error = WriteOneValue(file, values[i])) return error;
   }
   return 0;
 }

@@ -8,40 +8,78 @@
 
 namespace restart {
 
-// Replaces the file at `path` (UTF-8) with exactly `values`, 8 bytes each,
-// least significant byte first.
+// Replaces the contents of the file at `path` (UTF-8) with exactly `values`,
+// 8 bytes each, least significant byte first.
 //
-// The values go to a new temporary file in the target's folder (a unique
-// name, created exclusively), which is flushed to disk and then moved over
-// the target in one step. On any failure the target keeps its old bytes, no
-// temporary file is left, and the failure is raised as the I/O error of its
-// code (RaiseIoError). Found before anything is written:
+// How, as careful editors save:
+// - By rename wherever that keeps everything the file had: the values go to
+//   a new temporary file in the target's folder (unnamed where the system
+//   offers one, so that a crash leaves nothing), which gets the target's
+//   mode, owner and group, extended attributes and ACLs (POSIX; on Windows
+//   ReplaceFileW keeps attributes, ACL and streams), is flushed to disk and
+//   then takes the target's name in one step. A failure leaves the old
+//   bytes, and no temporary file.
+// - In place where a rename would lose something or cannot be done: the
+//   path is a link (the file it points to gets the values; the link stays),
+//   the file has other hard links, the user could not give the new file the
+//   target's owner, group, ACL or attributes, the folder takes no new file
+//   while the file itself may be written, the file is a mount of its own
+//   (POSIX), another program has it open for reading (Windows), or the
+//   temporary file's name would be too long (Windows). The target is then
+//   opened without truncation, written from its first byte, cut to the new
+//   length and flushed. A failure part-way through leaves the first bytes
+//   new and the rest as they were, in a file of at least its old length;
+//   nothing else (its name, links, owner, ACL) changes.
+// - A new file is created whole: written under a temporary name, or unnamed,
+//   and given its name only when complete; it gets the mode of a plain
+//   create. A link to a missing file creates that file (in place).
+// Temporary files that earlier runs of this tool left behind (killed
+// between the create and the rename) are removed from the folder once
+// their process no longer runs.
+//
+// Links are followed only as the system follows them for this user (on
+// Linux a link in a sticky world-writable folder that belongs to someone
+// else is refused when fs.protected_symlinks is set): never resolved by
+// hand.
+//
+// Raises the I/O error of its code (RaiseIoError). Found before anything
+// is written:
 //   5 "Access denied": a folder, a read-only target (Windows: read-only,
 //     hidden or system; POSIX: no write permission bit for anyone, even as
-//     root), a target the user may not write, one that another program holds
-//     open (Windows), or a device or other non-regular file (POSIX);
+//     root), a target the user may not write, a path the user may not
+//     search or a link the system will not follow for this user, a new file
+//     in a folder the user may not write, a file that another program holds
+//     open for writing (Windows), or a device or other non-regular file;
 //   3 "Invalid filename": a path through a missing folder, or a name longer
 //     than 255 UTF-16 code units;
 //   123 (Windows) a name with characters that Windows rejects;
 //   102 "File not assigned": the empty path.
 // Found while writing: 101 "Disk Full", and whatever else the system reports.
-// Where the target is a link, the file it points to is replaced and the link
-// stays. A replaced file keeps its permission bits (POSIX mode; Windows
-// attributes); a new file gets those of a plain create.
 void ReplaceRestartFile(std::string_view path, std::span<const double> values);
 
-// The same replace, all or nothing and with the same failures, for a file of
-// any other contents (the command line tool's CSV files). The fault hook
+// The same replace, with the same choices and failures, for a file of any
+// other contents (the command line tool's CSV files). The write fault hook
 // below does not apply.
 void ReplaceFileContents(std::string_view path, std::string_view contents);
 
 namespace detail {
 
 // Tests only: when set, ReplaceRestartFile calls it before writing value
-// number `value_index` to the temporary file; a non-zero result is taken as
-// the Windows error of that write, which then fails.
+// number `value_index`, to the temporary file or in place; a non-zero result
+// is taken as the Windows error of that write, which then fails.
 using WriteFaultHook = std::uint32_t (*)(std::size_t value_index);
 inline WriteFaultHook replace_write_fault = nullptr;
+
+// Tests only: when set, called once the new contents are written and
+// flushed to a temporary file, before it gets any name of its own (when
+// unnamed) or takes the target's name: a test that kills the process here
+// sees what a crash between create and rename leaves.
+using StepHook = void (*)();
+inline StepHook replace_after_temp_written = nullptr;
+
+// Tests only: when true, the writer uses a named temporary file, as it does
+// on a file system that offers no unnamed ones.
+inline bool replace_named_temp_only = false;
 
 }  // namespace detail
 }  // namespace restart

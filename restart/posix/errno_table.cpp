@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "restart/io_error.h"
 #include "restart/windows_errors.h"
 
 namespace restart::detail {
@@ -70,3 +71,11 @@ std::uint32_t WindowsErrorFromErrno(int error_number, const std::string& path) {
 }
 
 }  // namespace restart::detail
+
+namespace restart {
+
+std::uint16_t IoCodeFromErrno(int error_number, std::string_view path) {
+  return IoCodeFromWindowsError(detail::WindowsErrorFromErrno(error_number, std::string(path)));
+}
+
+}  // namespace restart

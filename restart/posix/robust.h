@@ -5,8 +5,10 @@
 #pragma once
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -59,6 +61,42 @@ inline int RobustFchown(int fd, uid_t owner, gid_t group) {
 
 inline int RobustFchmod(int fd, mode_t mode) {
   return RetryOnInterrupt([&] { return ::fchmod(fd, mode); });
+}
+
+inline int RobustLinkAt(int from_folder, const char* from, int to_folder, const char* to,
+                        int flags) {
+  return RetryOnInterrupt([&] { return ::linkat(from_folder, from, to_folder, to, flags); });
+}
+
+inline int RobustRenameAt(int from_folder, const char* from, int to_folder, const char* to) {
+  return RetryOnInterrupt([&] { return ::renameat(from_folder, from, to_folder, to); });
+}
+
+#ifdef RENAME_NOREPLACE
+// renameat2(2) with RENAME_NOREPLACE: fails with EEXIST rather than replace.
+inline int RobustRenameNoReplace(int from_folder, const char* from, int to_folder,
+                                 const char* to) {
+  return RetryOnInterrupt(
+      [&] { return ::renameat2(from_folder, from, to_folder, to, RENAME_NOREPLACE); });
+}
+#endif
+
+// The extended attribute calls: a network or FUSE file system may be
+// interrupted in them.
+inline ssize_t RobustFlistxattr(int fd, char* names, std::size_t size) {
+  return RetryOnInterrupt([&] { return ::flistxattr(fd, names, size); });
+}
+
+inline ssize_t RobustFgetxattr(int fd, const char* name, void* value, std::size_t size) {
+  return RetryOnInterrupt([&] { return ::fgetxattr(fd, name, value, size); });
+}
+
+inline int RobustFsetxattr(int fd, const char* name, const void* value, std::size_t size) {
+  return RetryOnInterrupt([&] { return ::fsetxattr(fd, name, value, size, 0); });
+}
+
+inline int RobustFremovexattr(int fd, const char* name) {
+  return RetryOnInterrupt([&] { return ::fremovexattr(fd, name); });
 }
 
 // close(2) once, never retried (see above); 0 or -1 with errno, where an

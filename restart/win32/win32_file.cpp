@@ -71,6 +71,67 @@ std::uint32_t OpenNative(const std::string& name, OpenMode mode, NativeFile& fil
   return 0;
 }
 
+namespace {
+
+// The kind and, for a file on disk, the length of an open handle.
+std::uint32_t Describe(HANDLE handle, FileKind& kind, std::uint64_t& size) {
+  size = 0;
+  ::SetLastError(NO_ERROR);
+  switch (::GetFileType(handle)) {
+    case FILE_TYPE_DISK: {
+      LARGE_INTEGER length{};
+      if (!::GetFileSizeEx(handle, &length)) return ::GetLastError();
+      kind = FileKind::kRegular;
+      size = static_cast<std::uint64_t>(length.QuadPart);
+      return 0;
+    }
+    case FILE_TYPE_PIPE:
+      kind = FileKind::kStream;
+      return 0;
+    case FILE_TYPE_UNKNOWN:
+      if (const DWORD error = ::GetLastError()) return error;
+      [[fallthrough]];
+    default:
+      kind = FileKind::kOther;  // a console, a printer, NUL
+      return 0;
+  }
+}
+
+}  // namespace
+
+std::uint32_t OpenNativeForWholeRead(const std::string& name, NativeFile& file,
+                                     FileKind& kind, std::uint64_t& size) {
+  std::wstring wide;
+  if (const std::uint32_t error = WideName(name, wide)) return error;
+  const HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return ::GetLastError();
+  std::uint32_t error = Describe(handle, kind, size);
+  if (error == 0 && kind == FileKind::kOther) error = ERROR_ACCESS_DENIED;
+  if (error != 0) {
+    ::CloseHandle(handle);
+    return error;
+  }
+  file = reinterpret_cast<NativeFile>(handle);
+  return 0;
+}
+
+std::uint32_t StandardInputNative(NativeFile& file, FileKind& kind, std::uint64_t& size) {
+  const HANDLE handle = ::GetStdHandle(STD_INPUT_HANDLE);
+  if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return ERROR_INVALID_HANDLE;
+  if (const std::uint32_t error = Describe(handle, kind, size)) return error;
+  // A console is meant to be read.
+  if (kind == FileKind::kOther) kind = FileKind::kStream;
+  if (kind == FileKind::kRegular) {
+    std::uint64_t position = 0;
+    if (MovePointer(handle, 0, FILE_CURRENT, position) == 0) {
+      size = size > position ? size - position : 0;
+    }
+  }
+  file = reinterpret_cast<NativeFile>(handle);
+  return 0;
+}
+
 std::uint32_t PositionAndLength(NativeFile file, std::uint64_t& position,
                                 std::uint64_t& length) {
   const HANDLE handle = AsHandle(file);
@@ -83,7 +144,12 @@ std::uint32_t PositionAndLength(NativeFile file, std::uint64_t& position,
 std::uint32_t ReadNative(NativeFile file, void* buffer, std::uint32_t size,
                          std::uint32_t& done) {
   DWORD got = 0;
-  if (!::ReadFile(AsHandle(file), buffer, size, &got, nullptr)) return ::GetLastError();
+  if (!::ReadFile(AsHandle(file), buffer, size, &got, nullptr)) {
+    const DWORD error = ::GetLastError();
+    // A pipe whose writer has closed it is at its end.
+    if (error != ERROR_BROKEN_PIPE) return error;
+    got = 0;
+  }
   done = got;
   return 0;
 }

@@ -77,18 +77,67 @@ TEST_F(Win32FileTest, SharingConflictGivesAccessDenied) {
   EXPECT_EQ(NamesIn(folder_), std::set<std::string>{"held.rst"});
 }
 
-// Even a reader that shares everything blocks the replace, which needs the
-// file to itself; a plain create over it still works, as it allows readers.
-TEST_F(Win32FileTest, ReaderBlocksOnlyTheReplace) {
-  const auto bytes = CountingBytes(16);
-  WriteBytes(Path("read.rst"), bytes);
-  const HANDLE other = Hold("read.rst", GENERIC_READ,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
-  EXPECT_EQ(RaisedIoCode([&] { ReplaceRestartFile(Name("read.rst"), values_); }), 5);
-  EXPECT_EQ(ReadBytes(Path("read.rst")), bytes);
-  EXPECT_EQ(OpenCode(Name("read.rst"), false), 0);
-  ::CloseHandle(other);
-  EXPECT_EQ(NamesIn(folder_), std::set<std::string>{"read.rst"});
+// A reader that lets others write and delete does not stop the write (the
+// file is replaced or, where the reader's handle stops that, written in
+// place); one that lets others only read does, and keeps the old bytes.
+TEST_F(Win32FileTest, OnlyAReaderThatForbidsWritingBlocksTheWrite) {
+  const auto bytes = CountingBytes(kRecordFileSize);
+  WriteBytes(Path("shared.rst"), bytes);
+  WriteBytes(Path("guarded.rst"), bytes);
+  const HANDLE shares_all = Hold("shared.rst", GENERIC_READ,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+  const HANDLE shares_reading = Hold("guarded.rst", GENERIC_READ, FILE_SHARE_READ);
+  EXPECT_EQ(RaisedIoCode([&] { ReplaceRestartFile(Name("shared.rst"), values_); }), 0);
+  EXPECT_EQ(RaisedIoCode([&] { ReplaceRestartFile(Name("guarded.rst"), values_); }), 5);
+  ::CloseHandle(shares_all);
+  ::CloseHandle(shares_reading);
+  EXPECT_EQ(ReadBytes(Path("shared.rst")), EncodedValues(values_));
+  EXPECT_EQ(ReadBytes(Path("guarded.rst")), bytes);
+  EXPECT_EQ(NamesIn(folder_), (std::set<std::string>{"guarded.rst", "shared.rst"}));
+}
+
+// Another name of the same file sees the new values too.
+TEST_F(Win32FileTest, HardLinkedFileIsWrittenInPlace) {
+  WriteBytes(Path("run.rst"), CountingBytes(kRecordFileSize));
+  if (!::CreateHardLinkW(Path("other.rst").wstring().c_str(), Path("run.rst").wstring().c_str(),
+                         nullptr)) {
+    GTEST_SKIP() << "no hard links here: " << ::GetLastError();
+  }
+  ReplaceRestartFile(Name("run.rst"), values_);
+  EXPECT_EQ(ReadBytes(Path("run.rst")), EncodedValues(values_));
+  EXPECT_EQ(ReadBytes(Path("other.rst")), EncodedValues(values_));
+  EXPECT_EQ(NamesIn(folder_), (std::set<std::string>{"other.rst", "run.rst"}));
+}
+
+// A target in a folder so deep that a temporary name beside it would pass
+// the system's limit, though the target's own name does not: written all the
+// same, new or existing, and nothing else is left there.
+TEST_F(Win32FileTest, LongPathIsWritten) {
+  constexpr std::string_view kFile = "/a.rst";
+  const std::string folder(detail::kMaxNameUnits - Name("").size() - kFile.size(), 'd');
+  fs::create_directory(Path(folder));
+  const std::string name = folder + std::string(kFile);
+  ASSERT_EQ(Name(name).size(), detail::kMaxNameUnits);
+  ReplaceRestartFile(Name(name), values_);
+  EXPECT_EQ(ReadBytes(Path(name)), EncodedValues(values_));
+  const std::vector<double> other(kValueCount, -1.0);
+  ReplaceRestartFile(Name(name), other);
+  EXPECT_EQ(ReadBytes(Path(name)), EncodedValues(other));
+  EXPECT_EQ(NamesIn(Path(folder)), std::set<std::string>{"a.rst"});
+}
+
+// Temporary files of runs that were killed are removed once their process
+// is gone; files of this process, and of any other name, stay.
+TEST_F(Win32FileTest, StaleTemporaryFilesAreRemoved) {
+  const std::string live = "~restart-" + std::to_string(::GetCurrentProcessId()) + "-7.tmp";
+  const std::string stale = "~restart-4294967291-0.tmp";  // no such process
+  for (const std::string& name : {live, stale, std::string("~restart-notes.tmp"),
+                                  std::string("restart-4294967291-0.tmp")}) {
+    WriteBytes(Path(name), CountingBytes(3));
+  }
+  ReplaceRestartFile(Name("run.rst"), values_);
+  EXPECT_EQ(NamesIn(folder_), (std::set<std::string>{live, "~restart-notes.tmp",
+                                                      "restart-4294967291-0.tmp", "run.rst"}));
 }
 
 // While the tool reads a file, others may read it but not write it.
