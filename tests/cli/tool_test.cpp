@@ -285,7 +285,7 @@ TEST_F(ToolTest, ExportImportRoundTripIsByteIdentical) {
 // that file.
 TEST_F(ToolTest, ExportOutputReplacesThroughALinkAndKeepsTheMode) {
   Write("run.rst", RecordFile());
-  WriteText("real.csv", "old\n");
+  WriteText("real.csv", "name,value\nsoilw1,1\n");  // an older export
   fs::permissions(Path("real.csv"), fs::perms::owner_read | fs::perms::owner_write |
                                         fs::perms::group_read);
   fs::create_symlink("real.csv", Path("link.csv"));
