@@ -1,5 +1,7 @@
 // Whole restart-tool processes on 361-value files: start, parse, read, print
-// and exit, as a shell loop over many files pays for them.
+// and exit, as a shell loop over many files pays for them; and one table
+// over an ensemble of 10,000 files against cat of the same files and against
+// one get process per file.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -30,8 +32,9 @@ std::string ToolPath() {
       .string();
 }
 
-fs::path WriteRecord(const std::string& name, double offset) {
-  const fs::path path = fs::temp_directory_path() / name;
+fs::path WriteRecord(const std::string& name, double offset,
+                     const fs::path& folder = fs::temp_directory_path()) {
+  const fs::path path = folder / name;
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   for (int k = 0; k < restart::kValueCount; ++k) {
     // Values of every size, so that the texts are not all short.
@@ -42,12 +45,15 @@ fs::path WriteRecord(const std::string& name, double offset) {
   return path;
 }
 
-// Runs the tool to completion, output to /dev/null; false when it fails to
-// start or exits with a status other than `expected`.
-bool RunTool(const std::string& tool, std::vector<std::string> arguments, int expected) {
+// Runs `tool` (or any program) to completion in `folder` (empty: here),
+// output to /dev/null; false when it fails to start or exits with a status
+// other than `expected`.
+bool RunTool(const std::string& tool, std::vector<std::string> arguments, int expected,
+             const std::string& folder = "") {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   arguments.insert(arguments.begin(), tool);
   std::vector<char*> argv;
   for (std::string& word : arguments) argv.push_back(word.data());
@@ -90,11 +96,82 @@ void BM_DiffProcess(benchmark::State& state) {
   RunProcesses(state, {"diff", a, b}, 1);
 }
 
+constexpr int kEnsembleFiles = 10000;
+
+// "site00042.rst": file number `i` of the ensemble.
+std::string SiteName(int i) {
+  const std::string number = std::to_string(i);
+  return "site" + std::string(5 - number.size(), '0') + number + ".rst";
+}
+
+// The folder of the ensemble, made once.
+const fs::path& EnsembleFolder() {
+  static const fs::path folder = [] {
+    const fs::path path = fs::temp_directory_path() / "restart-bench-ensemble";
+    fs::create_directories(path);
+    for (int i = 0; i < kEnsembleFiles; ++i) WriteRecord(SiteName(i), i * 0.001, path);
+    return path;
+  }();
+  return folder;
+}
+
+// The ensemble's file names, relative to its folder, after `arguments`.
+std::vector<std::string> WithEnsemble(std::vector<std::string> arguments) {
+  for (int i = 0; i < kEnsembleFiles; ++i) arguments.push_back(SiteName(i));
+  return arguments;
+}
+
+void RunInEnsemble(benchmark::State& state, const std::string& program,
+                   const std::vector<std::string>& arguments) {
+  const std::string folder = EnsembleFolder().string();
+  for (auto _ : state) {
+    if (!RunTool(program, arguments, 0, folder)) {
+      state.SkipWithError(("cannot run " + program).c_str());
+      return;
+    }
+  }
+  state.counters["files"] = kEnsembleFiles;
+}
+
+// The floor: reading the same files with one cat process.
+void BM_CatEnsemble(benchmark::State& state) {
+  RunInEnsemble(state, "/bin/cat", WithEnsemble({}));
+}
+
+void BM_TableEnsembleTwoNames(benchmark::State& state) {
+  RunInEnsemble(state, ToolPath(), WithEnsemble({"table", "--names", "soilw1,soilw2"}));
+}
+
+void BM_TableEnsembleAllNames(benchmark::State& state) {
+  RunInEnsemble(state, ToolPath(), WithEnsemble({"table"}));
+}
+
+// What table replaces: one get process per file, as a shell loop runs them.
+void BM_GetPerFileEnsemble(benchmark::State& state) {
+  const std::string tool = ToolPath();
+  const std::string folder = EnsembleFolder().string();
+  const std::vector<std::string> files = WithEnsemble({});
+  for (auto _ : state) {
+    for (const std::string& file : files) {
+      if (!RunTool(tool, {"get", file, "soilw1", "soilw2"}, 0, folder)) {
+        state.SkipWithError(("cannot run " + tool).c_str());
+        return;
+      }
+    }
+  }
+  state.counters["files"] = kEnsembleFiles;
+}
+
 // The median of repeated runs is the figure to report.
 BENCHMARK(BM_VersionProcess)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ShowProcess)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ShowJsonBitsProcess)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 BENCHMARK(BM_DiffProcess)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
+BENCHMARK(BM_CatEnsemble)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
+BENCHMARK(BM_TableEnsembleTwoNames)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
+BENCHMARK(BM_TableEnsembleAllNames)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
+// 10,000 processes take 10 s or more: one run.
+BENCHMARK(BM_GetPerFileEnsemble)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

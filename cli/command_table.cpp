@@ -73,7 +73,8 @@ CommandRun DeclareSet(CLI::App& command) {
                   "NAME=VALUE to set in every FILE; once per assignment, and then every "
                   "argument without an option is a FILE")
       ->allow_extra_args(false);
-  command.add_option("-o,--output", options->output_file, "Write to OUT instead of FILE (one FILE only)")
+  command
+      .add_option("-o,--output", options->output_file, "Write to OUT instead of FILE (one FILE only)")
       ->check(NonEmptyName());
   command.footer("Each file is replaced in one step or not at all. A file that fails is reported "
                  "and keeps its bytes; the other files are still set, and the exit status is 2.");

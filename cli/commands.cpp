@@ -295,7 +295,7 @@ int RunDiff(const DiffOptions& options, CommandOutput& output) {
     return found.differing == 0 ? kExitSuccess : kExitSome;
   }
   bool differs = false;
-  const std::size_t failed = ForEachFile(options.files, "diff", output, [&](const std::string& path) {
+  const auto compare = [&](const std::string& path) {
     RestartStream file(path, file_buffer);
     Warn(output, FragmentWarning(path, file.FragmentBytes()));
     const Compared found = options.verbose
@@ -303,7 +303,8 @@ int RunDiff(const DiffOptions& options, CommandOutput& output) {
                                : CompareStreams(base, file, tolerance, [](const auto&) {});
     output.out += path + ": " + DiffSummary(found.differing, found.compared);
     differs = differs || found.differing != 0;
-  });
+  };
+  const std::size_t failed = ForEachFile(options.files, "diff", output, compare);
   if (failed != 0) return kExitError;
   return differs ? kExitSome : kExitSuccess;
 }

@@ -80,7 +80,8 @@ Columns ReadHeader(std::string_view line, int line_number) {
                                        : column == "row"   ? &row
                                                            : nullptr;
     if (slot == nullptr) {
-      throw CsvError(line_number, "unknown column \"" + ShownField(fields[i]) + "\" (expected name,value)");
+      throw CsvError(line_number,
+                     "unknown column \"" + ShownField(fields[i]) + "\" (expected name,value)");
     }
     if (slot->has_value()) throw CsvError(line_number, "column \"" + column + "\" given twice");
     *slot = i;

@@ -73,7 +73,8 @@ std::string DisplayName(std::uintmax_t value_index) {
   if (value_index < static_cast<std::uintmax_t>(kValueCount)) {
     return std::string(kVariableNames[value_index]);
   }
-  return "#" + RowText(value_index);
+  std::string name = "#";  // not "#" + ...: GCC 12 warns of a false overlap there
+  return name += RowText(value_index);
 }
 
 std::string RowText(std::uintmax_t value_index) {

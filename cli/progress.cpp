@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace restart::cli {
@@ -34,13 +35,15 @@ void Progress::Draw(std::size_t done) {
   // A shorter line than the one drawn before never happens (the counts only
   // grow), but blanks would cover what is left of it.
   if (width < drawn_width_) line.append(drawn_width_ - width, ' ');
-  WriteToTerminal("\r" + line);
+  WriteToTerminal(line.insert(0, 1, '\r'));
   drawn_width_ = std::max(width, drawn_width_);
 }
 
 void Progress::Clear() {
   if (drawn_width_ == 0) return;
-  WriteToTerminal("\r" + std::string(drawn_width_, ' ') + "\r");
+  std::string blank = "\r";
+  blank.append(drawn_width_, ' ');
+  WriteToTerminal(blank += '\r');
   drawn_width_ = 0;
 }
 

@@ -77,7 +77,8 @@ RestartValues ReadWhole(const std::string& path, const Refusal& refusal) {
       file.values.resize(extent.values);
       const std::size_t read = handle.ReadValues(file.values);
       CheckIo();
-      if (read < file.values.size()) SetIoError(io_code::kReadPastEnd);  // the file shrank meanwhile
+      // Fewer values than the size promised: the file shrank meanwhile.
+      if (read < file.values.size()) SetIoError(io_code::kReadPastEnd);
       CheckIo();
       // Values a file that grew meanwhile has gained, up to one past the
       // longest file read whole.

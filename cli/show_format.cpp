@@ -41,7 +41,9 @@ std::vector<std::string> ShowWriter::Cells(double value, std::uintmax_t index) c
 }
 
 void ShowWriter::Measure(std::span<const double> values, std::uintmax_t first_index) {
-  for (std::size_t k = 0; k < values.size(); ++k) columns_.Measure(Cells(values[k], first_index + k));
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    columns_.Measure(Cells(values[k], first_index + k));
+  }
 }
 
 void ShowWriter::Begin(std::string& text) {

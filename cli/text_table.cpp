@@ -42,7 +42,8 @@ void AlignedColumns::AppendHeader(std::string& text) const {
 }
 
 void AlignedColumns::AppendRow(std::string& text, std::span<const std::string> cells) const {
-  AppendLine(text, columns_, widths_, [&](std::size_t c) -> const std::string& { return cells[c]; });
+  AppendLine(text, columns_, widths_,
+             [&](std::size_t c) -> const std::string& { return cells[c]; });
 }
 
 std::string TextTable::Text() const {
