@@ -171,27 +171,28 @@ std::span<const double> RestartStream::Next() {
     at_end_ = true;
     return buffer_.first(read_);
   }
+  // Never past the size the file had when opened: a device such as
+  // /dev/zero (of no size) gives no values rather than endless ones.
+  const auto wanted = static_cast<std::size_t>(
+      std::min<std::uintmax_t>(buffer_.size(), sized_values_ - read_));
   std::size_t count = 0;
   try {
-    count = handle_.ReadValues(buffer_);
+    count = handle_.ReadValues(buffer_.first(wanted));
     CheckIo();
-    if (count < buffer_.size()) {
-      // Past the values the size promised, the file shrank meanwhile.
-      if (read_ + count < sized_values_) SetIoError(io_code::kReadPastEnd);
-      CheckIo();
+    if (count < wanted) SetIoError(io_code::kReadPastEnd);  // the file shrank meanwhile
+    CheckIo();
+    if (read_ + count == sized_values_) {
       handle_.Close();
       CheckIo();
     }
   } catch (const restart::Exception& failure) {
     RaiseFor(path_, failure);
   }
-  if (count < buffer_.size()) {
+  if (read_ + count == sized_values_) {
     at_end_ = true;
     whole_in_buffer_ = read_ == 0;
   }
   read_ += count;
-  // A file that grew meanwhile has no fragment at its sized end.
-  if (read_ > sized_values_) fragment_bytes_ = 0;
   return buffer_.first(count);
 }
 

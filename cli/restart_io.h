@@ -72,8 +72,10 @@ class RestartStream {
   RestartStream(const std::string& path, std::span<double> buffer);
 
   // The next values: as many as the buffer holds, fewer only at the end of
-  // the file; empty once the end is reached. A file that shrank below its
-  // size while being read raises ToolError "Read past end of file".
+  // the file; empty once the end is reached. The end is where the file's
+  // size put it when it was opened (values it gains meanwhile are not
+  // read); a file that shrank below that raises ToolError "Read past end of
+  // file".
   std::span<const double> Next();
 
   // Starts again at the first value, for a second pass. A file that fit in
@@ -93,7 +95,7 @@ class RestartStream {
   RestartFile handle_;
   std::uintmax_t sized_values_ = 0;
   std::uintmax_t fragment_bytes_ = 0;
-  std::uintmax_t read_ = 0;       // values given by Next() since the start
+  std::uintmax_t read_ = 0;       // values given by Next() since the opening
   bool whole_in_buffer_ = false;  // the first chunk held the whole file
   bool replay_ = false;           // Next() gives the buffer again, unread
   bool at_end_ = false;

@@ -696,6 +696,10 @@ TEST_F(ToolTest, AHugeFileIsRefusedUnread) {
   const ToolRun table = RunTool({"table", "huge.rst", "--names", "soilw1"});
   EXPECT_EQ(table.status, 0);
   EXPECT_EQ(table.out, "file,soilw1\nhuge.rst,0\n");
+
+  // A device of no size holds no values, however many it would give.
+  EXPECT_EQ(RunTool({"show", "/dev/zero", "--format", "csv"}).out, "row,name,value\n");
+  EXPECT_EQ(RunTool({"diff", "/dev/zero", "/dev/zero"}).out, "0 of 0 values differ\n");
 }
 
 // Each file is replaced all or nothing; one that fails is reported and the
