@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/table_format.h"
+#include "cli/tool_error.h"
 
 namespace restart::cli {
 namespace {
@@ -19,20 +20,43 @@ CLI::Validator NonEmptyName() {
       "", "NonEmpty");
 }
 
-// The names of a command's formats, from their one list.
-std::vector<std::string> FormatNames(std::span<const ShowFormatName> formats) {
-  std::vector<std::string> names;
-  for (const ShowFormatName& entry : formats) names.emplace_back(entry.name);
-  return names;
-}
-
 // "table (default), tsv, csv or json".
-std::string FormatHelp(const std::vector<std::string>& names) {
-  std::string help = names.front() + " (default)";
-  for (std::size_t i = 1; i < names.size(); ++i) {
-    help += (i + 1 == names.size() ? " or " : ", ") + names[i];
+std::string FormatHelp(std::span<const ShowFormatName> formats) {
+  std::string help = std::string(formats.front().name) + " (default)";
+  for (std::size_t i = 1; i < formats.size(); ++i) {
+    help += i + 1 == formats.size() ? " or " : ", ";
+    help += formats[i].name;
   }
   return help;
+}
+
+// Declares --format over one of the lists of formats; the format chosen,
+// once the command line has been parsed. A name not in the list is quoted
+// cut, as every message quotes a field.
+std::shared_ptr<ShowFormat> DeclareFormat(CLI::App& command,
+                                          std::span<const ShowFormatName> formats) {
+  auto format = std::make_shared<ShowFormat>(formats.front().format);
+  command
+      .add_option_function<std::string>(
+          "--format",
+          [format, formats](const std::string& name) {
+            for (const ShowFormatName& entry : formats) {
+              if (entry.name == name) *format = entry.format;
+            }
+          },
+          FormatHelp(formats))
+      ->check(CLI::Validator(
+          [formats](std::string& name) {
+            std::string names;
+            for (const ShowFormatName& entry : formats) {
+              if (entry.name == name) return std::string();
+              names += names.empty() ? "{" : ",";
+              names += entry.name;
+            }
+            return ShownField(name) + " not in " + names + "}";
+          },
+          "", "Format"));
+  return format;
 }
 
 // The options live as long as the run that reads them.
@@ -43,13 +67,11 @@ CommandRun RunOver(std::shared_ptr<Options> options, Run run) {
 
 CommandRun DeclareShow(CLI::App& command) {
   auto options = std::make_shared<ShowOptions>();
-  auto format = std::make_shared<std::string>(kShowFormatNames[0].name);
   command.add_option("FILE", options->file, "Restart file")->required()->check(NonEmptyName());
-  const std::vector<std::string> formats = FormatNames(kShowFormatNames);
-  command.add_option("--format", *format, FormatHelp(formats))->check(CLI::IsMember(formats));
+  const std::shared_ptr<ShowFormat> format = DeclareFormat(command, kShowFormatNames);
   command.add_flag("--bits", options->bits, "Add the 16 hex digits of each 64-bit pattern");
   return [options, format](CommandOutput& output) {
-    options->format = *ShowFormatOfName(*format);  // checked by IsMember above
+    options->format = *format;
     return RunShow(*options, output);
   };
 }
@@ -125,7 +147,6 @@ CommandRun DeclareImport(CLI::App& command) {
 
 CommandRun DeclareTable(CLI::App& command) {
   auto options = std::make_shared<TableOptions>();
-  auto format = std::make_shared<std::string>(kTableFormatNames[0].name);
   command.add_option("FILE", options->files, "Restart files, one row each")->check(NonEmptyName());
   command
       .add_option("--files-from", options->files_from,
@@ -137,14 +158,13 @@ CommandRun DeclareTable(CLI::App& command) {
                   "in file order whatever the order given (default: all 361)")
       ->delimiter(',')
       ->allow_extra_args(false);
-  const std::vector<std::string> formats = FormatNames(kTableFormatNames);
-  command.add_option("--format", *format, FormatHelp(formats))->check(CLI::IsMember(formats));
+  const std::shared_ptr<ShowFormat> format = DeclareFormat(command, kTableFormatNames);
   command.footer("The first column is the file's path as given. A file that cannot be read, or "
                  "that holds fewer values than a chosen column needs, is reported on stderr and "
                  "its row left out; the others go on. Exit status 0 when every file is listed, 1 "
                  "when some failed, 2 on a usage error.");
   return [options, format](CommandOutput& output) {
-    options->format = *ShowFormatOfName(*format);  // checked by IsMember above
+    options->format = *format;
     return RunTable(*options, output);
   };
 }

@@ -48,6 +48,24 @@ std::string UnknownCommandMessage(const CLI::App& app, const std::string& word) 
   return message;
 }
 
+// What is wrong with a command line that CLI11 refused.
+std::string ParseFailure(const CLI::App& app, const CLI::ParseError& error, int argc, char** argv) {
+  if (app.get_subcommands().empty() && argc > 1 && argv[1][0] != '-') {
+    return UnknownCommandMessage(app, argv[1]);
+  }
+  if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {
+    // CLI11's own message would repeat each argument whole.
+    std::string extras;
+    for (const CLI::App* command : app.get_subcommands()) {
+      for (const std::string& extra : command->remaining()) {
+        extras += " \"" + restart::cli::ShownField(extra) + "\"";
+      }
+    }
+    if (!extras.empty()) return "unexpected argument" + extras;
+  }
+  return error.what();
+}
+
 // 0, or the errno of the failed write.
 int WriteStandardOutput(std::string_view text) {
   errno = 0;
@@ -113,11 +131,7 @@ int main(int argc, char** argv) {
   } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    if (app.get_subcommands().empty() && argc > 1 && argv[1][0] != '-') {
-      return Finish(output, kExitError,
-                    UnknownCommandMessage(app, argv[1]) + "; see " + HelpCommand(app));
-    }
-    return Finish(output, kExitError, std::string(e.what()) + "; see " + HelpCommand(app));
+    return Finish(output, kExitError, ParseFailure(app, e, argc, argv) + "; see " + HelpCommand(app));
   }
 
   int status = 0;

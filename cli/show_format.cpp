@@ -7,13 +7,6 @@
 #include "cli/names.h"
 
 namespace restart::cli {
-std::optional<ShowFormat> ShowFormatOfName(std::string_view name) {
-  for (const ShowFormatName& entry : kShowFormatNames) {
-    if (entry.name == name) return entry.format;
-  }
-  return std::nullopt;
-}
-
 char DelimiterOf(ShowFormat format) { return format == ShowFormat::kTsv ? '\t' : ','; }
 
 void AppendJsonValue(std::string& text, double value) {

@@ -32,9 +32,6 @@ inline constexpr ShowFormatName kShowFormatNames[] = {
     {"json", ShowFormat::kJson},
 };
 
-// The format named "table", "tsv", "csv" or "json".
-std::optional<ShowFormat> ShowFormatOfName(std::string_view name);
-
 // The field delimiter of kTsv (a tab) and kCsv (a comma).
 char DelimiterOf(ShowFormat format);
 

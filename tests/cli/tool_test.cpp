@@ -798,6 +798,8 @@ TEST_F(ToolTest, LongFieldsInMessagesAreCut) {
       {"set", "run.rst", "soilw1=" + std::string(100000, '1') + "x"},
       {"table", "run.rst", "--names", std::string(100000, 'z') + "*"},
       {"show", "folder/" + std::string(100000, 'p') + ".rst"},
+      {"show", "run.rst", "--format", std::string(100000, 'f')},
+      {"show", "run.rst", std::string(100000, 'e')},
   };
   for (const std::vector<std::string>& arguments : commands) {
     SCOPED_TRACE(arguments[0]);
