@@ -109,6 +109,8 @@ std::size_t ForEachFile(const std::vector<std::string>& files, std::string_view 
     progress.Step(i);
     try {
       NamingMemoryFailure(files[i], [&] { work(files[i]); });
+    } catch (const OutputError&) {
+      throw;
     } catch (const ToolError& error) {
       output.warnings.emplace_back(error.what());
       ++failed;

@@ -19,6 +19,7 @@
 
 #include "cli/diff.h"
 #include "cli/show_format.h"
+#include "cli/tool_error.h"
 
 namespace restart::cli {
 
@@ -29,13 +30,20 @@ inline constexpr int kExitError = 2;
 
 class Progress;
 
+// Standard output that cannot be written: the end of the whole command, not
+// the failure of the file at hand.
+class OutputError : public ToolError {
+ public:
+  using ToolError::ToolError;
+};
+
 struct CommandOutput {
   std::string out;
   std::vector<std::string> warnings;
 
   // Where `out` goes while the command runs, once it has grown large; it
-  // raises ToolError when the text cannot be written. Without a sink `out`
-  // is kept whole.
+  // raises OutputError when the text cannot be written. Without a sink
+  // `out` is kept whole.
   std::function<void(std::string_view text)> sink;
 
   // The progress line of the running command, if any: cleared before

@@ -102,8 +102,8 @@ int main(int argc, char** argv) {
                kToolName};
   app.set_version_flag("--version", std::string(kToolName) + " " RESTART_TOOL_VERSION);
   app.require_subcommand(1);
-  app.footer("Exit status: 0 on success (diff: no value differs), 1 when diff finds differences, "
-             "2 on any error.");
+  app.footer("Exit status: 0 on success (diff: no value differs), 1 when diff finds differences "
+             "or table leaves out a file that failed, 2 on any other error.");
 
   struct Declared {
     CLI::App* command;
@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
   // A long listing goes out while the command runs.
   output.sink = [](std::string_view text) {
     if (const int write_error = WriteStandardOutput(text); write_error != 0) {
-      throw restart::cli::ToolError(StandardOutputFailure(write_error));
+      throw restart::cli::OutputError(StandardOutputFailure(write_error));
     }
   };
   try {

@@ -438,12 +438,17 @@ TEST_F(ToolTest, BadInputsTouchNothing) {
 }
 
 // Output that cannot be written fails with the reason, whatever the command
-// found: diff's 1 must not hide a lost listing.
+// found: diff's 1 must not hide a lost listing. A long listing that fails
+// while it is written ends the command once, not each file after it.
 TEST_F(ToolTest, AFullStandardOutputFailsWithItsReason) {
   Write("a.rst", RecordFile());
   Write("b.rst", FileOfValues(std::vector<double>(kValueCount, 1.0)));
+  std::vector<std::string> long_table = {"table"}, long_diff = {"diff", "a.rst", "--verbose"};
+  long_table.insert(long_table.end(), 1000, "a.rst");  // some 2 MB
+  long_diff.insert(long_diff.end(), 200, "b.rst");     // some 4 MB
   const std::vector<std::string> commands[] = {
-      {"show", "a.rst"}, {"get", "a.rst", "soilw1"}, {"diff", "a.rst", "b.rst"}, {"export", "a.rst"}};
+      {"show", "a.rst"}, {"get", "a.rst", "soilw1"}, {"diff", "a.rst", "b.rst"}, {"export", "a.rst"},
+      long_table,        long_diff};
   for (const std::vector<std::string>& arguments : commands) {
     SCOPED_TRACE(arguments[0]);
     const ToolRun run = RunTool(arguments, "", "/dev/full");
