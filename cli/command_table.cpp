@@ -94,6 +94,7 @@ CommandRun DeclareSet(CLI::App& command) {
       .add_option("--assign", options->assign,
                   "NAME=VALUE to set in every FILE; once per assignment, and then every "
                   "argument without an option is a FILE")
+      ->type_name("NAME=VALUE")
       ->allow_extra_args(false);
   command
       .add_option("-o,--output", options->output_file, "Write to OUT instead of FILE (one FILE only)")
@@ -151,11 +152,13 @@ CommandRun DeclareTable(CLI::App& command) {
   command
       .add_option("--files-from", options->files_from,
                   "Also the files listed in LIST, one path per line (-: standard input)")
+      ->type_name("LIST")
       ->check(NonEmptyName());
   command
       .add_option("--names", options->names,
                   "Columns: names or patterns such as soilw* (* ? [a-z]), comma-separated, "
                   "in file order whatever the order given (default: all 361)")
+      ->type_name("NAMES")
       ->delimiter(',')
       ->allow_extra_args(false);
   const std::shared_ptr<ShowFormat> format = DeclareFormat(command, kTableFormatNames);

@@ -770,7 +770,7 @@ TEST_F(ToolTest, SetOverSeveralFiles) {
 TEST_F(ToolTest, AProgressLineOnATerminalOnly) {
   Write("a.rst", RecordFile());
   const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(terminal, 0);
+  if (terminal < 0) GTEST_SKIP() << "no pseudo-terminal here";
   ASSERT_EQ(grantpt(terminal), 0);
   ASSERT_EQ(unlockpt(terminal), 0);
   const std::string device = ptsname(terminal);
