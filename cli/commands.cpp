@@ -214,16 +214,8 @@ std::vector<std::string> ListedFiles(const std::string& path) {
   return files;
 }
 
-}  // namespace
-
-void CommandOutput::FlushLarge() {
-  if (!sink || out.size() <= kOutputChunkBytes) return;
-  if (progress != nullptr) progress->Clear();
-  sink(out);
-  out.clear();
-}
-
-int RunShow(const ShowOptions& options, CommandOutput& output) {
+// The listing of one file, written as the file is read in chunks.
+int ShowFile(const ShowOptions& options, CommandOutput& output) {
   std::vector<double> buffer(kChunkValues);
   RestartStream stream(options.file, buffer);
   Warn(output, FragmentWarning(options.file, stream.FragmentBytes()));
@@ -240,6 +232,19 @@ int RunShow(const ShowOptions& options, CommandOutput& output) {
   });
   writer.End(output.out);
   return kExitSuccess;
+}
+
+}  // namespace
+
+void CommandOutput::FlushLarge() {
+  if (!sink || out.size() <= kOutputChunkBytes) return;
+  if (progress != nullptr) progress->Clear();
+  sink(out);
+  out.clear();
+}
+
+int RunShow(const ShowOptions& options, CommandOutput& output) {
+  return NamingMemoryFailure(options.file, [&] { return ShowFile(options, output); });
 }
 
 int RunGet(const GetOptions& options, CommandOutput& output) {

@@ -137,11 +137,13 @@ void RequireReplaceableTarget(const std::string& path) {
 }
 
 void WriteRestartValues(const std::string& path, std::span<const double> values) {
-  try {
-    ReplaceRestartFile(path, values);
-  } catch (const restart::Exception& failure) {
-    RaiseFor(path, failure);
-  }
+  NamingMemoryFailure(path, [&] {
+    try {
+      ReplaceRestartFile(path, values);
+    } catch (const restart::Exception& failure) {
+      RaiseFor(path, failure);
+    }
+  });
 }
 
 RestartStream::RestartStream(const std::string& path, std::span<double> buffer)
