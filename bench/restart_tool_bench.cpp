@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,9 +48,10 @@ fs::path WriteRecord(const std::string& name, double offset,
 
 // Runs `tool` (or any program) to completion in `folder` (empty: here),
 // output to /dev/null; false when it fails to start or exits with a status
-// other than `expected`.
+// other than `expected`. The process's peak resident memory in KiB goes to
+// `max_rss_kib` when given.
 bool RunTool(const std::string& tool, std::vector<std::string> arguments, int expected,
-             const std::string& folder = "") {
+             const std::string& folder = "", long* max_rss_kib = nullptr) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -63,18 +65,22 @@ bool RunTool(const std::string& tool, std::vector<std::string> arguments, int ex
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return false;
   int status = 0;
-  waitpid(pid, &status, 0);
+  struct rusage usage {};
+  wait4(pid, &status, 0, &usage);
+  if (max_rss_kib != nullptr) *max_rss_kib = usage.ru_maxrss;
   return WIFEXITED(status) && WEXITSTATUS(status) == expected;
 }
 
 void RunProcesses(benchmark::State& state, const std::vector<std::string>& arguments, int expected) {
   const std::string tool = ToolPath();
+  long max_rss_kib = 0;
   for (auto _ : state) {
-    if (!RunTool(tool, arguments, expected)) {
+    if (!RunTool(tool, arguments, expected, "", &max_rss_kib)) {
       state.SkipWithError(("cannot run " + tool).c_str());
       return;
     }
   }
+  state.counters["max_rss_kib"] = static_cast<double>(max_rss_kib);
 }
 
 // Start-up and exit alone, as the floor under the figures below.
@@ -88,6 +94,15 @@ void BM_ShowJsonBitsProcess(benchmark::State& state) {
   RunProcesses(state,
                {"show", WriteRecord("restart-bench-a.rst", 0).string(), "--format", "json", "--bits"},
                0);
+}
+
+// A sparse file of 2^23 values (64 MiB) is read in chunks and listed as it
+// goes: its max_rss_kib should stay near that of one record's show.
+void BM_ShowHugeFileProcess(benchmark::State& state) {
+  const fs::path path = fs::temp_directory_path() / "restart-bench-huge.rst";
+  { std::ofstream create(path, std::ios::binary | std::ios::trunc); }
+  fs::resize_file(path, std::uintmax_t{restart::kRecordSize} << 23);
+  RunProcesses(state, {"show", path.string(), "--format", "csv"}, 0);
 }
 
 void BM_DiffProcess(benchmark::State& state) {
@@ -166,6 +181,7 @@ void BM_GetPerFileEnsemble(benchmark::State& state) {
 BENCHMARK(BM_VersionProcess)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ShowProcess)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ShowJsonBitsProcess)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ShowHugeFileProcess)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_DiffProcess)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 BENCHMARK(BM_CatEnsemble)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 BENCHMARK(BM_TableEnsembleTwoNames)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);

@@ -514,6 +514,7 @@ TEST_F(ToolTest, TableInputsAndFailures) {
   fragment.push_back(0);
   Write("fragment.rst", fragment);
   Write("tab\tname.rst", record);
+  Write("caf\xC3\xA9\xFF.rst", record);
   WriteText("list.txt", "b.rst\r\n\nmissing.rst\na.rst");  // CRLF, a blank line, no last line end
   WriteText("empty.txt", "");
   struct Case {
@@ -540,6 +541,11 @@ TEST_F(ToolTest, TableInputsAndFailures) {
       {{"table", "tab\tname.rst", "a.rst", "--names", "soilw1", "--format", "tsv"}, 1,
        "file\tsoilw1\na.rst\t0\n",
        "restart-tool: tab\\x09name.rst: a tab or line break in the path, which tsv cannot hold\n"},
+      // JSON escapes a control character, and shows a byte that is no UTF-8 as U+FFFD.
+      {{"table", "tab\tname.rst", "caf\xC3\xA9\xFF.rst", "--names", "soilw1", "--format", "json"}, 0,
+       "[\n  {\"file\": \"tab\\u0009name.rst\", \"soilw1\": 0},\n"
+       "  {\"file\": \"caf\xC3\xA9\xEF\xBF\xBD.rst\", \"soilw1\": 0}\n]\n",
+       ""},
       {{"table", "--names", "soilw1"}, 2, "", "restart-tool: FILE or --files-from is required" + see},
       {{"table", "a.rst", "--names", "soilw11"}, 2, "",
        "restart-tool: unknown name \"soilw11\" (did you mean soilw1 or soilw10?)\n"},
