@@ -21,10 +21,11 @@ namespace {
 // a record's CSV takes about 15 KB.
 constexpr std::uintmax_t kMaxCheckedCsvBytes = std::uintmax_t{1} << 20;
 
-constexpr std::string_view kStandardInput = "-";
+// The path that stands for standard input (a CSV, a list) or output (export).
+constexpr std::string_view kStandardStream = "-";
 
 std::string ShownSource(const std::string& path) {
-  return path == kStandardInput ? "standard input" : path;
+  return path == kStandardStream ? "standard input" : path;
 }
 
 void Warn(CommandOutput& output, std::string warning) {
@@ -321,7 +322,7 @@ int RunExport(const ExportOptions& options, CommandOutput& output) {
   const std::string& target = options.output_file;
   const RestartValues values = ReadCompleteRecord(file);
   const std::string csv = RestartCsv(values.values);
-  if (target.empty() || target == kStandardInput) {
+  if (target.empty() || target == kStandardStream) {
     output.out += csv;
   } else {
     // Replacing the restart file with its own CSV would leave the model a
