@@ -1,8 +1,11 @@
 // Whole restart-tool processes on 361-value files: start, parse, read, print
-// and exit, as a shell loop over many files pays for them.
+// and exit, as a shell loop over many files pays for them; and one table
+// over an ensemble of 10,000 files against cat of the same files and against
+// one get process per file.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,8 +33,9 @@ std::string ToolPath() {
       .string();
 }
 
-fs::path WriteRecord(const std::string& name, double offset) {
-  const fs::path path = fs::temp_directory_path() / name;
+fs::path WriteRecord(const std::string& name, double offset,
+                     const fs::path& folder = fs::temp_directory_path()) {
+  const fs::path path = folder / name;
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   for (int k = 0; k < restart::kValueCount; ++k) {
     // Values of every size, so that the texts are not all short.
@@ -42,12 +46,16 @@ fs::path WriteRecord(const std::string& name, double offset) {
   return path;
 }
 
-// Runs the tool to completion, output to /dev/null; false when it fails to
-// start or exits with a status other than `expected`.
-bool RunTool(const std::string& tool, std::vector<std::string> arguments, int expected) {
+// Runs `tool` (or any program) to completion in `folder` (empty: here),
+// output to /dev/null; false when it fails to start or exits with a status
+// other than `expected`. The process's peak resident memory in KiB goes to
+// `max_rss_kib` when given.
+bool RunTool(const std::string& tool, std::vector<std::string> arguments, int expected,
+             const std::string& folder = "", long* max_rss_kib = nullptr) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   arguments.insert(arguments.begin(), tool);
   std::vector<char*> argv;
   for (std::string& word : arguments) argv.push_back(word.data());
@@ -57,18 +65,22 @@ bool RunTool(const std::string& tool, std::vector<std::string> arguments, int ex
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return false;
   int status = 0;
-  waitpid(pid, &status, 0);
+  struct rusage usage {};
+  wait4(pid, &status, 0, &usage);
+  if (max_rss_kib != nullptr) *max_rss_kib = usage.ru_maxrss;
   return WIFEXITED(status) && WEXITSTATUS(status) == expected;
 }
 
 void RunProcesses(benchmark::State& state, const std::vector<std::string>& arguments, int expected) {
   const std::string tool = ToolPath();
+  long max_rss_kib = 0;
   for (auto _ : state) {
-    if (!RunTool(tool, arguments, expected)) {
+    if (!RunTool(tool, arguments, expected, "", &max_rss_kib)) {
       state.SkipWithError(("cannot run " + tool).c_str());
       return;
     }
   }
+  state.counters["max_rss_kib"] = static_cast<double>(max_rss_kib);
 }
 
 // Start-up and exit alone, as the floor under the figures below.
@@ -84,17 +96,98 @@ void BM_ShowJsonBitsProcess(benchmark::State& state) {
                0);
 }
 
+// A sparse file of 2^23 values (64 MiB) is read in chunks and listed as it
+// goes: its max_rss_kib should stay near that of one record's show.
+void BM_ShowHugeFileProcess(benchmark::State& state) {
+  const fs::path path = fs::temp_directory_path() / "restart-bench-huge.rst";
+  { std::ofstream create(path, std::ios::binary | std::ios::trunc); }
+  fs::resize_file(path, std::uintmax_t{restart::kRecordSize} << 23);
+  RunProcesses(state, {"show", path.string(), "--format", "csv"}, 0);
+}
+
 void BM_DiffProcess(benchmark::State& state) {
   const std::string a = WriteRecord("restart-bench-a.rst", 0).string();
   const std::string b = WriteRecord("restart-bench-b.rst", 0.5).string();
   RunProcesses(state, {"diff", a, b}, 1);
 }
 
+constexpr int kEnsembleFiles = 10000;
+
+// "site00042.rst": file number `i` of the ensemble.
+std::string SiteName(int i) {
+  const std::string number = std::to_string(i);
+  return "site" + std::string(5 - number.size(), '0') + number + ".rst";
+}
+
+// The folder of the ensemble, made once.
+const fs::path& EnsembleFolder() {
+  static const fs::path folder = [] {
+    const fs::path path = fs::temp_directory_path() / "restart-bench-ensemble";
+    fs::create_directories(path);
+    for (int i = 0; i < kEnsembleFiles; ++i) WriteRecord(SiteName(i), i * 0.001, path);
+    return path;
+  }();
+  return folder;
+}
+
+// The ensemble's file names, relative to its folder, after `arguments`.
+std::vector<std::string> WithEnsemble(std::vector<std::string> arguments) {
+  for (int i = 0; i < kEnsembleFiles; ++i) arguments.push_back(SiteName(i));
+  return arguments;
+}
+
+void RunInEnsemble(benchmark::State& state, const std::string& program,
+                   const std::vector<std::string>& arguments) {
+  const std::string folder = EnsembleFolder().string();
+  for (auto _ : state) {
+    if (!RunTool(program, arguments, 0, folder)) {
+      state.SkipWithError(("cannot run " + program).c_str());
+      return;
+    }
+  }
+  state.counters["files"] = kEnsembleFiles;
+}
+
+// The floor: reading the same files with one cat process.
+void BM_CatEnsemble(benchmark::State& state) {
+  RunInEnsemble(state, "/bin/cat", WithEnsemble({}));
+}
+
+void BM_TableEnsembleTwoNames(benchmark::State& state) {
+  RunInEnsemble(state, ToolPath(), WithEnsemble({"table", "--names", "soilw1,soilw2"}));
+}
+
+void BM_TableEnsembleAllNames(benchmark::State& state) {
+  RunInEnsemble(state, ToolPath(), WithEnsemble({"table"}));
+}
+
+// What table replaces: one get process per file, as a shell loop runs them.
+void BM_GetPerFileEnsemble(benchmark::State& state) {
+  const std::string tool = ToolPath();
+  const std::string folder = EnsembleFolder().string();
+  const std::vector<std::string> files = WithEnsemble({});
+  for (auto _ : state) {
+    for (const std::string& file : files) {
+      if (!RunTool(tool, {"get", file, "soilw1", "soilw2"}, 0, folder)) {
+        state.SkipWithError(("cannot run " + tool).c_str());
+        return;
+      }
+    }
+  }
+  state.counters["files"] = kEnsembleFiles;
+}
+
 // The median of repeated runs is the figure to report.
 BENCHMARK(BM_VersionProcess)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ShowProcess)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ShowJsonBitsProcess)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ShowHugeFileProcess)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_DiffProcess)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
+BENCHMARK(BM_CatEnsemble)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
+BENCHMARK(BM_TableEnsembleTwoNames)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
+BENCHMARK(BM_TableEnsembleAllNames)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
+// 10,000 processes take 10 s or more: one run.
+BENCHMARK(BM_GetPerFileEnsemble)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

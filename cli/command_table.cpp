@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/table_format.h"
+#include "cli/tool_error.h"
+
 namespace restart::cli {
 namespace {
 
@@ -17,20 +20,43 @@ CLI::Validator NonEmptyName() {
       "", "NonEmpty");
 }
 
-// The formats of `show`, from their one list.
-std::vector<std::string> FormatNames() {
-  std::vector<std::string> names;
-  for (const ShowFormatName& entry : kShowFormatNames) names.emplace_back(entry.name);
-  return names;
-}
-
 // "table (default), tsv, csv or json".
-std::string FormatHelp(const std::vector<std::string>& names) {
-  std::string help = names.front() + " (default)";
-  for (std::size_t i = 1; i < names.size(); ++i) {
-    help += (i + 1 == names.size() ? " or " : ", ") + names[i];
+std::string FormatHelp(std::span<const ShowFormatName> formats) {
+  std::string help = std::string(formats.front().name) + " (default)";
+  for (std::size_t i = 1; i < formats.size(); ++i) {
+    help += i + 1 == formats.size() ? " or " : ", ";
+    help += formats[i].name;
   }
   return help;
+}
+
+// Declares --format over one of the lists of formats; the format chosen,
+// once the command line has been parsed. A name not in the list is quoted
+// cut, as every message quotes a field.
+std::shared_ptr<ShowFormat> DeclareFormat(CLI::App& command,
+                                          std::span<const ShowFormatName> formats) {
+  auto format = std::make_shared<ShowFormat>(formats.front().format);
+  command
+      .add_option_function<std::string>(
+          "--format",
+          [format, formats](const std::string& name) {
+            for (const ShowFormatName& entry : formats) {
+              if (entry.name == name) *format = entry.format;
+            }
+          },
+          FormatHelp(formats))
+      ->check(CLI::Validator(
+          [formats](std::string& name) {
+            std::string names;
+            for (const ShowFormatName& entry : formats) {
+              if (entry.name == name) return std::string();
+              names += names.empty() ? "{" : ",";
+              names += entry.name;
+            }
+            return ShownField(name) + " not in " + names + "}";
+          },
+          "", "Format"));
+  return format;
 }
 
 // The options live as long as the run that reads them.
@@ -41,13 +67,11 @@ CommandRun RunOver(std::shared_ptr<Options> options, Run run) {
 
 CommandRun DeclareShow(CLI::App& command) {
   auto options = std::make_shared<ShowOptions>();
-  auto format = std::make_shared<std::string>(kShowFormatNames[0].name);
   command.add_option("FILE", options->file, "Restart file")->required()->check(NonEmptyName());
-  const std::vector<std::string> formats = FormatNames();
-  command.add_option("--format", *format, FormatHelp(formats))->check(CLI::IsMember(formats));
+  const std::shared_ptr<ShowFormat> format = DeclareFormat(command, kShowFormatNames);
   command.add_flag("--bits", options->bits, "Add the 16 hex digits of each 64-bit pattern");
   return [options, format](CommandOutput& output) {
-    options->format = *ShowFormatOfName(*format);  // checked by IsMember above
+    options->format = *format;
     return RunShow(*options, output);
   };
 }
@@ -64,19 +88,38 @@ CommandRun DeclareSet(CLI::App& command) {
   command.add_option("FILE", options->file, "Restart file of 361 values")
       ->required()
       ->check(NonEmptyName());
-  command.add_option("NAME=VALUE", options->assignments, "Assignments, such as soilw1=0.25")
-      ->required();
-  command.add_option("-o,--output", options->output_file, "Write to OUT instead of FILE")
+  command.add_option("NAME=VALUE", options->arguments,
+                     "Assignments, such as soilw1=0.25; with --assign: more FILEs");
+  command
+      .add_option("--assign", options->assign,
+                  "NAME=VALUE to set in every FILE; once per assignment, and then every "
+                  "argument without an option is a FILE")
+      ->type_name("NAME=VALUE")
+      ->allow_extra_args(false);
+  command
+      .add_option("-o,--output", options->output_file, "Write to OUT instead of FILE (one FILE only)")
       ->check(NonEmptyName());
-  return RunOver(options, [](const SetOptions& o, CommandOutput&) { return RunSet(o); });
+  command.footer("Each file is replaced in one step or not at all. A file that fails is reported "
+                 "and keeps its bytes; the other files are still set, and the exit status is 2.");
+  return RunOver(options, RunSet);
 }
 
 CommandRun DeclareDiff(CLI::App& command) {
   auto options = std::make_shared<DiffOptions>();
-  command.add_option("A", options->a, "First restart file")->required()->check(NonEmptyName());
-  command.add_option("B", options->b, "Second restart file")->required()->check(NonEmptyName());
+  command.add_option("BASE", options->base, "Restart file to compare with")
+      ->required()
+      ->check(NonEmptyName());
+  command.add_option("FILE", options->files, "Restart files, each compared with BASE")
+      ->required()
+      ->check(NonEmptyName());
   command.add_option("--rtol", options->rtol, "Relative tolerance (default: compare bit patterns)");
   command.add_option("--atol", options->atol, "Absolute tolerance (default: compare bit patterns)");
+  command.add_flag("-v,--verbose", options->verbose,
+                   "With several FILEs, list the differing values of each, not just its summary");
+  command.footer("With one FILE: the differing values and \"N of M values differ\". With several: "
+                 "a line \"FILE: N of M values differ\" for each. Exit status 0 when no value "
+                 "differs, 1 when some do, 2 when a file cannot be read (the others are still "
+                 "compared).");
   return RunOver(options, RunDiff);
 }
 
@@ -87,6 +130,8 @@ CommandRun DeclareExport(CLI::App& command) {
       ->check(NonEmptyName());
   command.add_option("-o,--output", options->output_file, "CSV file (default, or -: standard output)")
       ->check(NonEmptyName());
+  command.add_flag("--force", options->force,
+                   "Replace --output even when it is no CSV of this tool (header name,value)");
   return RunOver(options, RunExport);
 }
 
@@ -101,13 +146,40 @@ CommandRun DeclareImport(CLI::App& command) {
   return RunOver(options, [](const ImportOptions& o, CommandOutput&) { return RunImport(o); });
 }
 
+CommandRun DeclareTable(CLI::App& command) {
+  auto options = std::make_shared<TableOptions>();
+  command.add_option("FILE", options->files, "Restart files, one row each")->check(NonEmptyName());
+  command
+      .add_option("--files-from", options->files_from,
+                  "Also the files listed in LIST, one path per line (-: standard input)")
+      ->type_name("LIST")
+      ->check(NonEmptyName());
+  command
+      .add_option("--names", options->names,
+                  "Columns: names or patterns such as soilw* (* ? [a-z]), comma-separated, "
+                  "in file order whatever the order given (default: all 361)")
+      ->type_name("NAMES")
+      ->delimiter(',')
+      ->allow_extra_args(false);
+  const std::shared_ptr<ShowFormat> format = DeclareFormat(command, kTableFormatNames);
+  command.footer("The first column is the file's path as given. A file that cannot be read, or "
+                 "that holds fewer values than a chosen column needs, is reported on stderr and "
+                 "its row left out; the others go on. Exit status 0 when every file is listed, 1 "
+                 "when some failed, 2 on a usage error.");
+  return [options, format](CommandOutput& output) {
+    options->format = *format;
+    return RunTable(*options, output);
+  };
+}
+
 constexpr CommandEntry kCommands[] = {
     {"show", "List every value: row, name, value", DeclareShow},
     {"get", "Print the values of NAMEs, one per line", DeclareGet},
-    {"set", "Set values by name; replaces the file in one step", DeclareSet},
-    {"diff", "Show the values that differ between A and B", DeclareDiff},
+    {"set", "Set values by name in one or more files; replaces each in one step", DeclareSet},
+    {"diff", "Show the values that differ between BASE and each FILE", DeclareDiff},
     {"export", "Write the values as CSV name,value", DeclareExport},
     {"import", "Write a restart file from CSV name,value", DeclareImport},
+    {"table", "One row per file, one column per chosen value: csv, tsv or json", DeclareTable},
 };
 
 }  // namespace

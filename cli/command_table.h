@@ -26,7 +26,7 @@ struct CommandEntry {
   CommandRun (*declare)(CLI::App& command);
 };
 
-// show, get, set, diff, export, import, in the order --help lists them.
+// show, get, set, diff, export, import, table, in the order --help lists them.
 std::span<const CommandEntry> Commands();
 
 }  // namespace restart::cli

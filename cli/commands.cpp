@@ -1,12 +1,15 @@
 #include "cli/commands.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
 #include "cli/csv.h"
 #include "cli/exact_text.h"
 #include "cli/names.h"
+#include "cli/progress.h"
 #include "cli/restart_io.h"
+#include "cli/table_format.h"
 #include "cli/text_file.h"
 #include "cli/tool_error.h"
 #include "restart/record_layout.h"
@@ -14,18 +17,46 @@
 namespace restart::cli {
 namespace {
 
+// The largest existing file that export checks for the tool's own CSV form;
+// a record's CSV takes about 15 KB.
+constexpr std::uintmax_t kMaxCheckedCsvBytes = std::uintmax_t{1} << 20;
+
+// The path that stands for standard input (a CSV, a list) or output (export).
+constexpr std::string_view kStandardStream = "-";
+
+std::string ShownSource(const std::string& path) {
+  return path == kStandardStream ? "standard input" : path;
+}
+
+void Warn(CommandOutput& output, std::string warning) {
+  if (!warning.empty()) output.warnings.push_back(std::move(warning));
+}
+
+// Runs a text file operation on `path`, whose failures name the path whole,
+// and raises them with the path cut as every message quotes it.
+template <typename Operation>
+auto WithShownPath(const std::string& path, Operation operation) -> decltype(operation()) {
+  const std::string shown = ShownSource(path);
+  return NamingMemoryFailure(shown, [&] {
+    try {
+      return operation();
+    } catch (const ToolError& error) {
+      const std::string prefix = ShownText(shown) + ": ";
+      const std::string_view message = error.what();
+      if (!message.starts_with(prefix)) throw;
+      throw ToolError(ShownField(shown) + ": " + std::string(message.substr(prefix.size())));
+    }
+  });
+}
+
+std::string ReadText(const std::string& path) {
+  return WithShownPath(path, [&] { return ReadTextFile(path); });
+}
+
 int IndexOfNameArgument(const std::string& name) {
   const std::optional<int> index = ValueIndexOfName(name);
   if (!index) throw ToolError(UnknownNameMessage(name));
   return *index;
-}
-
-RestartValues ReadWithWarning(const std::string& file, CommandOutput& output) {
-  RestartValues values = ReadRestartValues(file);
-  if (std::string warning = FragmentWarning(file, values); !warning.empty()) {
-    output.warnings.push_back(std::move(warning));
-  }
-  return values;
 }
 
 struct Assignment {
@@ -36,65 +67,220 @@ struct Assignment {
 Assignment ParseAssignment(const std::string& argument) {
   const std::size_t equals = argument.find('=');
   if (equals == std::string::npos) {
-    throw UsageError("\"" + argument + "\" is not of the form NAME=VALUE");
+    throw UsageError("\"" + ShownField(argument) + "\" is not of the form NAME=VALUE");
   }
   const std::string name = argument.substr(0, equals);
   const std::string text = argument.substr(equals + 1);
   const int index = IndexOfNameArgument(name);
   const ParsedValue parsed = ParseExactText(text);
   if (parsed.problem) {
-    throw ToolError("value \"" + text + "\" of " + name + " is " +
+    throw ToolError("value \"" + ShownField(text) + "\" of " + name + " is " +
                     std::string(ProblemText(*parsed.problem)));
   }
   return {index, parsed.value};
 }
 
-}  // namespace
-
-int RunShow(const ShowOptions& options, CommandOutput& output) {
-  const RestartValues values = ReadWithWarning(options.file, output);
-  output.out += ShowText(values.values, options.format, options.bits);
-  return 0;
-}
-
-int RunGet(const GetOptions& options, CommandOutput& output) {
-  const std::string& file = options.file;
-  const std::vector<std::string>& names = options.names;
-  std::vector<int> indices;
-  for (const std::string& name : names) indices.push_back(IndexOfNameArgument(name));
-  const RestartValues values = ReadWithWarning(file, output);
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    const auto index = static_cast<std::size_t>(indices[i]);
-    if (index >= values.values.size()) {
-      throw ToolError(file + ": holds only " + std::to_string(values.values.size()) +
-                      " values, so no " + names[i] + " (row " +
-                      std::to_string(RowOfValue(indices[i])) + ")");
-    }
-    output.out += ExactText(values.values[index]) + "\n";
-  }
-  return 0;
-}
-
-int RunSet(const SetOptions& options) {
-  const std::string& file = options.file;
+std::vector<Assignment> ParseAssignments(const std::vector<std::string>& arguments) {
   std::vector<Assignment> parsed;
   std::vector<bool> assigned(kValueCount, false);
-  for (const std::string& argument : options.assignments) {
+  for (const std::string& argument : arguments) {
     parsed.push_back(ParseAssignment(argument));
     if (assigned[parsed.back().value_index]) {
       throw UsageError(std::string(kVariableNames[parsed.back().value_index]) + " is set twice");
     }
     assigned[parsed.back().value_index] = true;
   }
-  RestartValues values = ReadRestartValues(file);
-  RequireCompleteRecord(file, values);
-  const std::string& output_file = options.output_file.empty() ? file : options.output_file;
-  if (output_file != file) RequireReplaceableTarget(output_file);
-  for (const Assignment& assignment : parsed) {
+  return parsed;
+}
+
+// Runs `work` on each of `files` in turn under a progress line. A file whose
+// work fails is reported as a warning and the next one goes on; gives how
+// many failed.
+template <typename Work>
+std::size_t ForEachFile(const std::vector<std::string>& files, std::string_view command,
+                        CommandOutput& output, Work work) {
+  Progress progress(command, files.size());
+  output.progress = &progress;
+  struct Detach {
+    CommandOutput& output;
+    ~Detach() { output.progress = nullptr; }
+  } detach{output};
+  std::size_t failed = 0;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    progress.Step(i);
+    try {
+      NamingMemoryFailure(files[i], [&] { work(files[i]); });
+    } catch (const OutputError&) {
+      throw;
+    } catch (const ToolError& error) {
+      output.warnings.emplace_back(error.what());
+      ++failed;
+    }
+    output.FlushLarge();
+  }
+  progress.Step(files.size());
+  return failed;
+}
+
+// Calls `each(chunk, first_index)` for the values of `stream` from its
+// first one on; gives how many there were.
+template <typename Each>
+std::uintmax_t ForEachChunk(RestartStream& stream, Each each) {
+  stream.Rewind();
+  std::uintmax_t index = 0;
+  for (std::span<const double> chunk = stream.Next(); !chunk.empty(); chunk = stream.Next()) {
+    each(chunk, index);
+    index += chunk.size();
+  }
+  return index;
+}
+
+struct Compared {
+  std::uintmax_t differing = 0;
+  std::uintmax_t compared = 0;
+};
+
+// Compares `a` and `b` from their first values on, chunk by chunk (chunks of
+// both cover the same values: each is full until its file ends); `each`
+// sees the differences of each chunk.
+template <typename Each>
+Compared CompareStreams(RestartStream& a, RestartStream& b,
+                        const std::optional<Tolerance>& tolerance, Each each) {
+  a.Rewind();
+  b.Rewind();
+  Compared result;
+  while (true) {
+    const std::span<const double> chunk_a = a.Next();
+    const std::span<const double> chunk_b = b.Next();
+    if (chunk_a.empty() && chunk_b.empty()) return result;
+    const std::vector<Difference> differences =
+        DiffValues(chunk_a, chunk_b, tolerance, result.compared);
+    result.differing += differences.size();
+    result.compared += std::max(chunk_a.size(), chunk_b.size());
+    each(differences);
+  }
+}
+
+// The table of the differing values, written as they are found: a first
+// pass measures the columns, a second writes the rows (a file that fit in
+// its buffer is not read again).
+Compared ListDifferences(RestartStream& a, RestartStream& b,
+                         const std::optional<Tolerance>& tolerance, CommandOutput& output) {
+  AlignedColumns columns = DiffColumns();
+  const Compared found = CompareStreams(a, b, tolerance, [&](const std::vector<Difference>& chunk) {
+    for (const Difference& d : chunk) columns.Measure(DiffCells(d));
+  });
+  if (found.differing == 0) return found;
+  columns.AppendHeader(output.out);
+  CompareStreams(a, b, tolerance, [&](const std::vector<Difference>& chunk) {
+    for (const Difference& d : chunk) columns.AppendRow(output.out, DiffCells(d));
+    output.FlushLarge();
+  });
+  return found;
+}
+
+void SetFile(const std::string& file, const std::string& output_file,
+             const std::vector<Assignment>& assignments) {
+  RestartValues values = ReadCompleteRecord(file);
+  const std::string& target = output_file.empty() ? file : output_file;
+  if (target != file) RequireReplaceableTarget(target);
+  for (const Assignment& assignment : assignments) {
     values.values[assignment.value_index] = assignment.value;
   }
-  WriteRestartValues(output_file, values.values);
-  return 0;
+  WriteRestartValues(target, values.values);
+}
+
+// Raises unless the existing file at `path` may be replaced by an export: a
+// CSV of the tool's own form, never another file (a restart file above all).
+void RequireReplaceableCsv(const std::string& path) {
+  if (!FileExists(path)) return;
+  const std::optional<std::uintmax_t> size = FileSize(path);
+  if (size && *size <= kMaxCheckedCsvBytes && IsRestartCsvText(ReadText(path))) return;
+  throw ToolError(ShownField(path) + ": not a CSV of this tool (header " +
+                  std::string(kRestartCsvHeader) + "), so not replaced; --force replaces it");
+}
+
+// The paths in the list `path`, one per line.
+std::vector<std::string> ListedFiles(const std::string& path) {
+  const std::string text = ReadText(path);
+  std::vector<std::string> files;
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (!line.empty()) files.emplace_back(line);
+  }
+  return files;
+}
+
+// The listing of one file, written as the file is read in chunks.
+int ShowFile(const ShowOptions& options, CommandOutput& output) {
+  std::vector<double> buffer(kChunkValues);
+  RestartStream stream(options.file, buffer);
+  Warn(output, FragmentWarning(options.file, stream.FragmentBytes()));
+  ShowWriter writer(options.format, options.bits);
+  if (writer.NeedsMeasuring()) {
+    ForEachChunk(stream, [&](std::span<const double> chunk, std::uintmax_t first) {
+      writer.Measure(chunk, first);
+    });
+  }
+  writer.Begin(output.out);
+  ForEachChunk(stream, [&](std::span<const double> chunk, std::uintmax_t first) {
+    writer.Append(output.out, chunk, first);
+    output.FlushLarge();
+  });
+  writer.End(output.out);
+  return kExitSuccess;
+}
+
+}  // namespace
+
+void CommandOutput::FlushLarge() {
+  if (!sink || out.size() <= kOutputChunkBytes) return;
+  if (progress != nullptr) progress->Clear();
+  sink(out);
+  out.clear();
+}
+
+int RunShow(const ShowOptions& options, CommandOutput& output) {
+  return NamingMemoryFailure(options.file, [&] { return ShowFile(options, output); });
+}
+
+int RunGet(const GetOptions& options, CommandOutput& output) {
+  const std::string& file = options.file;
+  std::vector<int> indices;
+  for (const std::string& name : options.names) indices.push_back(IndexOfNameArgument(name));
+  const RestartValues values = ReadRestartValues(file);
+  Warn(output, FragmentWarning(file, values.fragment_bytes));
+  for (const int index : indices) {
+    if (static_cast<std::size_t>(index) >= values.values.size()) {
+      throw ToolError(MissingValueMessage(file, values.values.size(), index));
+    }
+    AppendExactText(output.out, values.values[index]);
+    output.out += '\n';
+  }
+  return kExitSuccess;
+}
+
+int RunSet(const SetOptions& options, CommandOutput& output) {
+  const bool assign_form = !options.assign.empty();
+  std::vector<std::string> files = {options.file};
+  if (assign_form) files.insert(files.end(), options.arguments.begin(), options.arguments.end());
+  const std::vector<std::string>& texts = assign_form ? options.assign : options.arguments;
+  if (texts.empty()) throw UsageError("NAME=VALUE is required");
+  if (std::find(files.begin(), files.end(), std::string()) != files.end()) {
+    throw UsageError("FILE: empty file name");
+  }
+  if (!options.output_file.empty() && files.size() > 1) {
+    throw UsageError("--output: only with a single FILE");
+  }
+  const std::vector<Assignment> assignments = ParseAssignments(texts);
+  const std::size_t failed = ForEachFile(files, "set", output, [&](const std::string& file) {
+    SetFile(file, options.output_file, assignments);
+  });
+  return failed == 0 ? kExitSuccess : kExitError;
 }
 
 int RunDiff(const DiffOptions& options, CommandOutput& output) {
@@ -104,55 +290,113 @@ int RunDiff(const DiffOptions& options, CommandOutput& output) {
     if (options.rtol) tolerance->rtol = ParseToleranceArgument("--rtol", *options.rtol);
     if (options.atol) tolerance->atol = ParseToleranceArgument("--atol", *options.atol);
   }
-  const RestartValues values_a = ReadWithWarning(options.a, output);
-  const RestartValues values_b = ReadWithWarning(options.b, output);
-  const std::vector<Difference> differences = DiffValues(values_a.values, values_b.values, tolerance);
-  output.out += DiffText(differences, std::max(values_a.values.size(), values_b.values.size()));
-  return differences.empty() ? 0 : 1;
+  std::vector<double> base_buffer(kChunkValues);
+  std::vector<double> file_buffer(kChunkValues);
+  RestartStream base(options.base, base_buffer);
+  Warn(output, FragmentWarning(options.base, base.FragmentBytes()));
+
+  if (options.files.size() == 1) {  // the listing of two files, as it always was
+    RestartStream file(options.files.front(), file_buffer);
+    Warn(output, FragmentWarning(options.files.front(), file.FragmentBytes()));
+    const Compared found = ListDifferences(base, file, tolerance, output);
+    output.out += DiffSummary(found.differing, found.compared);
+    return found.differing == 0 ? kExitSuccess : kExitSome;
+  }
+  bool differs = false;
+  const auto compare = [&](const std::string& path) {
+    RestartStream file(path, file_buffer);
+    Warn(output, FragmentWarning(path, file.FragmentBytes()));
+    const Compared found = options.verbose
+                               ? ListDifferences(base, file, tolerance, output)
+                               : CompareStreams(base, file, tolerance, [](const auto&) {});
+    output.out += path + ": " + DiffSummary(found.differing, found.compared);
+    differs = differs || found.differing != 0;
+  };
+  const std::size_t failed = ForEachFile(options.files, "diff", output, compare);
+  if (failed != 0) return kExitError;
+  return differs ? kExitSome : kExitSuccess;
 }
 
 int RunExport(const ExportOptions& options, CommandOutput& output) {
   const std::string& file = options.file;
   const std::string& target = options.output_file;
-  const RestartValues values = ReadRestartValues(file);
-  RequireCompleteRecord(file, values);
+  const RestartValues values = ReadCompleteRecord(file);
   const std::string csv = RestartCsv(values.values);
-  if (target.empty() || target == "-") {
+  if (target.empty() || target == kStandardStream) {
     output.out += csv;
   } else {
     // Replacing the restart file with its own CSV would leave the model a
-    // file it cannot read.
+    // file it cannot read; not even --force does that.
     std::error_code error;
     if (std::filesystem::equivalent(file, target, error)) {
-      throw UsageError("--output: " + target + " is the restart file being exported");
+      throw UsageError("--output: " + ShownField(target) + " is the restart file being exported");
     }
-    ReplaceTextFile(target, csv);
+    if (!options.force) RequireReplaceableCsv(target);
+    WithShownPath(target, [&] { ReplaceTextFile(target, csv); });
   }
-  return 0;
+  return kExitSuccess;
 }
 
 int RunImport(const ImportOptions& options) {
   const std::string& csv_file = options.csv_file;
   const std::string& target = options.output_file;
-  const std::string text = ReadTextFile(csv_file);
-  const std::string source = csv_file == "-" ? "standard input" : csv_file;
+  const std::string text = ReadText(csv_file);
+  const std::string source = ShownSource(csv_file);
   std::vector<double> values;
   try {
-    values = ParseRestartCsv(text);
+    values = NamingMemoryFailure(source, [&] { return ParseRestartCsv(text); });
   } catch (const CsvError& error) {
-    const std::string where =
-        error.Line() > 0 ? source + ":" + std::to_string(error.Line()) : source;
+    const std::string where = error.Line() > 0
+                                  ? ShownField(source) + ":" + std::to_string(error.Line())
+                                  : ShownField(source);
     throw ToolError(where + ": " + error.what());
   }
   RequireReplaceableTarget(target);
   WriteRestartValues(target, values);
-  return 0;
+  return kExitSuccess;
+}
+
+int RunTable(const TableOptions& options, CommandOutput& output) {
+  std::vector<int> columns;
+  if (options.names.empty()) {
+    for (int k = 0; k < kValueCount; ++k) columns.push_back(k);
+  } else {
+    columns = ChosenValueIndices(options.names);
+  }
+  std::vector<std::string> files = options.files;
+  if (options.files_from) {
+    const std::vector<std::string> listed = ListedFiles(*options.files_from);
+    files.insert(files.end(), listed.begin(), listed.end());
+  } else if (files.empty()) {
+    throw UsageError("FILE or --files-from is required");
+  }
+  // Only the values up to the last chosen column are read.
+  const auto needed = static_cast<std::size_t>(columns.back()) + 1;
+  std::vector<double> buffer(needed);
+  TableWriter writer(options.format, columns);
+  writer.Begin(output.out);
+  const std::size_t failed = ForEachFile(files, "table", output, [&](const std::string& path) {
+    if (const std::string problem = writer.PathProblem(path); !problem.empty()) {
+      throw ToolError(ShownField(path) + ": " + problem);
+    }
+    RestartStream stream(path, buffer);
+    const std::span<const double> values = stream.Next();
+    if (values.size() < needed) {
+      const int missing = *std::lower_bound(columns.begin(), columns.end(),
+                                            static_cast<int>(values.size()));
+      throw ToolError(MissingValueMessage(path, values.size(), missing));
+    }
+    Warn(output, FragmentWarning(path, stream.FragmentBytes()));
+    writer.AppendRow(output.out, path, values);
+  });
+  writer.End(output.out);
+  return failed == 0 ? kExitSuccess : kExitSome;
 }
 
 double ParseToleranceArgument(const std::string& option, const std::string& text) {
   const ParsedValue parsed = ParseExactText(text);
   if (parsed.problem || !std::isfinite(parsed.value) || parsed.value < 0) {
-    throw UsageError(option + ": \"" + text + "\" is not a number >= 0");
+    throw UsageError(option + ": \"" + ShownField(text) + "\" is not a number >= 0");
   }
   return parsed.value;
 }

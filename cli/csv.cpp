@@ -80,7 +80,8 @@ Columns ReadHeader(std::string_view line, int line_number) {
                                        : column == "row"   ? &row
                                                            : nullptr;
     if (slot == nullptr) {
-      throw CsvError(line_number, "unknown column \"" + fields[i] + "\" (expected name,value)");
+      throw CsvError(line_number,
+                     "unknown column \"" + ShownField(fields[i]) + "\" (expected name,value)");
     }
     if (slot->has_value()) throw CsvError(line_number, "column \"" + column + "\" given twice");
     *slot = i;
@@ -112,15 +113,39 @@ std::string MissingNamesMessage(const std::vector<int>& first_line) {
 }  // namespace
 
 std::string RestartCsv(std::span<const double> values) {
-  std::string text = "name,value\n";
+  std::string text(kRestartCsvHeader);
+  text += '\n';
   text.reserve(values.size() * 32);
   for (std::size_t k = 0; k < values.size(); ++k) {
-    text += DisplayName(static_cast<int>(k));
+    text += DisplayName(k);
     text += ',';
     text += ExactText(values[k]);
     text += '\n';
   }
   return text;
+}
+
+bool IsRestartCsvText(std::string_view text) {
+  if (text.empty()) return true;
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  if (!text.starts_with(kRestartCsvHeader)) return false;
+  const std::string_view end = text.substr(kRestartCsvHeader.size());
+  return end.starts_with("\n") || end.starts_with("\r\n");
+}
+
+void AppendCsvField(std::string& text, std::string_view field) {
+  const bool quoted = field.find_first_of("\",;\t\r\n") != std::string_view::npos ||
+                      (!field.empty() && (IsBlank(field.front()) || IsBlank(field.back())));
+  if (!quoted) {
+    text += field;
+    return;
+  }
+  text += '"';
+  for (const char c : field) {
+    if (c == '"') text += '"';
+    text += c;
+  }
+  text += '"';
 }
 
 std::vector<double> ParseRestartCsv(std::string_view text) {
@@ -156,7 +181,7 @@ std::vector<double> ParseRestartCsv(std::string_view text) {
     const std::string& value_text = fields[columns->value];
     const ParsedValue parsed = ParseExactText(value_text);
     if (parsed.problem) {
-      throw CsvError(line_number, "value \"" + value_text + "\" of " + name + " is " +
+      throw CsvError(line_number, "value \"" + ShownField(value_text) + "\" of " + name + " is " +
                                       std::string(ProblemText(*parsed.problem)));
     }
     values[*index] = parsed.value;

@@ -27,8 +27,22 @@ class CsvError : public std::runtime_error {
   int line_;
 };
 
+// The header line that RestartCsv writes, without its line end.
+inline constexpr std::string_view kRestartCsvHeader = "name,value";
+
 // The CSV text of `values`, named as `show` names them.
 std::string RestartCsv(std::span<const double> values);
+
+// True when `text` begins with the header line of RestartCsv (after a
+// UTF-8 byte order mark, with "\n" or "\r\n"): a CSV of this tool's own
+// form, which `export --output` may replace. An empty text holds nothing
+// to lose and counts too.
+bool IsRestartCsvText(std::string_view text);
+
+// Appends `field` as one CSV field: in double quotes (a quote doubled) when
+// it holds a delimiter, a quote or a line end, or starts or ends with a
+// blank, so that any CSV reader, this tool's included, reads it back whole.
+void AppendCsvField(std::string& text, std::string_view field);
 
 // The kValueCount values of a CSV, in file order.
 //

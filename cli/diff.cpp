@@ -5,7 +5,6 @@
 
 #include "cli/exact_text.h"
 #include "cli/names.h"
-#include "cli/text_table.h"
 #include "restart/record_layout.h"
 
 namespace restart::cli {
@@ -20,11 +19,12 @@ bool ValuesMatch(double a, double b, const std::optional<Tolerance>& tolerance) 
 }
 
 std::vector<Difference> DiffValues(std::span<const double> a, std::span<const double> b,
-                                   const std::optional<Tolerance>& tolerance) {
+                                   const std::optional<Tolerance>& tolerance,
+                                   std::uintmax_t first_index) {
   std::vector<Difference> differences;
   const std::size_t count = std::max(a.size(), b.size());
   for (std::size_t k = 0; k < count; ++k) {
-    const int index = static_cast<int>(k);
+    const std::uintmax_t index = first_index + k;
     if (k >= a.size()) {
       differences.push_back({index, std::nullopt, b[k]});
     } else if (k >= b.size()) {
@@ -36,26 +36,39 @@ std::vector<Difference> DiffValues(std::span<const double> a, std::span<const do
   return differences;
 }
 
+AlignedColumns DiffColumns() {
+  return AlignedColumns({{"row", Align::kRight},
+                         {"name", Align::kLeft},
+                         {"a", Align::kLeft},
+                         {"b", Align::kLeft},
+                         {"b-a", Align::kLeft}});
+}
+
+std::vector<std::string> DiffCells(const Difference& d) {
+  const auto text_of = [](const std::optional<double>& value) {
+    return value ? ExactText(*value) : std::string("-");
+  };
+  return {RowText(d.value_index), DisplayName(d.value_index), text_of(d.a), text_of(d.b),
+          d.a && d.b ? ExactText(*d.b - *d.a) : std::string("-")};
+}
+
+std::string DiffSummary(std::uintmax_t differing, std::uintmax_t compared) {
+  return std::to_string(differing) + " of " + std::to_string(compared) + " values differ\n";
+}
+
 std::string DiffText(const std::vector<Difference>& differences, std::size_t compared) {
   std::string text;
   if (!differences.empty()) {
-    TextTable table({{"row", Align::kRight},
-                     {"name", Align::kLeft},
-                     {"a", Align::kLeft},
-                     {"b", Align::kLeft},
-                     {"b-a", Align::kLeft}});
-    const auto text_of = [](const std::optional<double>& value) {
-      return value ? ExactText(*value) : std::string("-");
-    };
+    AlignedColumns columns = DiffColumns();
+    std::vector<std::vector<std::string>> rows;
     for (const Difference& d : differences) {
-      table.AddRow({std::to_string(RowOfValue(d.value_index)), DisplayName(d.value_index),
-                    text_of(d.a), text_of(d.b),
-                    d.a && d.b ? ExactText(*d.b - *d.a) : std::string("-")});
+      rows.push_back(DiffCells(d));
+      columns.Measure(rows.back());
     }
-    text = table.Text();
+    columns.AppendHeader(text);
+    for (const auto& row : rows) columns.AppendRow(text, row);
   }
-  return text + std::to_string(differences.size()) + " of " + std::to_string(compared) +
-         " values differ\n";
+  return text + DiffSummary(differences.size(), compared);
 }
 
 }  // namespace restart::cli

@@ -2,10 +2,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "cli/text_table.h"
 
 namespace restart::cli {
 
@@ -23,17 +26,26 @@ bool ValuesMatch(double a, double b, const std::optional<Tolerance>& tolerance);
 
 // A value that differs; a side is empty where its file has no such value.
 struct Difference {
-  int value_index;
+  std::uintmax_t value_index;
   std::optional<double> a;
   std::optional<double> b;
 };
 
-// The differing values in file order, over the longer of the two files.
+// The differing values in file order, over the longer of the two files;
+// `a` and `b` hold the values from number `first_index` on (a chunk of two
+// longer files).
 std::vector<Difference> DiffValues(std::span<const double> a, std::span<const double> b,
-                                   const std::optional<Tolerance>& tolerance);
+                                   const std::optional<Tolerance>& tolerance,
+                                   std::uintmax_t first_index = 0);
 
 // The table "row name a b b-a" of the differences (only when there are any;
 // "-" for a missing side) and the last line "N of M values differ".
 std::string DiffText(const std::vector<Difference>& differences, std::size_t compared);
+
+// The parts of that text, for listings written as they are found: the
+// table's columns, the cells of one difference's row, and the last line.
+AlignedColumns DiffColumns();
+std::vector<std::string> DiffCells(const Difference& difference);
+std::string DiffSummary(std::uintmax_t differing, std::uintmax_t compared);
 
 }  // namespace restart::cli

@@ -51,14 +51,29 @@ std::string BitsText(double value) {
 }
 
 std::string ExactText(double value) {
+  std::string text;
+  AppendExactText(text, value);
+  return text;
+}
+
+void AppendExactText(std::string& text, double value) {
   if (std::isnan(value)) {
-    if (BitsOf(value) == kDefaultNanBits) return "nan";
-    return std::string(kNanPrefix) + BitsText(value) + ")";
+    if (BitsOf(value) == kDefaultNanBits) {
+      text += "nan";
+    } else {
+      text += kNanPrefix;
+      text += BitsText(value);
+      text += ')';
+    }
+    return;
   }
-  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+  if (std::isinf(value)) {
+    text += value < 0 ? "-inf" : "inf";
+    return;
+  }
   std::array<char, 32> buffer;  // the shortest form of a double needs at most 24
   const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-  return std::string(buffer.data(), result.ptr);
+  text.append(buffer.data(), result.ptr);
 }
 
 ParsedValue ParseExactText(std::string_view text) noexcept {

@@ -26,6 +26,10 @@ double ValueOfBits(std::uint64_t bits) noexcept;
 // The exact text of `value` (see above). Never fails.
 std::string ExactText(double value);
 
+// Appends ExactText(value) to `text`, with no string of its own: listings
+// of many values are built in one buffer.
+void AppendExactText(std::string& text, double value);
+
 // The 16 upper-case hex digits of the value's bit pattern: "3FF0000000000000".
 std::string BitsText(double value);
 

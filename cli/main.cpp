@@ -3,11 +3,13 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/command_table.h"
+#include "cli/commands.h"
 #include "cli/names.h"
 #include "cli/text_file.h"
 #include "cli/tool_error.h"
@@ -15,8 +17,8 @@
 namespace {
 
 using restart::cli::CommandOutput;
+using restart::cli::kExitError;
 
-constexpr int kExitError = 2;
 constexpr const char* kToolName = "restart-tool";
 
 void PrintError(const std::string& message) {
@@ -32,7 +34,7 @@ std::string HelpCommand(const CLI::App& app) {
 
 // A first word that names no command: say so, with the closest command.
 std::string UnknownCommandMessage(const CLI::App& app, const std::string& word) {
-  std::string message = "unknown command \"" + word + "\"";
+  std::string message = "unknown command \"" + restart::cli::ShownField(word) + "\"";
   const CLI::App* closest = nullptr;
   int best = 3;  // three or more edits away is no likely typo
   for (const CLI::App* sub : app.get_subcommands({})) {
@@ -46,8 +48,26 @@ std::string UnknownCommandMessage(const CLI::App& app, const std::string& word) 
   return message;
 }
 
+// What is wrong with a command line that CLI11 refused.
+std::string ParseFailure(const CLI::App& app, const CLI::ParseError& error, int argc, char** argv) {
+  if (app.get_subcommands().empty() && argc > 1 && argv[1][0] != '-') {
+    return UnknownCommandMessage(app, argv[1]);
+  }
+  if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {
+    // CLI11's own message would repeat each argument whole.
+    std::string extras;
+    for (const CLI::App* command : app.get_subcommands()) {
+      for (const std::string& extra : command->remaining()) {
+        extras += " \"" + restart::cli::ShownField(extra) + "\"";
+      }
+    }
+    if (!extras.empty()) return "unexpected argument" + extras;
+  }
+  return error.what();
+}
+
 // 0, or the errno of the failed write.
-int WriteStandardOutput(const std::string& text) {
+int WriteStandardOutput(std::string_view text) {
   errno = 0;
   if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) {
     return 0;
@@ -55,8 +75,12 @@ int WriteStandardOutput(const std::string& text) {
   return errno != 0 ? errno : EIO;
 }
 
-// The one way out: the warnings a command gathered, then its error or its
-// output, and the exit status.
+std::string StandardOutputFailure(int write_error) {
+  return "standard output: " + restart::cli::SystemErrorReason(write_error, "");
+}
+
+// The one way out: the warnings a command gathered, then its error or the
+// rest of its output, and the exit status.
 int Finish(const CommandOutput& output, int status, const std::optional<std::string>& error) {
   for (const std::string& warning : output.warnings) PrintError(warning);
   if (error) {
@@ -64,7 +88,7 @@ int Finish(const CommandOutput& output, int status, const std::optional<std::str
     return kExitError;
   }
   if (const int write_error = WriteStandardOutput(output.out); write_error != 0) {
-    PrintError("standard output: " + restart::cli::SystemErrorReason(write_error, ""));
+    PrintError(StandardOutputFailure(write_error));
     return kExitError;
   }
   return status;
@@ -78,8 +102,8 @@ int main(int argc, char** argv) {
                kToolName};
   app.set_version_flag("--version", std::string(kToolName) + " " RESTART_TOOL_VERSION);
   app.require_subcommand(1);
-  app.footer("Exit status: 0 on success (diff: no value differs), 1 when diff finds differences, "
-             "2 on any error.");
+  app.footer("Exit status: 0 on success (diff: no value differs), 1 when diff finds differences "
+             "or table leaves out a file that failed, 2 on any other error.");
 
   struct Declared {
     CLI::App* command;
@@ -92,6 +116,12 @@ int main(int argc, char** argv) {
   }
 
   CommandOutput output;
+  // A long listing goes out while the command runs.
+  output.sink = [](std::string_view text) {
+    if (const int write_error = WriteStandardOutput(text); write_error != 0) {
+      throw restart::cli::OutputError(StandardOutputFailure(write_error));
+    }
+  };
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -101,11 +131,7 @@ int main(int argc, char** argv) {
   } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    if (app.get_subcommands().empty() && argc > 1 && argv[1][0] != '-') {
-      return Finish(output, kExitError,
-                    UnknownCommandMessage(app, argv[1]) + "; see " + HelpCommand(app));
-    }
-    return Finish(output, kExitError, std::string(e.what()) + "; see " + HelpCommand(app));
+    return Finish(output, kExitError, ParseFailure(app, e, argc, argv) + "; see " + HelpCommand(app));
   }
 
   int status = 0;
@@ -116,6 +142,8 @@ int main(int argc, char** argv) {
     }
   } catch (const restart::cli::UsageError& e) {
     error = std::string(e.what()) + "; see " + HelpCommand(app);
+  } catch (const std::bad_alloc&) {
+    error = restart::IoErrorMessage(restart::io_code::kOutOfMemory);
   } catch (const std::exception& e) {
     error = e.what();
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "cli/tool_error.h"
 #include "restart/ascii.h"
 #include "restart/record_layout.h"
 
@@ -57,7 +58,7 @@ std::vector<std::string_view> SuggestNames(std::string_view name) {
 }
 
 std::string UnknownNameMessage(std::string_view name) {
-  std::string message = "unknown name \"" + std::string(name) + "\"";
+  std::string message = "unknown name \"" + ShownField(name) + "\"";
   const std::vector<std::string_view> suggestions = SuggestNames(name);
   if (suggestions.empty()) return message;
   message += " (did you mean ";
@@ -68,10 +69,130 @@ std::string UnknownNameMessage(std::string_view name) {
   return message + "?)";
 }
 
-std::string DisplayName(int value_index) {
-  if (value_index < kValueCount) return std::string(kVariableNames[value_index]);
-  std::string name = "#";
-  return name += std::to_string(RowOfValue(value_index));
+std::string DisplayName(std::uintmax_t value_index) {
+  if (value_index < static_cast<std::uintmax_t>(kValueCount)) {
+    return std::string(kVariableNames[value_index]);
+  }
+  std::string name = "#";  // not "#" + ...: GCC 12 warns of a false overlap there
+  return name += RowText(value_index);
+}
+
+std::string RowText(std::uintmax_t value_index) {
+  // RowOfValue(k) is k + RowOfValue(0); this form needs no int.
+  return std::to_string(value_index + static_cast<std::uintmax_t>(RowOfValue(0)));
+}
+
+namespace {
+
+// Matches the set that starts at pattern[i] (just past "[") against `c`;
+// sets `end` past its "]". False with end == npos when the set has no "]".
+bool MatchesSet(std::string_view pattern, std::size_t i, char c, std::size_t& end) {
+  bool negated = false;
+  if (i < pattern.size() && (pattern[i] == '!' || pattern[i] == '^')) {
+    negated = true;
+    ++i;
+  }
+  bool found = false;
+  bool first = true;  // a "]" right after "[" or "[!" is a member
+  while (i < pattern.size() && (first || pattern[i] != ']')) {
+    first = false;
+    char low = pattern[i];
+    if (low == '\\' && i + 1 < pattern.size()) low = pattern[++i];
+    char high = low;
+    if (i + 2 < pattern.size() && pattern[i + 1] == '-' && pattern[i + 2] != ']') {
+      high = pattern[i + 2];
+      if (high == '\\' && i + 3 < pattern.size()) high = pattern[++i + 2];
+      i += 2;
+    }
+    const auto byte = static_cast<unsigned char>(c);
+    if (static_cast<unsigned char>(low) <= byte && byte <= static_cast<unsigned char>(high)) {
+      found = true;
+    }
+    ++i;
+  }
+  if (i >= pattern.size()) {
+    end = std::string_view::npos;
+    return false;
+  }
+  end = i + 1;
+  return found != negated;
+}
+
+}  // namespace
+
+bool MatchesNamePattern(std::string_view pattern, std::string_view name) {
+  // One star is tried at a time, the last one seen taking one more
+  // character on each retry: linear in practice, and never exponential.
+  std::size_t p = 0, n = 0;
+  std::size_t star = std::string_view::npos, star_name = 0;
+  while (n < name.size()) {
+    if (p < pattern.size()) {
+      const char c = pattern[p];
+      if (c == '*') {
+        star = ++p;
+        star_name = n;
+        continue;
+      }
+      if (c == '?') {
+        ++p;
+        ++n;
+        continue;
+      }
+      if (c == '[') {
+        std::size_t end = 0;
+        const bool matched = MatchesSet(pattern, p + 1, name[n], end);
+        if (end != std::string_view::npos) {
+          if (matched) {
+            p = end;
+            ++n;
+            continue;
+          }
+        } else if (name[n] == '[') {  // no "]": a plain "["
+          ++p;
+          ++n;
+          continue;
+        }
+      } else {
+        const bool escaped = c == '\\' && p + 1 < pattern.size();
+        if (name[n] == pattern[escaped ? p + 1 : p]) {
+          p += escaped ? 2 : 1;
+          ++n;
+          continue;
+        }
+      }
+    }
+    if (star == std::string_view::npos) return false;
+    p = star;
+    n = ++star_name;
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+bool IsNamePattern(std::string_view text) {
+  return text.find_first_of("*?[") != std::string_view::npos;
+}
+
+std::vector<int> ChosenValueIndices(std::span<const std::string> names) {
+  std::vector<bool> chosen(kValueCount, false);
+  for (const std::string& name : names) {
+    if (!IsNamePattern(name)) {
+      const std::optional<int> index = ValueIndexOfName(name);
+      if (!index) throw ToolError(UnknownNameMessage(name));
+      chosen[*index] = true;
+      continue;
+    }
+    bool any = false;
+    for (int k = 0; k < kValueCount; ++k) {
+      if (MatchesNamePattern(name, kVariableNames[k])) chosen[k] = any = true;
+    }
+    if (!any) throw ToolError("no name matches \"" + ShownField(name) + "\"");
+  }
+  std::vector<int> indices;
+  for (int k = 0; k < kValueCount; ++k) {
+    if (chosen[k]) indices.push_back(k);
+  }
+  return indices;
 }
 
 }  // namespace restart::cli

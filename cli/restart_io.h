@@ -2,14 +2,35 @@
 // layer, so that its failures read as in the window ("File not found",
 // "Access denied", "Disk Full", ...). Failures are raised as ToolError
 // "<path>: <reason>".
+//
+// Every file is sized before it is read: a command that needs a file whole
+// refuses a long one unread, and the commands that list values read them in
+// chunks into a fixed buffer, so a huge (or sparse) file costs no memory.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "restart/restart_file.h"
+
 namespace restart::cli {
+
+// The most values a command reads whole (get, set, export, a target's
+// check). A restart file holds kValueCount; a file of many times that is no
+// restart file, and is refused before any of it is read.
+inline constexpr std::size_t kMaxWholeValues = 4096;
+
+// Values per chunk of a file that is read in chunks (show, diff).
+inline constexpr std::size_t kChunkValues = 4096;
+
+// The byte size of the file at `path`, or nothing when it cannot be told (a
+// pipe, a device, a file gone). The one place that sizes a file before it
+// is read.
+std::optional<std::uintmax_t> FileSize(const std::string& path);
 
 struct RestartValues {
   std::vector<double> values;
@@ -17,17 +38,23 @@ struct RestartValues {
   std::uintmax_t fragment_bytes = 0;
 };
 
-// Every whole value of the file at `path`, opened read-only.
+// Every whole value of the file at `path`, opened read-only. A file of more
+// than kMaxWholeValues values is refused unread.
 RestartValues ReadRestartValues(const std::string& path);
+
+// The values of a file that is exactly one complete record: kValueCount
+// values and no trailing fragment. Any other file is refused unread:
+// rewriting it would drop or invent values.
+RestartValues ReadCompleteRecord(const std::string& path);
 
 // "<path>: a trailing fragment of 3 bytes ignored", or empty when there is
 // no fragment.
-std::string FragmentWarning(const std::string& path, const RestartValues& file);
+std::string FragmentWarning(const std::string& path, std::uintmax_t fragment_bytes);
 
-// Raises unless `file` is exactly one complete record: kValueCount values
-// and no trailing fragment. Rewriting any other file would drop or invent
-// values.
-void RequireCompleteRecord(const std::string& path, const RestartValues& file);
+// "<path>: holds only 360 values, so no dz_zoneCAPIL_unsat (row 361)": the
+// failure of a command that needs value number `value_index` of a file
+// holding `count` values.
+std::string MissingValueMessage(const std::string& path, std::size_t count, int value_index);
 
 // Raises unless `path` may be replaced by a complete record: it does not
 // exist yet, or it is a complete record itself (so a mistyped target that
@@ -36,5 +63,42 @@ void RequireReplaceableTarget(const std::string& path);
 
 // Replaces the file at `path` with `values`, all or nothing.
 void WriteRestartValues(const std::string& path, std::span<const double> values);
+
+// A restart file read in chunks into a fixed buffer that the caller owns,
+// for the commands that print values as they go.
+class RestartStream {
+ public:
+  // Opens `path` read-only and sizes it. Raises ToolError.
+  RestartStream(const std::string& path, std::span<double> buffer);
+
+  // The next values: as many as the buffer holds, fewer only at the end of
+  // the file; empty once the end is reached. The end is where the file's
+  // size put it when it was opened (values it gains meanwhile are not
+  // read); a file that shrank below that raises ToolError "Read past end of
+  // file".
+  std::span<const double> Next();
+
+  // Starts again at the first value, for a second pass. A file that fit in
+  // the buffer is not read again.
+  void Rewind();
+
+  // The bytes after the last whole value, by the file's size.
+  std::uintmax_t FragmentBytes() const { return fragment_bytes_; }
+
+  const std::string& Path() const { return path_; }
+
+ private:
+  void Open();
+
+  std::string path_;
+  std::span<double> buffer_;
+  RestartFile handle_;
+  std::uintmax_t sized_values_ = 0;
+  std::uintmax_t fragment_bytes_ = 0;
+  std::uintmax_t read_ = 0;       // values given by Next() since the opening
+  bool whole_in_buffer_ = false;  // the first chunk held the whole file
+  bool replay_ = false;           // Next() gives the buffer again, unread
+  bool at_end_ = false;
+};
 
 }  // namespace restart::cli

@@ -1,100 +1,107 @@
 #include "cli/show_format.h"
 
-#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "cli/exact_text.h"
 #include "cli/names.h"
-#include "cli/text_table.h"
-#include "restart/record_layout.h"
 
 namespace restart::cli {
-namespace {
+char DelimiterOf(ShowFormat format) { return format == ShowFormat::kTsv ? '\t' : ','; }
 
-std::string DelimitedText(std::span<const double> values, bool bits, char delimiter) {
-  std::string text;
-  text.reserve(values.size() * 48);
-  for (std::string_view column : {"row", "name", "value"}) {
-    text += column;
-    text += delimiter;
+void AppendJsonValue(std::string& text, double value) {
+  // The value texts hold nothing that JSON would have escaped.
+  if (std::isfinite(value)) {
+    AppendExactText(text, value);
+    return;
   }
-  text.pop_back();
-  if (bits) text += std::string(1, delimiter) + "bits";
-  text += '\n';
+  text += '"';
+  AppendExactText(text, value);
+  text += '"';
+}
+
+ShowWriter::ShowWriter(ShowFormat format, bool bits)
+    : format_(format),
+      bits_(bits),
+      columns_({{"row", Align::kRight}, {"name", Align::kLeft}, {"value", Align::kLeft}}) {
+  if (bits) columns_.AddColumn({"bits", Align::kLeft});
+}
+
+std::vector<std::string> ShowWriter::Cells(double value, std::uintmax_t index) const {
+  std::vector<std::string> cells = {RowText(index), DisplayName(index), ExactText(value)};
+  if (bits_) cells.push_back(BitsText(value));
+  return cells;
+}
+
+void ShowWriter::Measure(std::span<const double> values, std::uintmax_t first_index) {
   for (std::size_t k = 0; k < values.size(); ++k) {
-    const int index = static_cast<int>(k);
-    text += std::to_string(RowOfValue(index));
-    text += delimiter;
-    text += DisplayName(index);
-    text += delimiter;
-    text += ExactText(values[k]);
-    if (bits) {
-      text += delimiter;
-      text += BitsText(values[k]);
-    }
-    text += '\n';
+    columns_.Measure(Cells(values[k], first_index + k));
   }
-  return text;
 }
 
-std::string JsonText(std::span<const double> values, bool bits) {
-  if (values.empty()) return "[]\n";
-  std::string text = "[\n";
-  text.reserve(values.size() * 64);
-  for (std::size_t k = 0; k < values.size(); ++k) {
-    const int index = static_cast<int>(k);
-    const bool finite = std::isfinite(values[k]);
-    text += "  {\"row\": " + std::to_string(RowOfValue(index)) + ", \"name\": \"" +
-            DisplayName(index) + "\", \"value\": ";
-    // The names and value texts hold nothing that JSON would have escaped.
-    if (finite) {
-      text += ExactText(values[k]);
-    } else {
-      text += '"';
-      text += ExactText(values[k]);
-      text += '"';
-    }
-    if (bits) text += ", \"bits\": \"" + BitsText(values[k]) + "\"";
-    text += k + 1 < values.size() ? "},\n" : "}\n";
-  }
-  return text + "]\n";
-}
-
-std::string TableText(std::span<const double> values, bool bits) {
-  TextTable table({{"row", Align::kRight}, {"name", Align::kLeft}, {"value", Align::kLeft}});
-  if (bits) table.AddColumn({"bits", Align::kLeft});
-  for (std::size_t k = 0; k < values.size(); ++k) {
-    const int index = static_cast<int>(k);
-    std::vector<std::string> row = {std::to_string(RowOfValue(index)), DisplayName(index),
-                                    ExactText(values[k])};
-    if (bits) row.push_back(BitsText(values[k]));
-    table.AddRow(std::move(row));
-  }
-  return table.Text();
-}
-
-}  // namespace
-
-std::optional<ShowFormat> ShowFormatOfName(std::string_view name) {
-  for (const ShowFormatName& entry : kShowFormatNames) {
-    if (entry.name == name) return entry.format;
-  }
-  return std::nullopt;
-}
-
-std::string ShowText(std::span<const double> values, ShowFormat format, bool bits) {
-  switch (format) {
+void ShowWriter::Begin(std::string& text) {
+  switch (format_) {
     case ShowFormat::kTable:
-      return TableText(values, bits);
+      columns_.AppendHeader(text);
+      return;
     case ShowFormat::kTsv:
-      return DelimitedText(values, bits, '\t');
-    case ShowFormat::kCsv:
-      return DelimitedText(values, bits, ',');
+    case ShowFormat::kCsv: {
+      const char delimiter = DelimiterOf(format_);
+      for (std::string_view column : {"row", "name", "value"}) {
+        text += column;
+        text += delimiter;
+      }
+      text.pop_back();
+      if (bits_) {
+        text += delimiter;
+        text += "bits";
+      }
+      text += '\n';
+      return;
+    }
     case ShowFormat::kJson:
-      return JsonText(values, bits);
+      text += '[';
+      return;
   }
-  return {};
+}
+
+void ShowWriter::Append(std::string& text, std::span<const double> values,
+                        std::uintmax_t first_index) {
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    const std::uintmax_t index = first_index + k;
+    switch (format_) {
+      case ShowFormat::kTable:
+        columns_.AppendRow(text, Cells(values[k], index));
+        break;
+      case ShowFormat::kTsv:
+      case ShowFormat::kCsv: {
+        const char delimiter = DelimiterOf(format_);
+        text += RowText(index);
+        text += delimiter;
+        text += DisplayName(index);
+        text += delimiter;
+        AppendExactText(text, values[k]);
+        if (bits_) {
+          text += delimiter;
+          text += BitsText(values[k]);
+        }
+        text += '\n';
+        break;
+      }
+      case ShowFormat::kJson:
+        text += any_ ? "},\n" : "\n";
+        text += "  {\"row\": " + RowText(index) + ", \"name\": \"" + DisplayName(index) +
+                "\", \"value\": ";
+        AppendJsonValue(text, values[k]);
+        if (bits_) text += ", \"bits\": \"" + BitsText(values[k]) + "\"";
+        break;
+    }
+    any_ = true;
+  }
+}
+
+void ShowWriter::End(std::string& text) {
+  if (format_ == ShowFormat::kJson) text += any_ ? "}\n]\n" : "]\n";
 }
 
 }  // namespace restart::cli

@@ -1,10 +1,13 @@
 // The listings of `restart-tool show`: one entry per value, row, name, value.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "cli/text_table.h"
 
 namespace restart::cli {
 
@@ -29,11 +32,39 @@ inline constexpr ShowFormatName kShowFormatNames[] = {
     {"json", ShowFormat::kJson},
 };
 
-// The format named "table", "tsv", "csv" or "json".
-std::optional<ShowFormat> ShowFormatOfName(std::string_view name);
+// The field delimiter of kTsv (a tab) and kCsv (a comma).
+char DelimiterOf(ShowFormat format);
 
-// The listing of `values` (value k in row k + 1); with `bits`, a last column
-// "bits" holds the 16 hex digits of each pattern. Values are exact texts.
-std::string ShowText(std::span<const double> values, ShowFormat format, bool bits);
+// Appends the JSON form of `value`: its exact text, in a string when it is
+// not finite ("inf", "nan(0x...)"), which JSON numbers cannot hold.
+void AppendJsonValue(std::string& text, double value);
+
+// The listing of a file's values (value k in row k + 1), written chunk by
+// chunk as the file is read; with `bits`, a last column "bits" holds the 16
+// hex digits of each pattern. Values are exact texts.
+//
+// The aligned table needs every value's width before its first line: give
+// it each chunk to Measure first, then Begin, each chunk to Append, and End.
+// The other formats need no measuring.
+class ShowWriter {
+ public:
+  ShowWriter(ShowFormat format, bool bits);
+
+  bool NeedsMeasuring() const { return format_ == ShowFormat::kTable; }
+
+  // `values` hold value number `first_index` on.
+  void Measure(std::span<const double> values, std::uintmax_t first_index);
+  void Begin(std::string& text);
+  void Append(std::string& text, std::span<const double> values, std::uintmax_t first_index);
+  void End(std::string& text);
+
+ private:
+  std::vector<std::string> Cells(double value, std::uintmax_t index) const;
+
+  ShowFormat format_;
+  bool bits_;
+  AlignedColumns columns_;
+  bool any_ = false;  // a value was appended
+};
 
 }  // namespace restart::cli

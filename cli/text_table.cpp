@@ -3,31 +3,53 @@
 #include <algorithm>
 
 namespace restart::cli {
+namespace {
+
+template <typename CellOf>
+void AppendLine(std::string& text, const std::vector<TableColumn>& columns,
+                const std::vector<std::size_t>& widths, CellOf cell_of) {
+  const std::size_t line_start = text.size();
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    const std::string& cell = cell_of(c);
+    const std::size_t padding = widths[c] > cell.size() ? widths[c] - cell.size() : 0;
+    if (c > 0) text += "  ";
+    if (columns[c].align == Align::kRight) text.append(padding, ' ');
+    text += cell;
+    if (columns[c].align == Align::kLeft) text.append(padding, ' ');
+  }
+  while (text.size() > line_start && text.back() == ' ') text.pop_back();
+  text += '\n';
+}
+
+}  // namespace
+
+AlignedColumns::AlignedColumns(std::vector<TableColumn> columns) : columns_(std::move(columns)) {
+  for (const TableColumn& column : columns_) widths_.push_back(column.heading.size());
+}
+
+void AlignedColumns::AddColumn(TableColumn column) {
+  widths_.push_back(column.heading.size());
+  columns_.push_back(std::move(column));
+}
+
+void AlignedColumns::Measure(std::span<const std::string> cells) {
+  for (std::size_t c = 0; c < cells.size(); ++c) widths_[c] = std::max(widths_[c], cells[c].size());
+}
+
+void AlignedColumns::AppendHeader(std::string& text) const {
+  AppendLine(text, columns_, widths_,
+             [&](std::size_t c) -> const std::string& { return columns_[c].heading; });
+}
+
+void AlignedColumns::AppendRow(std::string& text, std::span<const std::string> cells) const {
+  AppendLine(text, columns_, widths_,
+             [&](std::size_t c) -> const std::string& { return cells[c]; });
+}
 
 std::string TextTable::Text() const {
-  std::vector<std::size_t> widths;
-  for (const TableColumn& column : columns_) widths.push_back(column.heading.size());
-  for (const auto& row : rows_) {
-    for (std::size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], row[c].size());
-  }
   std::string text;
-  const auto add_line = [&](auto cell_of) {
-    const std::size_t line_start = text.size();
-    for (std::size_t c = 0; c < columns_.size(); ++c) {
-      const std::string& cell = cell_of(c);
-      const std::string padding(widths[c] - cell.size(), ' ');
-      if (c > 0) text += "  ";
-      if (columns_[c].align == Align::kRight) text += padding;
-      text += cell;
-      if (columns_[c].align == Align::kLeft) text += padding;
-    }
-    while (text.size() > line_start && text.back() == ' ') text.pop_back();
-    text += '\n';
-  };
-  add_line([&](std::size_t c) -> const std::string& { return columns_[c].heading; });
-  for (const auto& row : rows_) {
-    add_line([&](std::size_t c) -> const std::string& { return row[c]; });
-  }
+  columns_.AppendHeader(text);
+  for (const auto& row : rows_) columns_.AppendRow(text, row);
   return text;
 }
 

@@ -1,6 +1,7 @@
 // Columns aligned for people, shared by `show` and `diff`.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -13,20 +14,45 @@ struct TableColumn {
   Align align;
 };
 
-// A header line and rows, columns two spaces apart, no trailing blanks.
+// The alignment of a table that is measured in one pass over its rows and
+// written in a second, for listings too long to keep: each column is as wide
+// as its widest cell, columns two spaces apart, no trailing blanks.
+class AlignedColumns {
+ public:
+  explicit AlignedColumns(std::vector<TableColumn> columns);
+
+  void AddColumn(TableColumn column);
+
+  // Widens the columns to hold `cells`. Precondition: one cell per column.
+  void Measure(std::span<const std::string> cells);
+
+  // Appends the header line, or a row (one cell per column), to `text`. A
+  // cell wider than measured is written whole.
+  void AppendHeader(std::string& text) const;
+  void AppendRow(std::string& text, std::span<const std::string> cells) const;
+
+ private:
+  std::vector<TableColumn> columns_;
+  std::vector<std::size_t> widths_;
+};
+
+// A header line and rows, kept whole and aligned as above.
 class TextTable {
  public:
   explicit TextTable(std::vector<TableColumn> columns) : columns_(std::move(columns)) {}
 
-  void AddColumn(TableColumn column) { columns_.push_back(std::move(column)); }
+  void AddColumn(TableColumn column) { columns_.AddColumn(std::move(column)); }
 
   // Precondition: one cell per column.
-  void AddRow(std::vector<std::string> cells) { rows_.push_back(std::move(cells)); }
+  void AddRow(std::vector<std::string> cells) {
+    columns_.Measure(cells);
+    rows_.push_back(std::move(cells));
+  }
 
   std::string Text() const;
 
  private:
-  std::vector<TableColumn> columns_;
+  AlignedColumns columns_;
   std::vector<std::vector<std::string>> rows_;
 };
 

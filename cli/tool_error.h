@@ -1,11 +1,15 @@
 // The failures of the command-line tool, each shown as one line on stderr.
 #pragma once
 
+#include <cstddef>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "restart/ascii.h"
+#include "restart/io_codes.h"
+#include "restart/io_error.h"
 
 namespace restart::cli {
 
@@ -29,6 +33,31 @@ inline std::string ShownText(std::string_view text) {
   return shown;
 }
 
+// Bytes of a quoted field that a message keeps; the rest is cut out.
+inline constexpr std::size_t kShownFieldBytes = 60;
+
+// `field` (a name, value or path quoted in a message) cut to about
+// kShownFieldBytes: its start and its end joined by "...", never inside a
+// UTF-8 sequence. A hostile 100 MB name from a CSV would otherwise come back
+// whole on stderr; keeping the end too tells "site_0123/end.rst" from
+// "site_0124/end.rst".
+inline std::string ShownField(std::string_view field) {
+  if (field.size() <= kShownFieldBytes) return std::string(field);
+  constexpr std::string_view kEllipsis = "...";
+  const auto continuation = [&](std::size_t i) {
+    return (static_cast<unsigned char>(field[i]) & 0xC0) == 0x80;
+  };
+  const std::size_t kept = kShownFieldBytes - kEllipsis.size();
+  std::size_t head = kept / 2;
+  while (head > 0 && continuation(head)) --head;
+  std::size_t tail = field.size() - (kept - kept / 2);
+  while (tail < field.size() && continuation(tail)) ++tail;
+  std::string shown(field.substr(0, head));
+  shown += kEllipsis;
+  shown += field.substr(tail);
+  return shown;
+}
+
 // A failure with its whole message, naming the file or argument concerned
 // and the reason: "run1.rst: File not found". Exit status 2.
 class ToolError : public std::runtime_error {
@@ -42,5 +71,17 @@ class UsageError : public ToolError {
  public:
   using ToolError::ToolError;
 };
+
+// Runs `work` on the file at `path` and gives its result; memory running
+// out on the way is raised as ToolError "<path>: Out of memory", so the user
+// learns which file was too much.
+template <typename Work>
+auto NamingMemoryFailure(const std::string& path, Work work) -> decltype(work()) {
+  try {
+    return work();
+  } catch (const std::bad_alloc&) {
+    throw ToolError(ShownField(path) + ": " + IoErrorMessage(io_code::kOutOfMemory));
+  }
+}
 
 }  // namespace restart::cli

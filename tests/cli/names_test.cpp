@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "cli/tool_error.h"
 
 namespace restart::cli {
 namespace {
@@ -51,6 +54,59 @@ TEST(Names, RowsBeyondTheRecordAreNumbered) {
   EXPECT_EQ(DisplayName(360), "dz_zoneCAPIL_unsat");
   EXPECT_EQ(DisplayName(361), "#362");
   EXPECT_EQ(DisplayName(999), "#1000");
+  // A file of more values than an int counts.
+  EXPECT_EQ(DisplayName(std::uintmax_t{1} << 32), "#4294967297");
+}
+
+TEST(Names, ShellPatterns) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool match;
+  };
+  const Case cases[] = {
+      {"soilw*", "soilw10", true},
+      {"soilw*", "soilw", true},
+      {"soilw*", "snoww", false},
+      {"*", "", true},
+      {"soilw?", "soilw1", true},
+      {"soilw?", "soilw10", false},
+      {"*c_storage", "leafc_storage", true},
+      {"*c_storage", "leafc_storage_x", false},
+      {"*o*o*", "frootc", true},  // the first star must give back what it took
+      {"s*w*1", "soilw10", false},
+      {"soilw[13]", "soilw3", true},
+      {"soilw[13]", "soilw2", false},
+      {"soilw[1-3]", "soilw2", true},
+      {"soilw[!1-3]", "soilw2", false},
+      {"soilw[^1-3]", "soilw4", true},
+      {"[]x]", "]", true},            // "]" first in a set is a member
+      {"soilw[1", "soilw[1", true},   // no "]": a plain "["
+      {"soilw[1", "soilw1", false},
+      {"\\*", "*", true},               // an escaped star is a star
+      {"\\*", "x", false},
+      {"SOILW1", "soilw1", false},    // case counts
+      {"soilw1", "soilw1", true},
+      // Bytes, not characters of any locale: no range reaches past "z".
+      {"[a-z]", "\xC3", false},
+      {"a*a*a*a*a*a*a*a*a*a*b", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.pattern) + " ~ " + c.name);
+    EXPECT_EQ(MatchesNamePattern(c.pattern, c.name), c.match);
+  }
+}
+
+TEST(Names, ChosenColumnsComeInFileOrderOnce) {
+  const std::vector<std::string> names = {"snoww", "soilw1?", "soilw[12]", "soilw2"};
+  EXPECT_EQ(ChosenValueIndices(names), (std::vector<int>{0, 1, 9, 10}));
+  EXPECT_THROW(ChosenValueIndices(std::vector<std::string>{"soilw11"}), ToolError);
+  try {
+    ChosenValueIndices(std::vector<std::string>{"soilw1", "nothing*"});
+    ADD_FAILURE() << "no error";
+  } catch (const ToolError& error) {
+    EXPECT_STREQ(error.what(), "no name matches \"nothing*\"");
+  }
 }
 
 }  // namespace

@@ -3,10 +3,13 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstdint>
 #include <fstream>
 #include <random>
@@ -51,6 +54,13 @@ Bytes FileOfBits(const std::vector<std::uint64_t>& bits) {
   return bytes;
 }
 
+// Replaces value number `index` of the file `bytes` with `bits`.
+void PutBits(Bytes& bytes, int index, std::uint64_t bits) {
+  for (int i = 0; i < kRecordSize; ++i) {
+    bytes[static_cast<std::size_t>(index) * kRecordSize + i] = static_cast<unsigned char>(bits >> (8 * i));
+  }
+}
+
 Bytes FileOfValues(const std::vector<double>& values) {
   std::vector<std::uint64_t> bits;
   for (double value : values) bits.push_back(std::bit_cast<std::uint64_t>(value));
@@ -90,10 +100,12 @@ class ToolTest : public restart::testing::TempFolderTest {
  protected:
   // Runs the tool in the test's folder, standard input from `input` (a file
   // there) or /dev/null, standard output to `device` (such as /dev/full,
-  // then neither read nor removed) or a file.
+  // then neither read nor removed) or a file, standard error to
+  // `err_device` (then not read) or a file.
   ToolRun RunTool(const std::vector<std::string>& arguments, const std::string& input = "",
-                  const std::string& device = "") {
-    const std::string out = device.empty() ? Name(".out") : device, err = Name(".err");
+                  const std::string& device = "", const std::string& err_device = "") {
+    const std::string out = device.empty() ? Name(".out") : device;
+    const std::string err = err_device.empty() ? Name(".err") : err_device;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     const std::string in = input.empty() ? "/dev/null" : Name(input);
@@ -116,9 +128,9 @@ class ToolTest : public restart::testing::TempFolderTest {
     waitpid(pid, &wait_status, 0);
     run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
     if (device.empty()) run.out = ReadText(out);
-    run.err = ReadText(err);
+    if (err_device.empty()) run.err = ReadText(err);
     if (device.empty()) fs::remove(out);
-    fs::remove(err);
+    if (err_device.empty()) fs::remove(err);
     return run;
   }
 
@@ -285,7 +297,7 @@ TEST_F(ToolTest, ExportImportRoundTripIsByteIdentical) {
 // that file.
 TEST_F(ToolTest, ExportOutputReplacesThroughALinkAndKeepsTheMode) {
   Write("run.rst", RecordFile());
-  WriteText("real.csv", "old\n");
+  WriteText("real.csv", "name,value\nsoilw1,1\n");  // an older export
   fs::permissions(Path("real.csv"), fs::perms::owner_read | fs::perms::owner_write |
                                         fs::perms::group_read);
   fs::create_symlink("real.csv", Path("link.csv"));
@@ -426,12 +438,17 @@ TEST_F(ToolTest, BadInputsTouchNothing) {
 }
 
 // Output that cannot be written fails with the reason, whatever the command
-// found: diff's 1 must not hide a lost listing.
+// found: diff's 1 must not hide a lost listing. A long listing that fails
+// while it is written ends the command once, not each file after it.
 TEST_F(ToolTest, AFullStandardOutputFailsWithItsReason) {
   Write("a.rst", RecordFile());
   Write("b.rst", FileOfValues(std::vector<double>(kValueCount, 1.0)));
+  std::vector<std::string> long_table = {"table"}, long_diff = {"diff", "a.rst", "--verbose"};
+  long_table.insert(long_table.end(), 1000, "a.rst");  // some 2 MB
+  long_diff.insert(long_diff.end(), 200, "b.rst");     // some 4 MB
   const std::vector<std::string> commands[] = {
-      {"show", "a.rst"}, {"get", "a.rst", "soilw1"}, {"diff", "a.rst", "b.rst"}, {"export", "a.rst"}};
+      {"show", "a.rst"}, {"get", "a.rst", "soilw1"}, {"diff", "a.rst", "b.rst"}, {"export", "a.rst"},
+      long_table,        long_diff};
   for (const std::vector<std::string>& arguments : commands) {
     SCOPED_TRACE(arguments[0]);
     const ToolRun run = RunTool(arguments, "", "/dev/full");
@@ -441,7 +458,7 @@ TEST_F(ToolTest, AFullStandardOutputFailsWithItsReason) {
 }
 
 TEST_F(ToolTest, HelpAndVersion) {
-  for (const char* command : {"show", "get", "set", "diff", "export", "import"}) {
+  for (const char* command : {"show", "get", "set", "diff", "export", "import", "table"}) {
     SCOPED_TRACE(command);
     const ToolRun run = RunTool({command, "--help"});
     EXPECT_EQ(run.status, 0);
@@ -455,6 +472,386 @@ TEST_F(ToolTest, HelpAndVersion) {
   const ToolRun version = RunTool({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_TRUE(version.out.starts_with("restart-tool ")) << version.out;
+}
+
+// A small ensemble: a missing and a short file in the middle, and a path
+// that csv must quote and json escape.
+TEST_F(ToolTest, TableGoldenOutputPerFormat) {
+  Write("site1.rst", TrickyFile());
+  Write("short.rst", FileOfValues({1, 2, 3}));
+  std::vector<double> halves;
+  for (int k = 0; k < 12; ++k) halves.push_back(k * 0.5);
+  Write("site 2,\"b\".rst", FileOfValues(halves));
+  // Out of order and overlapping: the columns still come in file order, once.
+  const std::vector<std::string> table = {
+      "table", "site1.rst", "missing.rst", "short.rst", "site 2,\"b\".rst",
+      "--names", "snoww,soilw1?,soilw[12],canopyw"};
+  struct Case {
+    const char* format;
+    const char* golden;
+  };
+  const Case cases[] = {{"csv", "table.csv"}, {"tsv", "table.tsv"}, {"json", "table.json"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.golden);
+    std::vector<std::string> arguments = table;
+    arguments.insert(arguments.end(), {"--format", c.format});
+    const ToolRun run = RunTool(arguments);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "restart-tool: missing.rst: File not found\n"
+              "restart-tool: short.rst: holds only 3 values, so no soilw10 (row 10)\n");
+    ExpectGolden(run.out, c.golden);
+  }
+}
+
+TEST_F(ToolTest, TableInputsAndFailures) {
+  const Bytes record = RecordFile();
+  Write("a.rst", record);
+  Bytes other = record;
+  PutBits(other, 0, 0x3FF0000000000000);  // soilw1 = 1
+  Write("b.rst", other);
+  Bytes fragment = record;
+  fragment.push_back(0);
+  Write("fragment.rst", fragment);
+  Write("tab\tname.rst", record);
+  Write("caf\xC3\xA9\xFF.rst", record);
+  WriteText("list.txt", "b.rst\r\n\nmissing.rst\na.rst");  // CRLF, a blank line, no last line end
+  WriteText("empty.txt", "");
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string out;
+    std::string err;
+    std::string input = "";
+  };
+  const std::string see = "; see restart-tool table --help\n";
+  const Case cases[] = {
+      {{"table", "a.rst", "--files-from", "list.txt", "--names", "soilw1"}, 1,
+       "file,soilw1\na.rst,0\nb.rst,1\na.rst,0\n", "restart-tool: missing.rst: File not found\n"},
+      {{"table", "--files-from", "-", "--names", "soilw1"}, 1, "file,soilw1\nb.rst,1\na.rst,0\n",
+       "restart-tool: missing.rst: File not found\n", "list.txt"},
+      // Options between the files take one value each.
+      {{"table", "a.rst", "--names", "soilw2", "b.rst", "--names", "soilw1"}, 0,
+       "file,soilw1,soilw2\na.rst,0,0.25\nb.rst,1,0.25\n", ""},
+      {{"table", "fragment.rst", "--names", "dz_zoneCAPIL_unsat"}, 0,
+       "file,dz_zoneCAPIL_unsat\nfragment.rst,90\n",
+       "restart-tool: fragment.rst: a trailing fragment of 1 byte ignored\n"},
+      {{"table", "--files-from", "empty.txt"}, 0, "file", ""},  // the header alone
+      {{"table", "--files-from", "empty.txt", "--format", "json"}, 0, "[]\n", ""},
+      {{"table", "tab\tname.rst", "a.rst", "--names", "soilw1", "--format", "tsv"}, 1,
+       "file\tsoilw1\na.rst\t0\n",
+       "restart-tool: tab\\x09name.rst: a tab or line break in the path, which tsv cannot hold\n"},
+      // JSON escapes a control character, and shows a byte that is no UTF-8 as U+FFFD.
+      {{"table", "tab\tname.rst", "caf\xC3\xA9\xFF.rst", "--names", "soilw1", "--format", "json"}, 0,
+       "[\n  {\"file\": \"tab\\u0009name.rst\", \"soilw1\": 0},\n"
+       "  {\"file\": \"caf\xC3\xA9\xEF\xBF\xBD.rst\", \"soilw1\": 0}\n]\n",
+       ""},
+      {{"table", "--names", "soilw1"}, 2, "", "restart-tool: FILE or --files-from is required" + see},
+      {{"table", "a.rst", "--names", "soilw11"}, 2, "",
+       "restart-tool: unknown name \"soilw11\" (did you mean soilw1 or soilw10?)\n"},
+      {{"table", "a.rst", "--names", "soilw1,nothing*"}, 2, "",
+       "restart-tool: no name matches \"nothing*\"\n"},
+      {{"table", "a.rst", "--files-from", "nothere.txt"}, 2, "",
+       "restart-tool: nothere.txt: File not found\n"},
+      {{"table", "a.rst", "--format", "table"}, 2, "",
+       "restart-tool: --format: table not in {csv,tsv,json}" + see},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    const ToolRun run = RunTool(c.arguments, c.input);
+    EXPECT_EQ(run.status, c.status);
+    if (c.out == "file") {
+      EXPECT_TRUE(run.out.starts_with("file,soilw1,soilw2,")) << run.out;
+      EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1);
+    } else {
+      EXPECT_EQ(run.out, c.out);
+    }
+    EXPECT_EQ(run.err, c.err);
+  }
+}
+
+// Without --names every value is a column, with the very texts of export.
+TEST_F(ToolTest, TableOfAllNamesHoldsTheWholeRecord) {
+  Write("tricky.rst", [] {
+    Bytes bytes = TrickyFile();
+    const Bytes rest = RecordFile();
+    bytes.insert(bytes.end(), rest.begin() + static_cast<std::ptrdiff_t>(bytes.size()), rest.end());
+    return bytes;
+  }());
+  const ToolRun table = RunTool({"table", "tricky.rst"});
+  ASSERT_EQ(table.status, 0) << table.err;
+  const ToolRun exported = RunTool({"export", "tricky.rst"});
+  std::string header = "file", row = "tricky.rst";
+  std::istringstream lines(exported.out);
+  std::string line;
+  std::getline(lines, line);  // name,value
+  while (std::getline(lines, line)) {
+    const std::size_t comma = line.find(',');
+    header += "," + line.substr(0, comma);
+    row += "," + line.substr(comma + 1);
+  }
+  EXPECT_EQ(table.out, header + "\n" + row + "\n");
+}
+
+TEST_F(ToolTest, DiffOfSeveralFiles) {
+  const Bytes record = RecordFile();
+  Write("base.rst", record);
+  Write("same.rst", record);
+  Bytes changed = record;
+  PutBits(changed, 5, 0xBFF4000000000000);  // soilw6: 1.25 -> -1.25
+  Write("changed.rst", changed);
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string out;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"diff", "base.rst", "same.rst", "same.rst"}, 0,
+       "same.rst: 0 of 361 values differ\nsame.rst: 0 of 361 values differ\n", ""},
+      {{"diff", "base.rst", "same.rst", "changed.rst"}, 1,
+       "same.rst: 0 of 361 values differ\nchanged.rst: 1 of 361 values differ\n", ""},
+      {{"diff", "base.rst", "changed.rst", "same.rst", "--atol", "2.5"}, 0,
+       "changed.rst: 0 of 361 values differ\nsame.rst: 0 of 361 values differ\n", ""},
+      // A file that cannot be read is an error, and the others are still compared.
+      {{"diff", "base.rst", "changed.rst", "missing.rst", "same.rst"}, 2,
+       "changed.rst: 1 of 361 values differ\nsame.rst: 0 of 361 values differ\n",
+       "restart-tool: missing.rst: File not found\n"},
+      {{"diff", "missing.rst", "same.rst", "changed.rst"}, 2, "",
+       "restart-tool: missing.rst: File not found\n"},
+      {{"diff", "base.rst", "same.rst", "changed.rst", "--verbose"}, 1,
+       "same.rst: 0 of 361 values differ\n"
+       "row  name    a     b      b-a\n"
+       "  6  soilw6  1.25  -1.25  -2.5\n"
+       "changed.rst: 1 of 361 values differ\n",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    const ToolRun run = RunTool(c.arguments);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+  }
+}
+
+// Files longer than a chunk are read in chunks: the rows across a chunk's
+// end, and the alignment of a listing measured before it is written.
+TEST_F(ToolTest, LongFilesAreListedWhole) {
+  constexpr int kLong = 10000;
+  std::vector<double> values;
+  for (int k = 0; k < kLong; ++k) values.push_back(k);
+  Write("long.rst", FileOfValues(values));
+  values[5000] = -1;
+  values.push_back(7);
+  Write("longer.rst", FileOfValues(values));
+
+  const ToolRun csv = RunTool({"show", "long.rst", "--format", "csv"});
+  ASSERT_EQ(csv.status, 0);
+  EXPECT_EQ(std::count(csv.out.begin(), csv.out.end(), '\n'), kLong + 1);
+  for (const char* line : {"\n361,dz_zoneCAPIL_unsat,360\n", "\n4096,#4096,4095\n4097,#4097,4096\n"}) {
+    EXPECT_NE(csv.out.find(line), std::string::npos) << line;
+  }
+  EXPECT_TRUE(csv.out.ends_with("\n10000,#10000,9999\n"));
+
+  const ToolRun table = RunTool({"show", "long.rst"});
+  ASSERT_EQ(table.status, 0);
+  std::istringstream lines(table.out);
+  std::string line;
+  std::getline(lines, line);
+  const std::size_t value_column = line.find("value");
+  int count = 0;
+  while (std::getline(lines, line)) {
+    ++count;
+    ASSERT_EQ(line.find_last_of(' ') + 1, value_column) << line;
+  }
+  EXPECT_EQ(count, kLong);
+
+  const ToolRun diff = RunTool({"diff", "long.rst", "longer.rst"});
+  EXPECT_EQ(diff.status, 1);
+  EXPECT_EQ(diff.out,
+            "  row  name    a     b   b-a\n"
+            " 5001  #5001   5000  -1  -5001\n"
+            "10001  #10001  -     7   -\n"
+            "2 of 10001 values differ\n");
+  EXPECT_EQ(RunTool({"diff", "longer.rst", "longer.rst"}).out, "0 of 10001 values differ\n");
+}
+
+// A file too long for a restart file is refused before it is read: a sparse
+// gigabyte costs neither time nor memory. Only table and show, which read in
+// chunks, go through it.
+TEST_F(ToolTest, AHugeFileIsRefusedUnread) {
+  Write("run.rst", RecordFile());
+  Write("huge.rst", {});
+  fs::resize_file(Path("huge.rst"), std::uintmax_t{1} << 30);
+  WriteText("good.csv", RunTool({"export", "run.rst"}).out);
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"get", "huge.rst", "soilw1"},
+       "huge.rst: holds 134217728 values, more than the 4096 read whole"},
+      {{"set", "huge.rst", "soilw1=1"}, "huge.rst: holds 134217728 values; expected exactly 361"},
+      {{"export", "huge.rst"}, "huge.rst: holds 134217728 values; expected exactly 361"},
+      {{"import", "good.csv", "--output", "huge.rst"},
+       "huge.rst: holds 134217728 values; only a file of exactly 361 values is replaced"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    const ToolRun run = RunTool(c.arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "restart-tool: " + c.err + "\n");
+  }
+  EXPECT_EQ(fs::file_size(Path("huge.rst")), std::uintmax_t{1} << 30);
+  const ToolRun table = RunTool({"table", "huge.rst", "--names", "soilw1"});
+  EXPECT_EQ(table.status, 0);
+  EXPECT_EQ(table.out, "file,soilw1\nhuge.rst,0\n");
+
+  // A device of no size holds no values, however many it would give.
+  EXPECT_EQ(RunTool({"show", "/dev/zero", "--format", "csv"}).out, "row,name,value\n");
+  EXPECT_EQ(RunTool({"diff", "/dev/zero", "/dev/zero"}).out, "0 of 0 values differ\n");
+}
+
+// Each file is replaced all or nothing; one that fails is reported and the
+// others are still set.
+TEST_F(ToolTest, SetOverSeveralFiles) {
+  const Bytes record = RecordFile();
+  Bytes expected = record;
+  PutBits(expected, 0, 0x3FE0000000000000);   // soilw1 = 0.5
+  PutBits(expected, 10, 0x3FF0000000000000);  // snoww = 1
+  const auto reset = [&] {
+    for (const char* name : {"a.rst", "b.rst", "c.rst"}) Write(name, record);
+    Write("ro.rst", record);
+    restart::testing::MakeReadOnly(Path("ro.rst"));
+  };
+  reset();
+  ToolRun run = RunTool({"set", "a.rst", "ro.rst", "b.rst", "--assign", "soilw1=0.5", "c.rst",
+                         "--assign", "snoww=1"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "restart-tool: ro.rst: Access denied\n");
+  EXPECT_EQ(run.out, "");
+  for (const char* name : {"a.rst", "b.rst", "c.rst"}) EXPECT_EQ(Read(name), expected) << name;
+  EXPECT_EQ(Read("ro.rst"), record);
+  EXPECT_EQ(NamesIn(folder_), (std::set<std::string>{"a.rst", "b.rst", "c.rst", "ro.rst"}));
+
+  // With --assign every other argument is a file, even one that looks like
+  // an assignment.
+  fs::remove(Path("ro.rst"));
+  reset();
+  run = RunTool({"set", "a.rst", "soilw1=2", "--assign", "soilw1=0.5", "--assign", "snoww=1"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "restart-tool: soilw1=2: File not found\n");
+  EXPECT_EQ(Read("a.rst"), expected);
+
+  // Arguments that cannot run touch no file.
+  const std::string see = "; see restart-tool set --help\n";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string err;
+  };
+  const Case refused[] = {
+      {{"set", "a.rst", "b.rst", "--assign", "soilw1=1", "--output", "x.rst"},
+       "--output: only with a single FILE" + see},
+      {{"set", "a.rst", "b.rst", "--assign", "soilw1"},
+       "\"soilw1\" is not of the form NAME=VALUE" + see},
+      {{"set", "a.rst", "b.rst", "--assign", "soilw1=x"}, "value \"x\" of soilw1 is not a number\n"},
+      {{"set", "a.rst", "", "--assign", "soilw1=1"}, "FILE: empty file name" + see},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    reset();
+    const ToolRun refused_run = RunTool(c.arguments);
+    EXPECT_EQ(refused_run.status, 2);
+    EXPECT_EQ(refused_run.err, "restart-tool: " + c.err);
+    EXPECT_EQ(Read("a.rst"), record);
+    EXPECT_EQ(Read("b.rst"), record);
+    EXPECT_FALSE(fs::exists(Path("x.rst")));
+  }
+}
+
+// On a terminal the commands over many files draw a progress line, and clear
+// it before the failures are listed; in a file (every other test) there is
+// none.
+TEST_F(ToolTest, AProgressLineOnATerminalOnly) {
+  Write("a.rst", RecordFile());
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  if (terminal < 0) GTEST_SKIP() << "no pseudo-terminal here";
+  ASSERT_EQ(grantpt(terminal), 0);
+  ASSERT_EQ(unlockpt(terminal), 0);
+  const std::string device = ptsname(terminal);
+  const ToolRun run = RunTool({"table", "a.rst", "missing.rst", "a.rst", "--names", "soilw1"}, "", "",
+                              device);
+  EXPECT_EQ(run.status, 1);
+  std::string shown;
+  fcntl(terminal, F_SETFL, O_NONBLOCK);
+  char buffer[4096];
+  for (ssize_t got; (got = read(terminal, buffer, sizeof buffer)) > 0;) shown.append(buffer, got);
+  close(terminal);
+  const std::string last = "restart-tool: table 3 of 3 files";
+  const std::string cleared = "\r" + std::string(last.size(), ' ') + "\r";
+  EXPECT_TRUE(shown.starts_with("\rrestart-tool: table 0 of 3 files")) << shown;
+  EXPECT_NE(shown.find("\r" + last + cleared + "restart-tool: missing.rst: File not found\r\n"),
+            std::string::npos)
+      << shown;
+}
+
+// A field quoted in a message is cut: a 1 MB name in a CSV must not come
+// back whole on stderr.
+TEST_F(ToolTest, LongFieldsInMessagesAreCut) {
+  Write("run.rst", RecordFile());
+  const std::string huge(1 << 20, 'x');
+  std::string csv = RunTool({"export", "run.rst"}).out;
+  WriteText("huge.csv", csv.replace(csv.find("snoww"), 5, huge));
+  const std::vector<std::string> commands[] = {
+      {"import", "huge.csv", "--output", "new.rst"},
+      {"get", "run.rst", std::string(100000, 'y')},
+      {"set", "run.rst", "soilw1=" + std::string(100000, '1') + "x"},
+      {"table", "run.rst", "--names", std::string(100000, 'z') + "*"},
+      {"show", "folder/" + std::string(100000, 'p') + ".rst"},
+      {"show", "run.rst", "--format", std::string(100000, 'f')},
+      {"show", "run.rst", std::string(100000, 'e')},
+  };
+  for (const std::vector<std::string>& arguments : commands) {
+    SCOPED_TRACE(arguments[0]);
+    const ToolRun run = RunTool(arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_LT(run.err.size(), 200u) << run.err;
+    EXPECT_NE(run.err.find("..."), std::string::npos) << run.err;
+  }
+}
+
+// export --output replaces a CSV of its own form, or an empty file; any other
+// file (another restart file above all) only with --force.
+TEST_F(ToolTest, ExportReplacesOnlyItsOwnCsvWithoutForce) {
+  const Bytes record = RecordFile();
+  Write("run1.rst", record);
+  Write("run2.rst", FileOfValues(std::vector<double>(kValueCount, 1.0)));
+  const std::string csv = RunTool({"export", "run1.rst"}).out;
+  WriteText("notes.txt", "name;value\nmy notes\n");
+  WriteText("empty.csv", "");
+  WriteText("old.csv", "\xEF\xBB\xBFname,value\r\nsoilw1,7\r\n");
+
+  for (const char* target : {"run2.rst", "notes.txt"}) {
+    SCOPED_TRACE(target);
+    const Bytes before = Read(target);
+    const ToolRun run = RunTool({"export", "run1.rst", "--output", target});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, std::string("restart-tool: ") + target +
+                           ": not a CSV of this tool (header name,value), so not replaced; "
+                           "--force replaces it\n");
+    EXPECT_EQ(Read(target), before);
+    EXPECT_EQ(RunTool({"export", "run1.rst", "--output", target, "--force"}).status, 0);
+    EXPECT_EQ(ReadText(Path(target)), csv);
+  }
+  for (const char* target : {"empty.csv", "old.csv"}) {
+    SCOPED_TRACE(target);
+    EXPECT_EQ(RunTool({"export", "run1.rst", "--output", target}).status, 0);
+    EXPECT_EQ(ReadText(Path(target)), csv);
+  }
+  // Not even --force writes the CSV over the file being exported.
+  EXPECT_EQ(RunTool({"export", "run1.rst", "--output", "run1.rst", "--force"}).status, 2);
+  EXPECT_EQ(Read("run1.rst"), record);
 }
 
 }  // namespace

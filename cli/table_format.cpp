@@ -1,0 +1,136 @@
+#include "cli/table_format.h"
+
+#include "cli/csv.h"
+#include "cli/exact_text.h"
+#include "restart/ascii.h"
+#include "restart/record_layout.h"
+
+namespace restart::cli {
+namespace {
+
+constexpr std::string_view kPathColumn = "file";
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD
+
+// The length of the well-formed UTF-8 sequence at text[i], or 0.
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byte(i);
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the allowed range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;   // no overlong forms
+    if (lead == 0xED) high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;  // nothing past U+10FFFF
+  } else {
+    return 0;
+  }
+  if (i + length > text.size() || byte(i + 1) < low || byte(i + 1) > high) return 0;
+  for (std::size_t k = 2; k < length; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return 0;
+  }
+  return length;
+}
+
+void AppendJsonString(std::string& text, std::string_view field) {
+  text += '"';
+  for (std::size_t i = 0; i < field.size();) {
+    const char c = field[i];
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80) {
+      const std::size_t length = Utf8SequenceLength(field, i);
+      if (length == 0) {
+        text += kReplacementCharacter;
+        ++i;
+      } else {
+        text += field.substr(i, length);
+        i += length;
+      }
+      continue;
+    }
+    if (c == '"' || c == '\\') {
+      text += '\\';
+      text += c;
+    } else if (byte < 0x20 || byte == 0x7F) {
+      text += "\\u00";
+      text += kHexDigits[byte >> 4];
+      text += kHexDigits[byte & 0xF];
+    } else {
+      text += c;
+    }
+    ++i;
+  }
+  text += '"';
+}
+
+}  // namespace
+
+TableWriter::TableWriter(ShowFormat format, std::vector<int> columns)
+    : format_(format), columns_(std::move(columns)) {}
+
+void TableWriter::Begin(std::string& text) const {
+  if (format_ == ShowFormat::kJson) {
+    text += '[';
+    return;
+  }
+  const char delimiter = DelimiterOf(format_);
+  text += kPathColumn;
+  for (const int index : columns_) {
+    text += delimiter;
+    text += kVariableNames[index];
+  }
+  text += '\n';
+}
+
+std::string TableWriter::PathProblem(std::string_view path) const {
+  if (format_ == ShowFormat::kTsv && path.find_first_of("\t\r\n") != std::string_view::npos) {
+    return "a tab or line break in the path, which tsv cannot hold";
+  }
+  return {};
+}
+
+void TableWriter::AppendRow(std::string& text, std::string_view path,
+                            std::span<const double> values) {
+  switch (format_) {
+    case ShowFormat::kCsv:
+    case ShowFormat::kTsv: {
+      const char delimiter = DelimiterOf(format_);
+      if (format_ == ShowFormat::kCsv) {
+        AppendCsvField(text, path);
+      } else {
+        text += path;
+      }
+      for (const int index : columns_) {
+        text += delimiter;
+        AppendExactText(text, values[index]);
+      }
+      text += '\n';
+      break;
+    }
+    case ShowFormat::kJson:
+    case ShowFormat::kTable:  // not a table format
+      text += any_ ? "},\n  {\"" : "\n  {\"";
+      text += kPathColumn;
+      text += "\": ";
+      AppendJsonString(text, path);
+      for (const int index : columns_) {
+        text += ", \"";
+        text += kVariableNames[index];  // names hold nothing to escape
+        text += "\": ";
+        AppendJsonValue(text, values[index]);
+      }
+      break;
+  }
+  any_ = true;
+}
+
+void TableWriter::End(std::string& text) const {
+  if (format_ == ShowFormat::kJson) text += any_ ? "}\n]\n" : "]\n";
+}
+
+}  // namespace restart::cli
