@@ -4,13 +4,13 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "restart/binary64.h"
 #include "restart/number_format.h"
 #include "restart/value_text.h"
 
@@ -26,7 +26,7 @@ const std::vector<double>& Values(Mix mix) {
     std::vector<double> typical;
     std::mt19937_64 random(42);
     while (random_bits.size() < kValueCount) {
-      const double x = std::bit_cast<double>(random());
+      const double x = restart::binary64::FromBits(random());
       if (std::isfinite(x)) random_bits.push_back(x);
     }
     // Log-uniform between 1e-6 and 1e4, either sign.

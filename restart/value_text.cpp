@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "restart/binary64.h"
 #include "restart/failures.h"
 #include "restart/number_format.h"
 #include "restart/power_of_ten.h"
@@ -13,17 +14,14 @@ namespace {
 
 using detail::UInt128;
 
-// Fields of an IEEE 754 binary64 value.
-constexpr int kFractionBits = 52;
-constexpr std::uint64_t kHiddenBit = std::uint64_t{1} << kFractionBits;
-constexpr std::uint64_t kFractionMask = kHiddenBit - 1;
-constexpr int kExponentMask = 0x7FF;
-constexpr int kExponentBias = 1075;  // biased exponent of 1 is 1023, less 52 fraction bits
-constexpr int kDenormalExponent = 1 - kExponentBias;  // of the smallest subnormal, 2^-1074
-constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
-constexpr std::uint64_t kInfinityBits = std::uint64_t{kExponentMask} << kFractionBits;
-// The NaN that reading text gives: sign set, only the top fraction bit set.
-constexpr std::uint64_t kTextNanBits = kSignBit | kInfinityBits | (kHiddenBit >> 1);
+using binary64::kDenormalExponent;
+using binary64::kFractionBits;
+using binary64::kFractionMask;
+using binary64::kHiddenBit;
+using binary64::kInfinityBits;
+using binary64::kIntegerBias;
+using binary64::kMaxBiasedExponent;
+using binary64::kSignMask;
 
 constexpr std::uint64_t kPow10[] = {
     1ull,
@@ -214,10 +212,8 @@ struct ParsedNumber {
   double value = 0;
 };
 
-double FromBits(std::uint64_t bits) { return std::bit_cast<double>(bits); }
-
 double SignedZeroOrInfinity(bool negative, bool infinity) {
-  return FromBits((negative ? kSignBit : 0) | (infinity ? kInfinityBits : 0));
+  return binary64::FromBits((negative ? kSignMask : 0) | (infinity ? kInfinityBits : 0));
 }
 
 bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
@@ -259,7 +255,7 @@ double ScaleToBinary(std::uint64_t m, int k, bool negative) {
   }
 
   // To 53 bits, ties to even.
-  constexpr int kDropped = 64 - (kFractionBits + 1);
+  constexpr int kDropped = 64 - binary64::kSignificandBits;
   constexpr std::uint64_t kHalf = std::uint64_t{1} << (kDropped - 1);
   std::uint64_t mantissa = w >> kDropped;
   const std::uint64_t rest = w & ((kHalf << 1) - 1);
@@ -269,20 +265,20 @@ double ScaleToBinary(std::uint64_t m, int k, bool negative) {
     mantissa = kHiddenBit;
     ++exponent;
   }
-  const std::uint64_t sign = negative ? kSignBit : 0;
-  if (exponent + kExponentBias >= kExponentMask) return SignedZeroOrInfinity(negative, true);
+  const std::uint64_t sign = negative ? kSignMask : 0;
+  if (exponent + kIntegerBias >= kMaxBiasedExponent) return SignedZeroOrInfinity(negative, true);
   if (exponent >= kDenormalExponent) {
-    return FromBits(sign | (std::uint64_t(exponent + kExponentBias) << kFractionBits) |
+    return binary64::FromBits(sign | (std::uint64_t(exponent + kIntegerBias) << kFractionBits) |
                     (mantissa & kFractionMask));
   }
   // Below the smallest normal value: round again, to a multiple of 2^-1074.
   const int shift = kDenormalExponent - exponent;
-  if (shift > kFractionBits + 1) return SignedZeroOrInfinity(negative, false);
+  if (shift > binary64::kSignificandBits) return SignedZeroOrInfinity(negative, false);
   const std::uint64_t half = std::uint64_t{1} << (shift - 1);
   std::uint64_t units = mantissa >> shift;
   const std::uint64_t dropped = mantissa & ((half << 1) - 1);
   if (dropped > half || (dropped == half && (units & 1u) != 0)) ++units;
-  return FromBits(sign | units);  // a carry into 2^52 is the smallest normal
+  return binary64::FromBits(sign | units);  // a carry into 2^52 is the smallest normal
 }
 
 // Eight characters at a time, as one little-endian 64-bit word.
@@ -400,7 +396,7 @@ ParsedNumber ParseTrimmed(const char* p, const Reader& reader) {
   if (!IsDigit(*p) && *p != reader.point && *p != 'E' && *p != 'e') {
     const auto length = static_cast<std::size_t>(end - p);
     if (EqualsIgnoringCase(p, length, "inf")) return {true, SignedZeroOrInfinity(negative, true)};
-    if (EqualsIgnoringCase(p, length, "nan")) return {true, FromBits(kTextNanBits)};
+    if (EqualsIgnoringCase(p, length, "nan")) return {true, binary64::FromBits(kTextNanBits)};
     return {};
   }
 
@@ -547,11 +543,11 @@ ParsedNumber Parse(std::string_view text, const NumberFormatSettings& settings) 
 
 std::size_t FormatValueTo(double value, std::span<char, kMaxValueTextLength> buffer) noexcept {
   char* const out = buffer.data();
-  const auto bits = std::bit_cast<std::uint64_t>(value);
-  const bool negative = (bits & kSignBit) != 0;
-  const int biased = static_cast<int>((bits >> kFractionBits) & kExponentMask);
-  std::uint64_t fraction = bits & kFractionMask;
-  if (biased == kExponentMask) {
+  const std::uint64_t bits = binary64::BitsOf(value);
+  const bool negative = binary64::IsNegative(bits);
+  const int biased = binary64::BiasedExponent(bits);
+  std::uint64_t fraction = binary64::Fraction(bits);
+  if (biased == kMaxBiasedExponent) {
     if (fraction != 0) return CopyText(out, "Nan", 3);
     return CopyText(out, negative ? "-Inf" : "+Inf", 4);
   }
@@ -562,7 +558,7 @@ std::size_t FormatValueTo(double value, std::span<char, kMaxValueTextLength> buf
   int e;
   if (biased != 0) {
     f = (fraction | kHiddenBit) << (63 - kFractionBits);
-    e = biased - kExponentBias - (63 - kFractionBits);
+    e = biased - kIntegerBias - (63 - kFractionBits);
   } else {
     const int zeros = std::countl_zero(fraction);
     f = fraction << zeros;

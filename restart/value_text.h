@@ -6,15 +6,22 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "restart/binary64.h"
 
 namespace restart {
 
 // Longest text FormatValue gives: "-1.23456789012346E-308",
 // "-0.0000123456789012345".
 inline constexpr std::size_t kMaxValueTextLength = 22;
+
+// The NaN that every NaN text reads as: the default quiet NaN with the sign
+// bit set.
+inline constexpr std::uint64_t kTextNanBits = binary64::kSignMask | binary64::kDefaultNanBits;
 
 // Text of `value`, at most kMaxValueTextLength characters: "0.1", "1E15",
 // "1.5E-7", "0.333333333333333", "+Inf", "-Inf", "Nan" (any NaN), "0"

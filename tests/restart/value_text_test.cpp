@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -13,23 +12,22 @@
 #include <string>
 #include <vector>
 
+#include "restart/binary64.h"
 #include "restart/failures.h"
 #include "scoped_number_format.h"
 
 namespace restart {
 namespace {
 
-constexpr double kInfinity = std::numeric_limits<double>::infinity();
-// What every NaN text reads as: sign set, exponent all ones, top fraction bit.
-constexpr std::uint64_t kTextNan = 0xFFF8000000000000;
+using binary64::BitsOf;
+using binary64::FromBits;
 
-std::uint64_t Bits(double value) { return std::bit_cast<std::uint64_t>(value); }
-double FromBits(std::uint64_t bits) { return std::bit_cast<double>(bits); }
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 std::string Describe(double value) {
   char text[64];
   std::snprintf(text, sizeof text, "%a (bits %016llx)", value,
-                static_cast<unsigned long long>(Bits(value)));
+                static_cast<unsigned long long>(BitsOf(value)));
   return text;
 }
 
@@ -128,7 +126,7 @@ void ExpectParses(const ParseCase& c, std::string_view text) {
   }
   double value = 0;
   ASSERT_NO_THROW(value = ParseValue(text));
-  EXPECT_EQ(Bits(value), Bits(*c.value)) << "gave " << Describe(value) << ", expected "
+  EXPECT_EQ(BitsOf(value), BitsOf(*c.value)) << "gave " << Describe(value) << ", expected "
                                          << Describe(*c.value);
 }
 
@@ -169,9 +167,9 @@ const ParseCase kPointCommaCases[] = {
     {"Inf", kInfinity},
     {"+inf", kInfinity},
     {"-INF", -kInfinity},
-    {"nan", FromBits(kTextNan)},
-    {"-Nan", FromBits(kTextNan)},
-    {"+nAN", FromBits(kTextNan)},
+    {"nan", FromBits(kTextNanBits)},
+    {"-Nan", FromBits(kTextNanBits)},
+    {"+nAN", FromBits(kTextNanBits)},
     // Invalid.
     {"Infinity", std::nullopt},
     {"In", std::nullopt},
@@ -295,7 +293,7 @@ TEST(ParseValue, SignificandRoundingAndExponentCounting) {
   };
   for (const Pair& p : pairs) {
     SCOPED_TRACE(std::string(p.text) + " vs " + p.same_as);
-    EXPECT_EQ(Bits(ParseValue(p.text)), Bits(ParseValue(p.same_as)));
+    EXPECT_EQ(BitsOf(ParseValue(p.text)), BitsOf(ParseValue(p.same_as)));
   }
 }
 
@@ -325,7 +323,7 @@ TEST(ParseValue, HostileTextsFailCleanly) {
   }
   // A long exponent inside the limit saturates instead of overflowing.
   EXPECT_EQ(ParseValue("1e" + std::string(250, '9')), kInfinity);
-  EXPECT_EQ(Bits(ParseValue("-1e-" + std::string(250, '9'))), Bits(-0.0));
+  EXPECT_EQ(BitsOf(ParseValue("-1e-" + std::string(250, '9'))), BitsOf(-0.0));
 }
 
 // ---------------------------------------------------------------------------
@@ -333,7 +331,7 @@ TEST(ParseValue, HostileTextsFailCleanly) {
 
 // Units in the last place from `from` to `to`, both positive and finite.
 std::int64_t UlpsBetween(double from, double to) {
-  return static_cast<std::int64_t>(Bits(to)) - static_cast<std::int64_t>(Bits(from));
+  return static_cast<std::int64_t>(BitsOf(to)) - static_cast<std::int64_t>(BitsOf(from));
 }
 
 class RoundTrip : public ::testing::TestWithParam<char> {};
@@ -364,9 +362,9 @@ TEST_P(RoundTrip, LosesOnlyWhatFifteenDigitsCannotHold) {
   EXPECT_EQ(ParseValue(FormatValue(-kInfinity)), -kInfinity);
   EXPECT_EQ(ParseValue(FormatValue(0x1.fffffffffffffp+1023)), kInfinity);
   EXPECT_EQ(ParseValue(FormatValue(-0x1.fffffffffffffp+1023)), -kInfinity);
-  EXPECT_EQ(Bits(ParseValue(FormatValue(-0.0))), Bits(0.0));
+  EXPECT_EQ(BitsOf(ParseValue(FormatValue(-0.0))), BitsOf(0.0));
   for (std::uint64_t nan : {0x7FF8000000000000ull, 0x7FF0000000000001ull, 0xFFFFFFFFFFFFFFFFull}) {
-    EXPECT_EQ(Bits(ParseValue(FormatValue(FromBits(nan)))), kTextNan);
+    EXPECT_EQ(BitsOf(ParseValue(FormatValue(FromBits(nan)))), kTextNanBits);
   }
 }
 
