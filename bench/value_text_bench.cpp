@@ -8,6 +8,7 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "restart/binary64.h"
@@ -97,25 +98,31 @@ void BM_ToChars(benchmark::State& state) {
   SetUp(state);
 }
 
-void BM_ParseValue(benchmark::State& state) {
+// ParseValue and from_chars run through this one loop: the same texts in the
+// same order, each result kept the same way, so that only the call differs.
+template <class Read>
+void ReadEachText(benchmark::State& state, Read read) {
   const auto& texts = Texts(MixOf(state));
   restart::NumberFormat() = restart::NumberFormatSettings{'.', ','};
   for (auto _ : state) {
-    for (const std::string& text : texts) benchmark::DoNotOptimize(restart::ParseValue(text));
-  }
-  SetUp(state);
-}
-
-void BM_FromChars(benchmark::State& state) {
-  const auto& texts = Texts(MixOf(state));
-  for (auto _ : state) {
     for (const std::string& text : texts) {
-      double x = 0;
-      std::from_chars(text.data(), text.data() + text.size(), x);
+      const double x = read(std::string_view(text));
       benchmark::DoNotOptimize(x);
     }
   }
   SetUp(state);
+}
+
+void BM_ParseValue(benchmark::State& state) {
+  ReadEachText(state, [](std::string_view text) { return restart::ParseValue(text); });
+}
+
+void BM_FromChars(benchmark::State& state) {
+  ReadEachText(state, [](std::string_view text) {
+    double x = 0;
+    std::from_chars(text.data(), text.data() + text.size(), x);
+    return x;
+  });
 }
 
 void Mixes(benchmark::internal::Benchmark* b) {
