@@ -41,7 +41,13 @@ std::size_t FormatValueTo(double value, std::span<char, kMaxValueTextLength> buf
 // for any text that is not a number, the empty text and any text longer than
 // 255 characters after trimming included. Too large or too small magnitudes
 // give an infinity or a zero, never a failure. Any NaN text gives the NaN
-// with the sign bit set and only the top fraction bit set.
+// of kTextNanBits.
+// The value is not always the nearest double: the decimal is scaled to
+// binary with 64-bit arithmetic, which leaves the result within one unit in
+// the last place of the exact value (subnormals: of 2^-1074), not within
+// half a unit. "4.0E126" gives 4.0000000000000003E126, one unit above the
+// nearest double. The exact value is that of the first 19 significant
+// digits, rounded to nearest (ties to even) by any digits after them.
 double ParseValue(std::string_view text);
 
 }  // namespace restart
