@@ -4,13 +4,14 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "restart/binary64.h"
 #include "restart/number_format.h"
 #include "restart/value_text.h"
 
@@ -26,7 +27,7 @@ const std::vector<double>& Values(Mix mix) {
     std::vector<double> typical;
     std::mt19937_64 random(42);
     while (random_bits.size() < kValueCount) {
-      const double x = std::bit_cast<double>(random());
+      const double x = restart::binary64::FromBits(random());
       if (std::isfinite(x)) random_bits.push_back(x);
     }
     // Log-uniform between 1e-6 and 1e4, either sign.
@@ -97,25 +98,31 @@ void BM_ToChars(benchmark::State& state) {
   SetUp(state);
 }
 
-void BM_ParseValue(benchmark::State& state) {
+// ParseValue and from_chars run through this one loop: the same texts in the
+// same order, each result kept the same way, so that only the call differs.
+template <class Read>
+void ReadEachText(benchmark::State& state, Read read) {
   const auto& texts = Texts(MixOf(state));
   restart::NumberFormat() = restart::NumberFormatSettings{'.', ','};
   for (auto _ : state) {
-    for (const std::string& text : texts) benchmark::DoNotOptimize(restart::ParseValue(text));
-  }
-  SetUp(state);
-}
-
-void BM_FromChars(benchmark::State& state) {
-  const auto& texts = Texts(MixOf(state));
-  for (auto _ : state) {
     for (const std::string& text : texts) {
-      double x = 0;
-      std::from_chars(text.data(), text.data() + text.size(), x);
+      const double x = read(std::string_view(text));
       benchmark::DoNotOptimize(x);
     }
   }
   SetUp(state);
+}
+
+void BM_ParseValue(benchmark::State& state) {
+  ReadEachText(state, [](std::string_view text) { return restart::ParseValue(text); });
+}
+
+void BM_FromChars(benchmark::State& state) {
+  ReadEachText(state, [](std::string_view text) {
+    double x = 0;
+    std::from_chars(text.data(), text.data() + text.size(), x);
+    return x;
+  });
 }
 
 void Mixes(benchmark::internal::Benchmark* b) {

@@ -1,7 +1,6 @@
 #include "cli/exact_text.h"
 
 #include <array>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -31,16 +30,11 @@ std::optional<double> ParseNanPattern(std::string_view text) noexcept {
     if (digit < 0) return std::nullopt;
     bits = bits << 4 | static_cast<std::uint64_t>(digit);
   }
-  const double value = ValueOfBits(bits);
-  if (!std::isnan(value)) return std::nullopt;
-  return value;
+  if (!binary64::IsNan(bits)) return std::nullopt;
+  return FromBits(bits);
 }
 
 }  // namespace
-
-std::uint64_t BitsOf(double value) noexcept { return std::bit_cast<std::uint64_t>(value); }
-
-double ValueOfBits(std::uint64_t bits) noexcept { return std::bit_cast<double>(bits); }
 
 std::string BitsText(double value) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -79,7 +73,7 @@ void AppendExactText(std::string& text, double value) {
 ParsedValue ParseExactText(std::string_view text) noexcept {
   if (text == "inf") return {HUGE_VAL, std::nullopt};
   if (text == "-inf") return {-HUGE_VAL, std::nullopt};
-  if (text == "nan") return {ValueOfBits(kDefaultNanBits), std::nullopt};
+  if (text == "nan") return {FromBits(kDefaultNanBits), std::nullopt};
   if (const auto nan = ParseNanPattern(text)) return {*nan, std::nullopt};
 
   // Only digits, '.', '-' may start a decimal; this keeps from_chars' own

@@ -15,13 +15,14 @@
 #include <string>
 #include <string_view>
 
+#include "restart/binary64.h"
+
 namespace restart::cli {
 
-// The bit pattern of the default quiet NaN, written as plain "nan".
-inline constexpr std::uint64_t kDefaultNanBits = 0x7FF8000000000000;
-
-std::uint64_t BitsOf(double value) noexcept;
-double ValueOfBits(std::uint64_t bits) noexcept;
+// The default quiet NaN is the one written as plain "nan".
+using binary64::BitsOf;
+using binary64::FromBits;
+using binary64::kDefaultNanBits;
 
 // The exact text of `value` (see above). Never fails.
 std::string ExactText(double value);

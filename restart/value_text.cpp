@@ -1,9 +1,11 @@
 #include "restart/value_text.h"
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
+#include "restart/binary64.h"
 #include "restart/failures.h"
 #include "restart/number_format.h"
 #include "restart/power_of_ten.h"
@@ -13,17 +15,14 @@ namespace {
 
 using detail::UInt128;
 
-// Fields of an IEEE 754 binary64 value.
-constexpr int kFractionBits = 52;
-constexpr std::uint64_t kHiddenBit = std::uint64_t{1} << kFractionBits;
-constexpr std::uint64_t kFractionMask = kHiddenBit - 1;
-constexpr int kExponentMask = 0x7FF;
-constexpr int kExponentBias = 1075;  // biased exponent of 1 is 1023, less 52 fraction bits
-constexpr int kDenormalExponent = 1 - kExponentBias;  // of the smallest subnormal, 2^-1074
-constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
-constexpr std::uint64_t kInfinityBits = std::uint64_t{kExponentMask} << kFractionBits;
-// The NaN that reading text gives: sign set, only the top fraction bit set.
-constexpr std::uint64_t kTextNanBits = kSignBit | kInfinityBits | (kHiddenBit >> 1);
+using binary64::kDenormalExponent;
+using binary64::kFractionBits;
+using binary64::kFractionMask;
+using binary64::kHiddenBit;
+using binary64::kInfinityBits;
+using binary64::kIntegerBias;
+using binary64::kMaxBiasedExponent;
+using binary64::kSignMask;
 
 constexpr std::uint64_t kPow10[] = {
     1ull,
@@ -214,15 +213,13 @@ struct ParsedNumber {
   double value = 0;
 };
 
-double FromBits(std::uint64_t bits) { return std::bit_cast<double>(bits); }
-
 double SignedZeroOrInfinity(bool negative, bool infinity) {
-  return FromBits((negative ? kSignBit : 0) | (infinity ? kInfinityBits : 0));
+  return binary64::FromBits((negative ? kSignMask : 0) | (infinity ? kInfinityBits : 0));
 }
 
-bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+constexpr bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
+constexpr char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
 
 bool EqualsIgnoringCase(const char* text, std::size_t length, const char* lower_word) {
   for (std::size_t i = 0; i < length; ++i) {
@@ -240,8 +237,9 @@ constexpr int kExponentInfinity = 1000;
 // At most this many significant digits go into M.
 constexpr int kSignificandDigits = 19;
 
-// M * 10^k, with M != 0, as the nearest binary64 value by the 64-bit scaling.
-double ScaleToBinary(std::uint64_t m, int k, bool negative) {
+// M * 10^k, with M != 0, by the 64-bit scaling: within one unit in the last
+// place of the exact value, though not always the nearest binary64 value.
+[[gnu::always_inline]] inline double ScaleToBinary(std::uint64_t m, int k, bool negative) {
   // Beyond the scales (and, below, their fine steps) lie only infinities and zeros.
   if (k > detail::kHighestPower) return SignedZeroOrInfinity(negative, true);
   if (k < detail::kLowestPower) return SignedZeroOrInfinity(negative, false);
@@ -258,31 +256,31 @@ double ScaleToBinary(std::uint64_t m, int k, bool negative) {
     w_exponent -= normalize;
   }
 
-  // To 53 bits, ties to even.
-  constexpr int kDropped = 64 - (kFractionBits + 1);
-  constexpr std::uint64_t kHalf = std::uint64_t{1} << (kDropped - 1);
-  std::uint64_t mantissa = w >> kDropped;
-  const std::uint64_t rest = w & ((kHalf << 1) - 1);
-  mantissa += static_cast<std::uint64_t>(rest > kHalf) | (static_cast<std::uint64_t>(rest == kHalf) & mantissa);
-  int exponent = w_exponent + kDropped;  // value = mantissa * 2^exponent
-  if (mantissa == (kHiddenBit << 1)) {
-    mantissa = kHiddenBit;
-    ++exponent;
-  }
-  const std::uint64_t sign = negative ? kSignBit : 0;
-  if (exponent + kExponentBias >= kExponentMask) return SignedZeroOrInfinity(negative, true);
+  // To 53 bits, ties to even: adding just under half, plus the last kept
+  // bit, carries into that bit exactly when the rounding goes up. A carry
+  // out of the top gives 2^53, kept as it is: added to the exponent field
+  // below, it raises the exponent by one.
+  constexpr int kDropped = 64 - binary64::kSignificandBits;
+  constexpr std::uint64_t kJustUnderHalf = (std::uint64_t{1} << (kDropped - 1)) - 1;
+  const std::uint64_t rounded = w + (kJustUnderHalf + ((w >> kDropped) & 1));
+  const std::uint64_t mantissa =
+      (rounded >> kDropped) | (std::uint64_t{rounded < w} << (64 - kDropped));
+  const int exponent = w_exponent + kDropped;  // value = mantissa * 2^exponent
+  const std::uint64_t sign = negative ? kSignMask : 0;
+  if (exponent + kIntegerBias >= kMaxBiasedExponent) return SignedZeroOrInfinity(negative, true);
   if (exponent >= kDenormalExponent) {
-    return FromBits(sign | (std::uint64_t(exponent + kExponentBias) << kFractionBits) |
-                    (mantissa & kFractionMask));
+    // The hidden bit of the mantissa adds the last one to the biased exponent.
+    const auto field = static_cast<std::uint64_t>(exponent - kDenormalExponent) << kFractionBits;
+    return binary64::FromBits(sign | (field + mantissa));
   }
   // Below the smallest normal value: round again, to a multiple of 2^-1074.
   const int shift = kDenormalExponent - exponent;
-  if (shift > kFractionBits + 1) return SignedZeroOrInfinity(negative, false);
+  if (shift > binary64::kSignificandBits) return SignedZeroOrInfinity(negative, false);
   const std::uint64_t half = std::uint64_t{1} << (shift - 1);
   std::uint64_t units = mantissa >> shift;
   const std::uint64_t dropped = mantissa & ((half << 1) - 1);
   if (dropped > half || (dropped == half && (units & 1u) != 0)) ++units;
-  return FromBits(sign | units);  // a carry into 2^52 is the smallest normal
+  return binary64::FromBits(sign | units);  // a carry into 2^52 is the smallest normal
 }
 
 // Eight characters at a time, as one little-endian 64-bit word.
@@ -311,38 +309,46 @@ struct Reader {
   char At(const char* p) const { return p < end ? *p : '\0'; }
 };
 
-// How many of the word's characters, from the first, are digits (0 to 8).
-int LeadingDigitCount(std::uint64_t word) {
-  constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0;
-  constexpr std::uint64_t kZeros = 0x3030303030303030;
-  // Non-zero bytes mark characters outside '0'..'9'; a carry out of one
-  // only disturbs the bytes after it.
-  const std::uint64_t other =
-      ((word & kHigh) ^ kZeros) | (((word + 0x0606060606060606) & kHigh) ^ kZeros);
+// Eight characters, each less '0': digits become their values 0 to 9, one
+// a byte. The helpers below read such words; a character that is no digit
+// turns into a byte of 10 or more, and the borrow it may cause only
+// disturbs the bytes after it, which they never trust.
+constexpr std::uint64_t kZeroChars = 0x3030303030303030;
+
+std::uint64_t DigitValues(std::uint64_t word) { return word - kZeroChars; }
+
+// How many of the characters, from the first, are digits (0 to 8).
+int LeadingDigitCount(std::uint64_t values) {
+  // A byte of 10 or more reaches its top bit once 0x76 is added; a wrapped one has it set.
+  const std::uint64_t other = (values | (values + 0x7676767676767676)) & 0x8080808080808080;
   return other == 0 ? 8 : std::countr_zero(other) / 8;
 }
 
-// The value of eight digit characters, the first the most significant.
-std::uint64_t EightDigitsValue(std::uint64_t word) {
+// How many of the characters, from the first, are '0'; at most 7, which
+// is never more than there are.
+int LeadingZeroCount(std::uint64_t values) {
+  return std::countr_zero(values | (std::uint64_t{1} << 63)) / 8;
+}
+
+// The value of eight digits, the first the most significant.
+std::uint64_t EightDigitsValue(std::uint64_t values) {
   constexpr std::uint64_t kMask = 0x000000FF000000FF;
   constexpr std::uint64_t kMul1 = 100 + (1000000ull << 32);
   constexpr std::uint64_t kMul2 = 1 + (10000ull << 32);
-  word -= 0x3030303030303030;
-  word = (word * 10) + (word >> 8);  // pairs of digits in every other byte
-  return (((word & kMask) * kMul1) + (((word >> 16) & kMask) * kMul2)) >> 32;
+  values = (values * 10) + (values >> 8);  // pairs of digits in every other byte
+  return (((values & kMask) * kMul1) + (((values >> 16) & kMask) * kMul2)) >> 32;
 }
 
-// The value of the first `count` (1 to 7) digits of a word: they move to
-// its end behind leading '0's.
-std::uint64_t FirstDigitsValue(std::uint64_t word, int count) {
-  const int shift = 8 * (8 - count);
-  return EightDigitsValue((word << shift) | (0x3030303030303030 >> (64 - shift)));
+// The value of the first `count` (0 to 7) digits: they move to the top,
+// behind zero bytes. (Two shifts, as one of 64 bits is undefined.)
+std::uint64_t FirstDigitsValue(std::uint64_t values, int count) {
+  return EightDigitsValue((values << (63 - 8 * count)) << 1);
 }
 
 // Past the '0' characters at p.
 const char* SkipZeros(const Reader& reader, const char* p) {
   for (;;) {
-    const std::uint64_t other = reader.Word(p) ^ 0x3030303030303030;
+    const std::uint64_t other = reader.Word(p) ^ kZeroChars;
     if (other != 0) return p + std::countr_zero(other) / 8;
     p += 8;
   }
@@ -352,7 +358,7 @@ const char* SkipZeros(const Reader& reader, const char* p) {
 int DigitRunLength(const Reader& reader, const char* p) {
   int length = 0;
   for (;;) {
-    const int count = LeadingDigitCount(reader.Word(p + length));
+    const int count = LeadingDigitCount(DigitValues(reader.Word(p + length)));
     length += count;
     if (count < 8) return length;
   }
@@ -364,17 +370,17 @@ int DigitRunLength(const Reader& reader, const char* p) {
                                                std::uint64_t& m, int& room) {
   int length = 0;
   for (;;) {
-    const std::uint64_t word = reader.Word(p + length);
-    const int count = LeadingDigitCount(word);
+    const std::uint64_t values = DigitValues(reader.Word(p + length));
+    const int count = LeadingDigitCount(values);
     if (count == 8 && room >= 8) {
-      m = m * 100000000 + EightDigitsValue(word);
+      m = m * 100000000 + EightDigitsValue(values);
       room -= 8;
       length += 8;
       continue;
     }
     const int take = count < room ? count : room;
     if (take > 0) {
-      m = m * kPow10[take] + FirstDigitsValue(word, take);
+      m = m * kPow10[take] + FirstDigitsValue(values, take);
       room -= take;
     }
     length += count;
@@ -400,7 +406,7 @@ ParsedNumber ParseTrimmed(const char* p, const Reader& reader) {
   if (!IsDigit(*p) && *p != reader.point && *p != 'E' && *p != 'e') {
     const auto length = static_cast<std::size_t>(end - p);
     if (EqualsIgnoringCase(p, length, "inf")) return {true, SignedZeroOrInfinity(negative, true)};
-    if (EqualsIgnoringCase(p, length, "nan")) return {true, FromBits(kTextNanBits)};
+    if (EqualsIgnoringCase(p, length, "nan")) return {true, binary64::FromBits(kTextNanBits)};
     return {};
   }
 
@@ -500,14 +506,34 @@ bool Contains(std::string_view text, char c) {
   return HasZeroByte(LoadEight(p + n - 8) ^ pattern);
 }
 
-// A decimal separator that can be read in place as the point: one that no
-// other rule of the syntax or the trimming gives a meaning to. Others (a
-// blank, a sign, a digit, a letter) are replaced by '.' in a copy first.
-bool ReadsInPlace(char decimal) {
-  const auto c = static_cast<unsigned char>(decimal);
-  return c > ' ' && c < 0x7F && c != '+' && c != '-' && !IsDigit(decimal) &&
-         !(Lower(decimal) >= 'a' && Lower(decimal) <= 'z');
+// Classes of the separator characters, looked up once a text.
+enum SeparatorClass : unsigned char {
+  // A decimal separator that can be read in place as the point: one that no
+  // other rule of the syntax or the trimming gives a meaning to. Others (a
+  // blank, a sign, a digit, a letter) are replaced by '.' in a copy first.
+  kReadsInPlace = 1,
+  // A character that the one-pass reader accepts outside the point.
+  kNumberSyntax = 2,
+};
+
+constexpr auto kSeparatorClasses = [] {
+  std::array<unsigned char, 256> classes{};
+  for (int c = 0; c < 256; ++c) {
+    const char ch = static_cast<char>(c);
+    const bool letter = Lower(ch) >= 'a' && Lower(ch) <= 'z';
+    if (c > ' ' && c < 0x7F && ch != '+' && ch != '-' && !IsDigit(ch) && !letter) {
+      classes[c] |= kReadsInPlace;
+    }
+    if (IsDigit(ch) || ch == '+' || ch == '-' || Lower(ch) == 'e') classes[c] |= kNumberSyntax;
+  }
+  return classes;
+}();
+
+bool HasClass(char c, SeparatorClass of) {
+  return (kSeparatorClasses[static_cast<unsigned char>(c)] & of) != 0;
 }
+
+bool ReadsInPlace(char decimal) { return HasClass(decimal, kReadsInPlace); }
 
 ParsedNumber Parse(std::string_view text, const NumberFormatSettings& settings) {
   const char decimal = settings.decimal_separator;
@@ -543,15 +569,211 @@ ParsedNumber Parse(std::string_view text, const NumberFormatSettings& settings) 
   return ParseTrimmed(copy + kRoom, Reader{copy + kRoom + length, '.'});
 }
 
+// ---------------------------------------------------------------------------
+// The common shape in one pass
+
+// The words of a text of at least eight characters, loaded in place: near
+// the end, the last eight characters shifted down, so that nothing past the
+// text is read.
+struct LongTextWords {
+  const char* data;
+  std::size_t size;
+
+  // The eight characters from `at` (at most `size`), zero bytes past the end.
+  std::uint64_t Word(std::size_t at) const {
+    if (at + 8 <= size) return LoadEight(data + at);
+    const unsigned half_shift = 4 * static_cast<unsigned>(at + 8 - size);  // up to 32
+    return (LoadEight(data + size - 8) >> half_shift) >> half_shift;
+  }
+};
+
+// A text of one to seven characters, held in one word with zero bytes after
+// it.
+struct ShortTextWords {
+  std::uint64_t text;
+
+  ShortTextWords(const char* p, std::size_t size) {
+    if (size >= 4) {
+      // Two overlapping loads cover 4 to 7 characters.
+      std::uint32_t low;
+      std::uint32_t high;
+      std::memcpy(&low, p, 4);
+      std::memcpy(&high, p + size - 4, 4);
+      text = low | (std::uint64_t{high} << (8 * (size - 4)));
+    } else {
+      const auto byte = [p](std::size_t i) {
+        return std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+      };
+      text = byte(0) | byte(size / 2) | byte(size - 1);
+    }
+  }
+  std::uint64_t Word(std::size_t at) const { return text >> (8 * at); }  // at < 8
+};
+
+// Reads the digit run at `at` into m (m times ten to the run's length, plus
+// the run) and returns its length; `next` becomes the character after the
+// run, 0 at the end of the text. m wraps if the digits do not fit.
+template <class Words>
+[[gnu::always_inline]] inline std::size_t ReadDigits(const Words& words, std::size_t at, std::uint64_t& m,
+                                                     unsigned& next) {
+  std::size_t length = 0;
+  for (;;) {
+    const std::uint64_t word = words.Word(at + length);
+    const std::uint64_t values = DigitValues(word);
+    const int count = LeadingDigitCount(values);
+    if (count < 8) {
+      m = m * kPow10[count] + FirstDigitsValue(values, count);
+      next = static_cast<unsigned>(word >> (8 * count)) & 0xFF;
+      return length + static_cast<std::size_t>(count);
+    }
+    m = m * 100000000 + EightDigitsValue(values);
+    length += 8;
+  }
+}
+
+// Written exponents of up to this many digits are read in one pass.
+constexpr int kOnePassExponentDigits = 4;
+
+// Reads what a cell nearly always holds, in one pass and without a copy: an
+// optional sign, at most 19 digits (zeros that lead the fraction of a value
+// below 1 not counted) with an optional point among them, and an optional
+// exponent of at most 4 digits. Such a text needs no rounding of M, and
+// each digit after the point lowers the exponent by one. Gives true and the
+// value, or false for any other text, which may still be valid.
+template <class Words>
+[[gnu::always_inline]] inline bool ReadCommonShape(const Words& words, std::size_t size, char point,
+                                                   double& value) {
+  const auto first = static_cast<char>(words.Word(0));
+  const bool negative = first == '-';
+  std::size_t at = (negative || first == '+') ? 1 : 0;
+  if (at == size) return false;
+
+  std::uint64_t m = 0;
+  unsigned next = 0;
+  // Digits read into m, an upper bound on the significant ones (leading
+  // zeros before the point may be counted too).
+  int significant = 0;
+  // Digits after the point, zeros skipped right after it included: each
+  // lowers the exponent by one.
+  int fraction = 0;
+  bool fraction_goes_on = false;
+  const std::uint64_t head = words.Word(at);
+  const std::uint64_t head_values = DigitValues(head);
+  const unsigned char point_char = static_cast<unsigned char>(point);
+  if ((head_values & 0xFF) < 10 && ((head >> 8) & 0xFF) == point_char) {
+    // One digit and the point, as in every scientific text. Zeros right
+    // after the point are skipped while no non-zero digit came before them
+    // (without a branch: values below 1 and above it are both common).
+    m = head_values & 0xFF;
+    significant = static_cast<int>(m != 0);
+    at += 2;
+    fraction = LeadingZeroCount(DigitValues(words.Word(at))) & -static_cast<int>(m == 0);
+    at += static_cast<std::size_t>(fraction);
+    fraction_goes_on = true;
+  } else if (const int whole = LeadingDigitCount(head_values);
+             whole < 8 && ((head >> (8 * whole)) & 0xFF) == point_char) {
+    // The point inside the first word: the digits on both sides of it
+    // joined into one word, the point left out.
+    const std::uint64_t before = (std::uint64_t{1} << (8 * whole)) - 1;
+    const std::uint64_t joined = (head & before) | (words.Word(at + 1) & ~before);
+    const std::uint64_t values = DigitValues(joined);
+    const int count = LeadingDigitCount(values);
+    if (count < 8) {
+      m = FirstDigitsValue(values, count);
+      next = static_cast<unsigned>(joined >> (8 * count)) & 0xFF;
+    } else {
+      m = EightDigitsValue(values);
+      fraction_goes_on = true;
+    }
+    significant = count;
+    fraction = count - whole;
+    at += static_cast<std::size_t>(count) + 1;
+  } else {
+    // A long digit run, or no point.
+    const std::size_t digits = ReadDigits(words, at, m, next);
+    significant = static_cast<int>(digits) - LeadingZeroCount(head_values);
+    at += digits;
+    if (significant > kSignificandDigits) return false;  // m may have wrapped
+    fraction_goes_on = next == point_char;
+    at += fraction_goes_on ? 1 : 0;
+  }
+  if (fraction_goes_on) {
+    const std::size_t digits = ReadDigits(words, at, m, next);
+    at += digits;
+    fraction += static_cast<int>(digits);
+    significant += static_cast<int>(digits);
+  }
+  if (significant > kSignificandDigits) return false;
+  int written = 0;
+  if ((next | 0x20) == 'e') {
+    ++at;
+    if (at == size) return false;
+    std::uint64_t word = words.Word(at);
+    const auto sign = static_cast<char>(word);
+    const bool below = sign == '-';
+    // Without a branch: exponents of either sign are common.
+    const unsigned signed_exponent = (below || sign == '+') ? 1 : 0;
+    at += signed_exponent;
+    word >>= 8 * signed_exponent;
+    const std::uint64_t values = DigitValues(word);
+    const int count = LeadingDigitCount(values);
+    if (count > kOnePassExponentDigits) return false;
+    written = static_cast<int>(FirstDigitsValue(values, count));
+    if (below) written = -written;
+    at += static_cast<std::size_t>(count);
+  }
+  if (at != size) return false;
+
+  if (m == 0) {
+    value = SignedZeroOrInfinity(negative, false);
+  } else {
+    value = ScaleToBinary(m, written - fraction, negative);
+  }
+  return true;
+}
+
+// Whether a text that ReadCommonShape accepts needs no screening under these
+// separators: the decimal separator reads in place, and the thousands
+// separator is the same one, or a character ReadCommonShape never accepts
+// (a text holding it fails there, and the full reader rejects it).
+bool ScreeningImplied(const NumberFormatSettings& settings) {
+  const char decimal = settings.decimal_separator;
+  const char thousands = settings.thousands_separator;
+  return ReadsInPlace(decimal) && (thousands == decimal || !HasClass(thousands, kNumberSyntax));
+}
+
+// The common shape, when the text has no blank at either end and the
+// separators allow it; false leaves the text to the full reader.
+[[gnu::always_inline]] inline bool ReadOnePass(std::string_view text, const NumberFormatSettings& settings,
+                                               double& value) {
+  const std::size_t size = text.size();
+  if (size == 0 || size > kMaxParsedLength || IsTrimmed(text.front()) || IsTrimmed(text.back()) ||
+      !ScreeningImplied(settings)) {
+    return false;
+  }
+  const char point = settings.decimal_separator;
+  if (size >= 8) return ReadCommonShape(LongTextWords{text.data(), size}, size, point, value);
+  return ReadCommonShape(ShortTextWords(text.data(), size), size, point, value);
+}
+
+[[noreturn, gnu::noinline, gnu::cold]] void ThrowInvalidFloat(std::string_view text) {
+  std::string message;
+  message.reserve(text.size() + 24);
+  message += '"';
+  message += text;
+  message += "\" is an invalid float";
+  throw EConvertError(std::move(message));
+}
+
 }  // namespace
 
 std::size_t FormatValueTo(double value, std::span<char, kMaxValueTextLength> buffer) noexcept {
   char* const out = buffer.data();
-  const auto bits = std::bit_cast<std::uint64_t>(value);
-  const bool negative = (bits & kSignBit) != 0;
-  const int biased = static_cast<int>((bits >> kFractionBits) & kExponentMask);
-  std::uint64_t fraction = bits & kFractionMask;
-  if (biased == kExponentMask) {
+  const std::uint64_t bits = binary64::BitsOf(value);
+  const bool negative = binary64::IsNegative(bits);
+  const int biased = binary64::BiasedExponent(bits);
+  std::uint64_t fraction = binary64::Fraction(bits);
+  if (biased == kMaxBiasedExponent) {
     if (fraction != 0) return CopyText(out, "Nan", 3);
     return CopyText(out, negative ? "-Inf" : "+Inf", 4);
   }
@@ -562,7 +784,7 @@ std::size_t FormatValueTo(double value, std::span<char, kMaxValueTextLength> buf
   int e;
   if (biased != 0) {
     f = (fraction | kHiddenBit) << (63 - kFractionBits);
-    e = biased - kExponentBias - (63 - kFractionBits);
+    e = biased - kIntegerBias - (63 - kFractionBits);
   } else {
     const int zeros = std::countl_zero(fraction);
     f = fraction << zeros;
@@ -611,15 +833,11 @@ std::string FormatValue(double value) {
 }
 
 double ParseValue(std::string_view text) {
-  const ParsedNumber parsed = Parse(text, NumberFormat());
-  if (!parsed.valid) {
-    std::string message;
-    message.reserve(text.size() + 24);
-    message += '"';
-    message += text;
-    message += "\" is an invalid float";
-    throw EConvertError(std::move(message));
-  }
+  const NumberFormatSettings& settings = NumberFormat();
+  double value;
+  if (ReadOnePass(text, settings, value)) return value;
+  const ParsedNumber parsed = Parse(text, settings);
+  if (!parsed.valid) ThrowInvalidFloat(text);
   return parsed.value;
 }
 

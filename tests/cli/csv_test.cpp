@@ -31,7 +31,7 @@ void ExpectRecordValues(const std::vector<double>& values) {
 TEST(Csv, WrittenFormRoundTrips) {
   std::vector<double> values(kValueCount);
   for (int k = 0; k < kValueCount; ++k) values[k] = k + 0.5;
-  values[1] = ValueOfBits(0xFFF4000000000001);
+  values[1] = FromBits(0xFFF4000000000001);
   const std::string text = RestartCsv(values);
   EXPECT_TRUE(text.starts_with("name,value\nsoilw1,0.5\nsoilw2,nan(0xFFF4000000000001)\n"));
   EXPECT_TRUE(text.ends_with("\ndz_zoneCAPIL_unsat,360.5\n"));

@@ -14,8 +14,8 @@ namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 TEST(Diff, ValuesMatch) {
-  const double nan = ValueOfBits(kDefaultNanBits);
-  const double payload_nan = ValueOfBits(0x7FF4000000000001);
+  const double nan = FromBits(kDefaultNanBits);
+  const double payload_nan = FromBits(0x7FF4000000000001);
   const std::optional<Tolerance> bitwise;
   const std::optional<Tolerance> loose = Tolerance{1e-9, 1e-12};
   struct Case {

@@ -7,6 +7,8 @@
 #include <limits>
 #include <random>
 
+#include "restart/binary64.h"
+
 namespace restart::cli {
 namespace {
 
@@ -38,7 +40,7 @@ TEST(ExactText, TextsReadBackToTheSameBits) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     SCOPED_TRACE(c.why);
-    EXPECT_EQ(ExactText(ValueOfBits(c.bits)), c.text);
+    EXPECT_EQ(ExactText(FromBits(c.bits)), c.text);
     const ParsedValue parsed = ParseExactText(c.text);
     ASSERT_FALSE(parsed.problem);
     EXPECT_EQ(BitsOf(parsed.value), c.bits) << std::hex << BitsOf(parsed.value);
@@ -48,7 +50,7 @@ TEST(ExactText, TextsReadBackToTheSameBits) {
 TEST(ExactText, BitsTextHasAllSixteenDigits) {
   EXPECT_EQ(BitsText(1.0), "3FF0000000000000");
   EXPECT_EQ(BitsText(0.0), "0000000000000000");
-  EXPECT_EQ(BitsText(ValueOfBits(0xFFF8000000000000)), "FFF8000000000000");
+  EXPECT_EQ(BitsText(FromBits(0xFFF8000000000000)), "FFF8000000000000");
 }
 
 // Decimals beyond the shortest form are rounded to the nearest double.
@@ -117,9 +119,9 @@ TEST(ExactText, RandomPatternsRoundTrip) {
   std::mt19937_64 random(20261216);
   for (int i = 0; i < 50000; ++i) {
     std::uint64_t bits = random();
-    if (i % 4 == 1) bits |= 0x7FF0000000000000;   // infinities and NaNs
-    if (i % 4 == 2) bits &= 0x800FFFFFFFFFFFFF;   // zeros and subnormals
-    const std::string text = ExactText(ValueOfBits(bits));
+    if (i % 4 == 1) bits |= binary64::kExponentMask;                             // infinities and NaNs
+    if (i % 4 == 2) bits &= binary64::kSignMask | binary64::kFractionMask;  // zeros and subnormals
+    const std::string text = ExactText(FromBits(bits));
     const ParsedValue parsed = ParseExactText(text);
     ASSERT_FALSE(parsed.problem) << text;
     ASSERT_EQ(BitsOf(parsed.value), bits) << text;

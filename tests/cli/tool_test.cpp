@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "restart/binary64.h"
 #include "restart/record_layout.h"
 #include "tests/restart/file_test_support.h"
 
@@ -270,9 +271,9 @@ TEST_F(ToolTest, ExportImportRoundTripIsByteIdentical) {
     for (int k = 0; k < kValueCount; ++k) {
       std::uint64_t pattern = random();
       switch (k % 4) {
-        case 1: pattern |= 0x7FF0000000000000; break;  // NaNs and infinities
-        case 2: pattern &= 0x800FFFFFFFFFFFFF; break;  // subnormals and zeros
-        case 3: pattern &= (random() & 1) ? 0x8000000000000000 : ~0ULL; break;  // some +-0
+        case 1: pattern |= binary64::kExponentMask; break;  // NaNs and infinities
+        case 2: pattern &= binary64::kSignMask | binary64::kFractionMask; break;  // subnormals and zeros
+        case 3: pattern &= (random() & 1) ? binary64::kSignMask : ~0ULL; break;  // some +-0
       }
       bits.push_back(pattern);
     }

@@ -1,12 +1,12 @@
 // libFuzzer target: ParseValue on arbitrary bytes under each separator
 // setting. Every input must give a value or EConvertError with the text
 // unchanged in its message; a value must format and read back.
-#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "restart/binary64.h"
 #include "restart/failures.h"
 #include "restart/number_format.h"
 #include "restart/value_text.h"
@@ -17,8 +17,6 @@ namespace {
 constexpr restart::NumberFormatSettings kSettings[] = {
     {'.', ','}, {',', '.'}, {',', ' '}, {'.', '\''}, {',', ','}, {' ', '.'},
 };
-
-constexpr std::uint64_t kTextNan = 0xFFF8000000000000;
 
 void Check(bool condition) {
   if (!condition) std::abort();
@@ -38,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   if (value != value) {
-    Check(std::bit_cast<std::uint64_t>(value) == kTextNan);
+    Check(restart::binary64::BitsOf(value) == restart::kTextNanBits);
     return 0;
   }
   const std::string shown = restart::FormatValue(value);

@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
+#include <algorithm>
 #include <cmath>
+#include <compare>
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
@@ -13,23 +14,22 @@
 #include <string>
 #include <vector>
 
+#include "restart/binary64.h"
 #include "restart/failures.h"
 #include "scoped_number_format.h"
 
 namespace restart {
 namespace {
 
-constexpr double kInfinity = std::numeric_limits<double>::infinity();
-// What every NaN text reads as: sign set, exponent all ones, top fraction bit.
-constexpr std::uint64_t kTextNan = 0xFFF8000000000000;
+using binary64::BitsOf;
+using binary64::FromBits;
 
-std::uint64_t Bits(double value) { return std::bit_cast<std::uint64_t>(value); }
-double FromBits(std::uint64_t bits) { return std::bit_cast<double>(bits); }
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 std::string Describe(double value) {
   char text[64];
   std::snprintf(text, sizeof text, "%a (bits %016llx)", value,
-                static_cast<unsigned long long>(Bits(value)));
+                static_cast<unsigned long long>(BitsOf(value)));
   return text;
 }
 
@@ -128,7 +128,7 @@ void ExpectParses(const ParseCase& c, std::string_view text) {
   }
   double value = 0;
   ASSERT_NO_THROW(value = ParseValue(text));
-  EXPECT_EQ(Bits(value), Bits(*c.value)) << "gave " << Describe(value) << ", expected "
+  EXPECT_EQ(BitsOf(value), BitsOf(*c.value)) << "gave " << Describe(value) << ", expected "
                                          << Describe(*c.value);
 }
 
@@ -169,9 +169,9 @@ const ParseCase kPointCommaCases[] = {
     {"Inf", kInfinity},
     {"+inf", kInfinity},
     {"-INF", -kInfinity},
-    {"nan", FromBits(kTextNan)},
-    {"-Nan", FromBits(kTextNan)},
-    {"+nAN", FromBits(kTextNan)},
+    {"nan", FromBits(kTextNanBits)},
+    {"-Nan", FromBits(kTextNanBits)},
+    {"+nAN", FromBits(kTextNanBits)},
     // Invalid.
     {"Infinity", std::nullopt},
     {"In", std::nullopt},
@@ -295,7 +295,7 @@ TEST(ParseValue, SignificandRoundingAndExponentCounting) {
   };
   for (const Pair& p : pairs) {
     SCOPED_TRACE(std::string(p.text) + " vs " + p.same_as);
-    EXPECT_EQ(Bits(ParseValue(p.text)), Bits(ParseValue(p.same_as)));
+    EXPECT_EQ(BitsOf(ParseValue(p.text)), BitsOf(ParseValue(p.same_as)));
   }
 }
 
@@ -325,7 +325,7 @@ TEST(ParseValue, HostileTextsFailCleanly) {
   }
   // A long exponent inside the limit saturates instead of overflowing.
   EXPECT_EQ(ParseValue("1e" + std::string(250, '9')), kInfinity);
-  EXPECT_EQ(Bits(ParseValue("-1e-" + std::string(250, '9'))), Bits(-0.0));
+  EXPECT_EQ(BitsOf(ParseValue("-1e-" + std::string(250, '9'))), BitsOf(-0.0));
 }
 
 // ---------------------------------------------------------------------------
@@ -333,7 +333,7 @@ TEST(ParseValue, HostileTextsFailCleanly) {
 
 // Units in the last place from `from` to `to`, both positive and finite.
 std::int64_t UlpsBetween(double from, double to) {
-  return static_cast<std::int64_t>(Bits(to)) - static_cast<std::int64_t>(Bits(from));
+  return static_cast<std::int64_t>(BitsOf(to)) - static_cast<std::int64_t>(BitsOf(from));
 }
 
 class RoundTrip : public ::testing::TestWithParam<char> {};
@@ -364,9 +364,9 @@ TEST_P(RoundTrip, LosesOnlyWhatFifteenDigitsCannotHold) {
   EXPECT_EQ(ParseValue(FormatValue(-kInfinity)), -kInfinity);
   EXPECT_EQ(ParseValue(FormatValue(0x1.fffffffffffffp+1023)), kInfinity);
   EXPECT_EQ(ParseValue(FormatValue(-0x1.fffffffffffffp+1023)), -kInfinity);
-  EXPECT_EQ(Bits(ParseValue(FormatValue(-0.0))), Bits(0.0));
+  EXPECT_EQ(BitsOf(ParseValue(FormatValue(-0.0))), BitsOf(0.0));
   for (std::uint64_t nan : {0x7FF8000000000000ull, 0x7FF0000000000001ull, 0xFFFFFFFFFFFFFFFFull}) {
-    EXPECT_EQ(Bits(ParseValue(FormatValue(FromBits(nan)))), kTextNan);
+    EXPECT_EQ(BitsOf(ParseValue(FormatValue(FromBits(nan)))), kTextNanBits);
   }
 }
 
@@ -450,6 +450,132 @@ TEST(ValueTextProperties, RandomBitPatterns) {
     const double unit = std::pow(10.0, x_exponent - 14);
     EXPECT_LE(std::fabs(back - x), unit * (1 + 1e-9));
     if (HasFailure()) break;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Distance from the exact value
+
+// Natural numbers of any size, little-endian 32-bit limbs with no zero limb
+// on top: the exact reference for the decimal and binary values below.
+class Natural {
+ public:
+  explicit Natural(std::uint64_t value) {
+    for (; value != 0; value >>= 32) limbs_.push_back(static_cast<std::uint32_t>(value));
+  }
+
+  // `factor` is not 0.
+  Natural& Times(std::uint32_t factor) {
+    std::uint64_t carry = 0;
+    for (std::uint32_t& limb : limbs_) {
+      carry += std::uint64_t{limb} * factor;
+      limb = static_cast<std::uint32_t>(carry);
+      carry >>= 32;
+    }
+    if (carry != 0) limbs_.push_back(static_cast<std::uint32_t>(carry));
+    return *this;
+  }
+  Natural& TimesPowerOfTen(int n) {
+    for (; n >= 9; n -= 9) Times(1000000000);
+    for (; n > 0; --n) Times(10);
+    return *this;
+  }
+  Natural& TimesPowerOfTwo(int n) {
+    if (limbs_.empty()) return *this;
+    limbs_.insert(limbs_.begin(), static_cast<std::size_t>(n / 32), 0);
+    return Times(1u << (n % 32));
+  }
+
+  friend std::strong_ordering operator<=>(const Natural& a, const Natural& b) {
+    if (a.limbs_.size() != b.limbs_.size()) return a.limbs_.size() <=> b.limbs_.size();
+    return std::lexicographical_compare_three_way(a.limbs_.rbegin(), a.limbs_.rend(),
+                                                  b.limbs_.rbegin(), b.limbs_.rend());
+  }
+
+ private:
+  std::vector<std::uint32_t> limbs_;
+};
+
+// A text's value m * 10^k beside values s * 2^e of one binary exponent,
+// all brought to integers by the same factor, so that they compare exactly.
+class ExactValues {
+ public:
+  ExactValues(std::uint64_t m, int k, int e) : k_(k), e_(e), decimal_(m) {
+    decimal_.TimesPowerOfTen(std::max(k, 0)).TimesPowerOfTwo(std::max(-e, 0));
+  }
+  const Natural& Decimal() const { return decimal_; }
+  Natural Binary(std::uint64_t s) const {
+    Natural binary(s);
+    binary.TimesPowerOfTwo(std::max(e_, 0)).TimesPowerOfTen(std::max(-k_, 0));
+    return binary;
+  }
+
+ private:
+  int k_;
+  int e_;
+  Natural decimal_;
+};
+
+// The 64-bit scaling does not always give the nearest double ("4.0E126" is
+// one unit above it), but never misses the text's exact value by a whole
+// unit in the last place: |value - m * 10^k| < 2^e, where value = s * 2^e
+// with s the integer significand (the unit 2^-1074 for zeros and
+// subnormals). An infinity must come from a text within a unit of 2^1024.
+TEST(ParseValue, WithinOneUnitInTheLastPlaceOfTheExactValue) {
+  ScopedNumberFormat format('.', ',');
+  struct Range {
+    const char* what;
+    int lowest;  // decimal exponents of the first digit
+    int highest;
+  };
+  const Range ranges[] = {
+      {"normal", -307, 307},
+      {"subnormal and underflow", -325, -308},
+      {"near and past overflow", 305, 309},
+  };
+  std::mt19937_64 random(20261217);
+  std::uniform_int_distribution<int> digit_count(1, 19);
+  for (const Range& range : ranges) {
+    SCOPED_TRACE(range.what);
+    std::uniform_int_distribution<int> exponent(range.lowest, range.highest);
+    for (int n = 0; n < 2000; ++n) {
+      const int digits = digit_count(random);
+      std::uint64_t m = 1 + random() % 9;
+      for (int d = 1; d < digits; ++d) m = m * 10 + random() % 10;
+      const int first = exponent(random);
+      const int k = first - (digits - 1);
+      // The same value written two ways; a blank sends some texts through
+      // the full reader rather than the one-pass one.
+      std::string text = std::to_string(m);
+      if (n % 2 == 0) {
+        if (digits > 1) text.insert(1, ".");
+        text += "E" + std::to_string(first);
+      } else {
+        text += "e" + std::to_string(k);
+      }
+      if (n % 3 == 0) text = "-" + text;
+      if (n % 5 == 0) text = " " + text;
+      SCOPED_TRACE(text);
+
+      const double value = ParseValue(text);
+      ASSERT_EQ(std::signbit(value), n % 3 == 0);
+      const std::uint64_t bits = BitsOf(std::fabs(value));
+      if (binary64::IsInfinite(bits)) {
+        // 2^1024 less the unit of the largest values lies below m * 10^k.
+        constexpr int kTopUnit = binary64::kExponentBias + 1 - binary64::kSignificandBits;
+        const ExactValues exact(m, k, kTopUnit);
+        ASSERT_GT(exact.Decimal(), exact.Binary((binary64::kHiddenBit << 1) - 1));
+        continue;
+      }
+      const int biased = binary64::BiasedExponent(bits);
+      const std::uint64_t s = binary64::Fraction(bits) | (biased == 0 ? 0 : binary64::kHiddenBit);
+      const int e = biased == 0 ? binary64::kDenormalExponent : biased - binary64::kIntegerBias;
+      const ExactValues exact(m, k, e);
+      ASSERT_LT(exact.Decimal(), exact.Binary(s + 1)) << Describe(value);
+      if (s > 0) {
+        ASSERT_GT(exact.Decimal(), exact.Binary(s - 1)) << Describe(value);
+      }
+    }
   }
 }
 
