@@ -1,5 +1,6 @@
 #include "app/error_dialog.h"
 
+#include "app/task_dialog.h"
 #include "app/window_placement.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -239,6 +241,16 @@ std::unique_ptr<QMessageBox> BuildMessageBox(QWidget* owner, QMessageBox::Icon i
 
 int RunMessageBox(QWidget* owner, QMessageBox::Icon icon, const QString& text,
                   const QStringList& captions) {
+  // The system's task dialog where there is one. It cannot scroll, so a
+  // text longer than a screen could hold goes to the toolkit's box, which
+  // keeps all of it readable.
+  constexpr qsizetype kMostForTaskDialog = 4000;
+  if (text.size() <= kMostForTaskDialog) {
+    const TaskDialogContent content{
+        ApplicationTitle(), text, captions,
+        icon == QMessageBox::Critical ? TaskDialogIcon::kError : TaskDialogIcon::kNone};
+    if (const std::optional<int> chosen = RunTaskDialog(owner, content)) return *chosen;
+  }
   return Exec(*BuildMessageBox(owner, icon, text, captions));
 }
 

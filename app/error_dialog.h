@@ -47,8 +47,11 @@ QString ErrorDialogText(const QString& message);
 std::unique_ptr<QMessageBox> BuildMessageBox(QWidget* owner, QMessageBox::Icon icon,
                                              const QString& text, const QStringList& captions);
 
-// Shows BuildMessageBox(...) and waits for the user; returns the index in
-// `captions` of the button chosen (closing the box counts as the first).
+// Shows the box and waits for the user; returns the index in `captions` of
+// the button chosen (closing the box counts as the first). On Windows the
+// box is the system's task dialog with the same title, icon, text and
+// buttons (RunTaskDialog); elsewhere, and where none can be shown, it is
+// BuildMessageBox(...).
 int RunMessageBox(QWidget* owner, QMessageBox::Icon icon, const QString& text,
                   const QStringList& captions);
 
