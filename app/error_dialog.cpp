@@ -265,5 +265,7 @@ std::unique_ptr<QMessageBox> BuildErrorDialog(QWidget* owner, const QString& mes
 }
 
 ErrorChoice RunErrorDialog(QWidget* owner, const QString& message) {
-  return Exec(*BuildErrorDialog(owner, message)) == 1 ? ErrorChoice::kAbort : ErrorChoice::kOk;
+  const int chosen = RunMessageBox(owner, QMessageBox::Critical, ErrorDialogText(message),
+                                   ErrorDialogCaptions());
+  return chosen == 1 ? ErrorChoice::kAbort : ErrorChoice::kOk;
 }

@@ -143,8 +143,16 @@ void TForm1::PlaceOnScreen(const window_design::FormDesign& design) {
   }
   const auto fit = [this, designed](const QMargins& frame) {
     const WindowPlacement placement = PlaceMainWindow(designed, frame, CurrentScreens());
+#ifdef Q_OS_WIN
+    // Windows' own frame, known from the start, goes around the client area.
+    setGeometry(QRect(placement.frame_top_left + QPoint(frame.left(), frame.top()),
+                      placement.client));
+    device_frame_corner_ = placement.device_frame_top_left;
+    MoveFrameToDevicePixels(*this, placement.device_frame_top_left);
+#else
     resize(placement.client);
     move(placement.frame_top_left);
+#endif
   };
   // Moved before its native window exists, the window has the window
   // manager put the frame's corner there, not the client area's.
@@ -152,6 +160,18 @@ void TForm1::PlaceOnScreen(const window_design::FormDesign& design) {
   // A window manager's frame is known only once it has framed the window;
   // then its size counts toward the room the screen has.
   FitOnceFramed(this, fit);
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // Qt puts the window where its device-independent geometry says, which at
+  // a scale above 1 can be a pixel off the design; once it is up, the frame
+  // goes to the designed pixel.
+  if (device_frame_corner_) {
+    const QPoint corner = *device_frame_corner_;
+    device_frame_corner_.reset();
+    QTimer::singleShot(0, this, [this, corner] { MoveFrameToDevicePixels(*this, corner); });
+  }
 }
 
 void TForm1::RestSelectClick(QObject* sender) {

@@ -2,10 +2,12 @@
 // record, and the global Form1.
 #pragma once
 
+#include <QPoint>
 #include <QStringList>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/window_design.h"
@@ -59,6 +61,8 @@ class TForm1 : public QWidget {
   void RestSelect2Click(QObject* sender);
 
  protected:
+  void showEvent(QShowEvent* event) override;
+
   // A restart file dragged from a file manager and dropped anywhere on the
   // window is read.
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -68,6 +72,10 @@ class TForm1 : public QWidget {
 
  private:
   void PlaceOnScreen(const window_design::FormDesign& design);
+
+  // Where the frame's corner goes in device pixels, once the window shows
+  // (Windows only: there a frame can be placed to the pixel).
+  std::optional<QPoint> device_frame_corner_;
 };
 
 // The one main window; null before CreateForm1() and after it was closed.

@@ -9,6 +9,13 @@
 #include <cmath>
 #include <utility>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
 namespace {
 
 // Waits on its window for the first move or resize with a frame known,
@@ -96,13 +103,40 @@ WindowPlacement PlaceMainWindow(const DesignedWindow& design, const QMargins& fr
                                        : *design.content_bottom);
   }
   // The bottom edge stays where the design put it; a taller window grows upward.
-  const QRect outer(designed.x(), designed.y() + design.client.height() - client.height(),
-                    client.width() + frame_width, client.height() + frame_height);
-  if (screen == nullptr) return {outer.topLeft(), client};
+  const int growth = client.height() - design.client.height();
+  const QRect outer(designed.x(), designed.y() - growth, client.width() + frame_width,
+                    client.height() + frame_height);
+  const QPoint device_designed(design.frame_top_left.x(),
+                               design.frame_top_left.y() -
+                                   static_cast<int>(std::lround(growth * (screen ? screen->ratio : 1))));
+  if (screen == nullptr) return {outer.topLeft(), client, device_designed};
 
   QList<QRect> areas;
   for (const DesktopScreen& each : screens) areas.append(each.available);
-  return {PlaceWindow(outer, areas, screens.front().available), client};
+  const QPoint placed = PlaceWindow(outer, areas, screens.front().available);
+  // A mended axis has no designed pixel to keep: the placed point, scaled.
+  const DesktopScreen* on = ScreenAt(placed, screens);
+  const qreal ratio = on != nullptr ? on->ratio : 1;
+  const QPoint origin = on != nullptr ? on->geometry.topLeft() : QPoint();
+  const auto device = [ratio](int logical, int screen_origin) {
+    return screen_origin + static_cast<int>(std::lround((logical - screen_origin) * ratio));
+  };
+  const QPoint device_placed(
+      placed.x() == outer.x() ? device_designed.x() : device(placed.x(), origin.x()),
+      placed.y() == outer.y() ? device_designed.y() : device(placed.y(), origin.y()));
+  return {placed, client, device_placed};
+}
+
+void MoveFrameToDevicePixels([[maybe_unused]] QWidget& window,
+                             [[maybe_unused]] QPoint device_top_left) {
+#ifdef Q_OS_WIN
+  const HWND handle = reinterpret_cast<HWND>(window.winId());
+  RECT outer{};
+  if (!::GetWindowRect(handle, &outer)) return;
+  if (outer.left == device_top_left.x() && outer.top == device_top_left.y()) return;
+  ::SetWindowPos(handle, nullptr, device_top_left.x(), device_top_left.y(), 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+#endif
 }
 
 QList<DesktopScreen> CurrentScreens() {
@@ -119,10 +153,30 @@ QList<DesktopScreen> CurrentScreens() {
 }
 
 QMargins FrameMargins(const QWidget& window) {
-  const QRect outer = window.frameGeometry();
+#ifdef Q_OS_WIN
+  // The window rectangle as Windows has it, invisible resize borders
+  // included: that is the window's Left and Top. Qt leaves those borders
+  // out of its frame, so it is asked of Windows itself; the frame is there
+  // as soon as the native window is.
+  const HWND handle = reinterpret_cast<HWND>(window.winId());
+  RECT outer{};
+  RECT inner{};
+  POINT origin{0, 0};
+  if (::GetWindowRect(handle, &outer) && ::GetClientRect(handle, &inner) &&
+      ::ClientToScreen(handle, &origin)) {
+    const qreal ratio = window.devicePixelRatioF();
+    const auto scaled = [ratio](long pixels) {
+      return static_cast<int>(std::lround(static_cast<qreal>(pixels) / ratio));
+    };
+    return {scaled(origin.x - outer.left), scaled(origin.y - outer.top),
+            scaled(outer.right - (origin.x + inner.right)),
+            scaled(outer.bottom - (origin.y + inner.bottom))};
+  }
+#endif
+  const QRect frame = window.frameGeometry();
   const QRect client = window.geometry();
-  return {client.left() - outer.left(), client.top() - outer.top(),
-          outer.right() - client.right(), outer.bottom() - client.bottom()};
+  return {client.left() - frame.left(), client.top() - frame.top(),
+          frame.right() - client.right(), frame.bottom() - client.bottom()};
 }
 
 void FitOnceFramed(QWidget* window, std::function<void(const QMargins&)> fit) {

@@ -50,6 +50,10 @@ struct DesignedWindow {
 struct WindowPlacement {
   QPoint frame_top_left;  // the outer frame's corner
   QSize client;
+  // The same corner in device pixels: on an axis where the design's point
+  // stands, exactly the designed coordinate (less the upward growth, scaled),
+  // which device-independent pixels cannot always express at a scale above 1.
+  QPoint device_frame_top_left;
 };
 
 // Places `design` on `screens` (the primary first; none: as designed, unlimited)
@@ -60,6 +64,11 @@ struct WindowPlacement {
 // screen's available area, with the primary's as the fallback.
 WindowPlacement PlaceMainWindow(const DesignedWindow& design, const QMargins& frame,
                                 const QList<DesktopScreen>& screens);
+
+// Moves `window`'s outer frame, as the system counts it, to `device_top_left`
+// (device pixels), where the system lets a program place its frame to the
+// pixel (Windows); elsewhere nothing.
+void MoveFrameToDevicePixels(QWidget& window, QPoint device_top_left);
 
 // The screens as Qt reports them now, the primary first. Needs the
 // application object.

@@ -116,4 +116,31 @@ TEST(PlaceMainWindow, PutsTheFrameWhereTheDesignSaysWithinTheScreen) {
   }
 }
 
+// At a scale above 1 a device-independent point cannot name every device
+// pixel: the designed corner is kept in device pixels as designed (an odd
+// 1335 at scale 2), less the upward growth scaled; a mended axis scales.
+TEST(PlaceMainWindow, KeepsTheDesignedCornerToTheDevicePixel) {
+  const DesignedWindow design{{1335, 133}, {351, 700}, 712};
+  const QMargins frame(2, 12, 2, 2);
+  struct Case {
+    const char* why;
+    QList<DesktopScreen> screens;
+    QPoint device_frame_top_left;
+  };
+  const Case cases[] = {
+      {"scale 1", {{{0, 0, 1920, 1080}, 1.0, {0, 0, 1920, 1040}}}, {1335, 121}},
+      {"scale 2 on a 3840x2160 monitor", {{{0, 0, 1920, 1080}, 2.0, {0, 0, 1920, 1080}}},
+       {1335, 133 - 2 * 12}},
+      // 1335 / 1.5 = 890, and 890 + 355 > 1200: moved left to 1200 - 355 = 845,
+      // 1267.5 device pixels.
+      {"scale 1.5, too far right: the mended x scaled, the designed y kept",
+       {{{0, 0, 1200, 900}, 1.5, {0, 0, 1200, 900}}}, {1268, 133 - 18}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(PlaceMainWindow(design, frame, c.screens).device_frame_top_left,
+              c.device_frame_top_left);
+  }
+}
+
 }  // namespace
