@@ -1,14 +1,17 @@
 # Two entry points for a fresh Debian 12 machine; each installs what it lacks.
 #   make run    build and start the window
 #   make test   build and run every test (sanitizers, Windows under wine, fuzzer)
-# Further targets: make bench (release benchmarks), make install (see below).
+# Further targets: make bench (release benchmarks), make install (see below),
+# make windows-package (the zip for Windows users).
 
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
 PREFIX ?= /usr/local
+VERSION := $(shell sed -n 's/^project(RestartReader VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+PACKAGE := dist/restart-reader-$(VERSION)-win64.zip
 
-.PHONY: run test bench windows fuzz install clean
+.PHONY: run test bench windows windows-package fuzz install clean
 
 run:
 	@scripts/install-deps run
@@ -17,11 +20,23 @@ run:
 	@cmake --build build/release --target restart-reader
 	@build/release/app/restart-reader
 
-# The core and its tests for 64-bit Windows; run under wine by ctest below.
+# Configures $(1) as a build for 64-bit Windows against the Qt for Windows
+# that scripts/windows-qt keeps (and builds, the first time on a machine).
+define configure_windows
+	@qt=$$(scripts/windows-qt) && \
+	cmake -S . -B $(1) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+	  -DCMAKE_PREFIX_PATH="$$qt" -DQT_HOST_PATH=/usr \
+	  -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake $(2) > /dev/null
+endef
+
+# Both programs and all their tests for 64-bit Windows, and the wine prefix
+# they run in; ctest runs them under wine below.
 windows:
-	@cmake -S . -B build/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-	  -DCMAKE_BUILD_TYPE=Debug -DRESTART_BUILD_GUI=OFF -DRESTART_WERROR=ON > /dev/null
-	@cmake --build build/windows --target restart_tests
+	$(call configure_windows,build/windows,-DCMAKE_BUILD_TYPE=Debug -DRESTART_WERROR=ON)
+	@cmake --build build/windows -j $(JOBS)
+	@WINEPREFIX=$(CURDIR)/build/windows/wineprefix WINEDEBUG=-all /usr/lib/wine/wine64 \
+	  wineboot --init > /dev/null 2>&1; \
+	  WINEPREFIX=$(CURDIR)/build/windows/wineprefix /usr/lib/wine/wineserver -w
 
 test:
 	@scripts/install-deps test
@@ -29,11 +44,34 @@ test:
 	@$(MAKE) --no-print-directory fuzz
 	@cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 	  -DRESTART_WERROR=ON -DRESTART_SANITIZE=ON \
-	  -DRESTART_WINDOWS_TESTS=$(CURDIR)/build/windows/tests/restart_tests.exe \
+	  -DRESTART_WINDOWS_BUILD=$(CURDIR)/build/windows \
 	  -DRESTART_FUZZER=$(CURDIR)/build/fuzz/tests/fuzz/parse_value_fuzzer \
 	  $(CMAKE_FLAGS) > /dev/null
-	@cmake --build build/test
+	@cmake --build build/test -j $(JOBS)
 	@cd build/test && ctest --output-on-failure -j $(JOBS)
+
+# restart-reader.exe (one file, Qt linked in), restart-tool.exe, a README for
+# Windows users and the licence notes, zipped.
+windows-package:
+	@scripts/install-deps test
+	$(call configure_windows,build/windows-release,-DCMAKE_BUILD_TYPE=Release -DRESTART_BUILD_TESTS=OFF)
+	@cmake --build build/windows-release -j $(JOBS) --target restart-reader restart-tool
+	@rm -rf build/package && mkdir -p build/package/restart-reader-$(VERSION) dist
+	@x86_64-w64-mingw32-strip -o build/package/restart-reader-$(VERSION)/restart-reader.exe \
+	  build/windows-release/app/restart-reader.exe
+	@x86_64-w64-mingw32-strip -o build/package/restart-reader-$(VERSION)/restart-tool.exe \
+	  build/windows-release/cli/restart-tool.exe
+	@sed 's/$$/\r/' packaging/windows/README.txt > build/package/restart-reader-$(VERSION)/README.txt
+	@sed 's/$$/\r/' packaging/windows/LICENSES.txt > build/package/restart-reader-$(VERSION)/LICENSES.txt
+	@mkdir -p build/package/restart-reader-$(VERSION)/licences
+	@for notice in qt6-base:libqt6core6 cli11:libcli11-dev mingw-w64:mingw-w64-common \
+	    gcc-runtime:gcc-mingw-w64-base; do \
+	  sed 's/$$/\r/' /usr/share/doc/$${notice#*:}/copyright \
+	    > build/package/restart-reader-$(VERSION)/licences/$${notice%%:*}.txt || exit 1; \
+	done
+	@rm -f $(PACKAGE)
+	@cd build/package && zip -q -r -X ../../$(PACKAGE) restart-reader-$(VERSION)
+	@echo $(PACKAGE)
 
 # The libFuzzer target for ParseValue, built with clang; run by ctest above.
 fuzz:
@@ -58,4 +96,4 @@ install:
 	@DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"
 
 clean:
-	rm -rf build
+	rm -rf build dist

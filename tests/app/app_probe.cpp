@@ -6,12 +6,23 @@
 //   app_probe click-failure ok|abort   a button click fails once shown
 //   app_probe failure-in-dialog        fails again while the dialog is open
 //   app_probe failure-after-close      fails as its window closes
+//   app_probe form-geometry            shows the real main window and prints
+//                                      where it is, in device pixels
+//   app_probe separators               prints the separators loaded at start,
+//                                      then (Windows) changes the user's
+//                                      decimal separator, broadcasts the
+//                                      change and prints them again
 //
 // It answers every error dialog itself (OK or Abort) and prints one line per
 // dialog and per step reached, so the test sees what happened before the end.
+#include "app/error_dialog.h"
 #include "app/error_reporting.h"
+#include "app/form1.h"
+#include "app/string_grid.h"
+#include "app/task_dialog.h"
 #include "app/start_up.h"
 #include "restart/failures.h"
+#include "restart/number_format.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -19,8 +30,16 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -32,14 +51,42 @@ void Say(const QString& line) {
   std::fflush(stdout);
 }
 
+// The system's task dialog (Windows): what it shows, then the answer.
+void AnswerTaskDialogs() {
+  SetTaskDialogObserver([](void* window, const TaskDialogContent& content) {
+    const QString line_break = QString::fromLatin1(kLineBreak);
+    Say(QStringLiteral("dialog: ") + QString(content.text).replace(line_break, QStringLiteral("|")));
+#ifdef _WIN32
+    wchar_t title[256] = {};
+    ::GetWindowTextW(static_cast<HWND>(window), title, 256);
+    Say(QStringLiteral("task dialog titled: ") + QString::fromWCharArray(title));
+#endif
+    Say(QStringLiteral("buttons: ") + content.captions.join(u','));
+    Say(QStringLiteral("icon: ") +
+        (content.icon == TaskDialogIcon::kError ? QStringLiteral("error") : QStringLiteral("none")));
+    Say(QStringLiteral("line breaks: ") +
+        (content.text.contains(QStringLiteral("\r\n")) ? QStringLiteral("CR LF")
+                                                        : QStringLiteral("LF")));
+    if (mode == "failure-in-dialog") {
+      QTimer::singleShot(0, [] {
+        ReportFailures([] { throw restart::Exception("Second failure"); });
+      });
+      return;
+    }
+    ClickTaskDialogButton(window, answer == "abort" ? 1 : 0);
+  });
+}
+
 // Presses `caption` in the error dialog as soon as one is open.
 void AnswerDialogs() {
+  AnswerTaskDialogs();
   auto* timer = new QTimer(qApp);
   QObject::connect(timer, &QTimer::timeout, [] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (box == nullptr || box->property("answered").toBool()) return;
     box->setProperty("answered", true);
-    Say(QStringLiteral("dialog: ") + box->text().replace(u'\n', QStringLiteral("|")));
+    const QString line_break = QString::fromLatin1(kLineBreak);
+    Say(QStringLiteral("dialog: ") + box->text().replace(line_break, QStringLiteral("|")));
     if (mode == "failure-in-dialog") {
       QTimer::singleShot(0, [] {
         ReportFailures([] { throw restart::Exception("Second failure"); });
@@ -63,8 +110,81 @@ class FailingOnHide : public QWidget {
   }
 };
 
+int DevicePixels(int pixels, qreal ratio) { return static_cast<int>(std::lround(pixels * ratio)); }
+
+// The main window as the desktop placed it, once it has settled: its outer
+// frame and client area on the screen, and the grid's columns.
+void SayFormGeometry(TForm1& form) {
+  const qreal ratio = form.devicePixelRatioF();
+  const QRect frame = form.frameGeometry();
+  const QRect client = form.geometry();
+  Say(QStringLiteral("ratio %1").arg(ratio));
+  Say(QStringLiteral("frame %1 %2 %3 %4")
+          .arg(frame.left()).arg(frame.top()).arg(frame.right() + 1).arg(frame.bottom() + 1));
+  Say(QStringLiteral("client size %1 %2")
+          .arg(DevicePixels(client.width(), ratio)).arg(DevicePixels(client.height(), ratio)));
+  Say(QStringLiteral("columns %1 %2")
+          .arg(DevicePixels(form.StringGrid1->ColWidth(0), ratio))
+          .arg(DevicePixels(form.StringGrid1->ColWidth(1), ratio)));
+#ifdef _WIN32
+  // What Windows itself reports, in physical pixels.
+  RECT outer{};
+  ::GetWindowRect(reinterpret_cast<HWND>(form.winId()), &outer);
+  Say(QStringLiteral("native frame %1 %2 %3 %4")
+          .arg(outer.left).arg(outer.top).arg(outer.right).arg(outer.bottom));
+  RECT inner{};
+  ::GetClientRect(reinterpret_cast<HWND>(form.winId()), &inner);
+  Say(QStringLiteral("native client size %1 %2").arg(inner.right).arg(inner.bottom));
+#endif
+}
+
+void SaySeparators(const char* when) {
+  const restart::NumberFormatSettings& settings = restart::NumberFormat();
+  Say(QStringLiteral("%1 decimal %2 thousands %3")
+          .arg(QLatin1String(when))
+          .arg(QLatin1Char(settings.decimal_separator))
+          .arg(QLatin1Char(settings.thousands_separator)));
+}
+
+#ifdef _WIN32
+// The user's own decimal separator, as the regional settings store it, and
+// the notice Windows sends every program when it changes.
+std::wstring SetUserDecimalSeparator(const wchar_t* separator) {
+  wchar_t before[8] = {};
+  ::GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, before, 8);
+  ::SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator);
+  ::SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0,
+                        reinterpret_cast<LPARAM>(L"intl"), SMTO_ABORTIFHUNG, 5000, nullptr);
+  return before;
+}
+#endif
+
 QWidget* BuildWindow() {
   AnswerDialogs();
+  if (mode == "separators") {
+    auto* window = new QWidget;
+    QTimer::singleShot(500, window, [window] {
+      SaySeparators("start");
+#ifdef _WIN32
+      const std::wstring before = SetUserDecimalSeparator(L";");
+      QCoreApplication::processEvents();
+      SaySeparators("changed");
+      SetUserDecimalSeparator(before.c_str());
+      QCoreApplication::processEvents();
+      SaySeparators("restored");
+#endif
+      window->close();
+    });
+    return window;
+  }
+  if (mode == "form-geometry") {
+    CreateForm1();
+    QTimer::singleShot(2000, Form1, [] {
+      SayFormGeometry(*Form1);
+      Form1->close();
+    });
+    return Form1;
+  }
   if (mode == "start-failure") throw restart::EInOutError("File not found", 2);
   QWidget* window = mode == "failure-after-close" ? new FailingOnHide : new QWidget;
   auto* button = new QPushButton(QStringLiteral("Fail"), window);
@@ -94,6 +214,7 @@ int main(int argc, char* argv[]) {
   StartUpSteps steps;
   steps.initialize_runtime = [] {
     if (mode == "runtime-failure") throw restart::Exception("Runtime failure");
+    restart::LoadNumberFormat();  // as the tool's own start-up does
   };
   steps.create_main_window = BuildWindow;
   const int status = RunApplication(argc, argv, steps);

@@ -30,8 +30,9 @@ Outcome RunProgram(const QString& program, const QStringList& arguments,
   }
   outcome.exit_status = process.exitStatus();
   outcome.status = process.exitCode();
-  outcome.out = QString::fromUtf8(process.readAllStandardOutput());
-  outcome.err = QString::fromUtf8(process.readAllStandardError());
+  // A Windows program's C runtime ends its lines with CR LF.
+  outcome.out = QString::fromUtf8(process.readAllStandardOutput()).replace("\r\n", "\n");
+  outcome.err = QString::fromUtf8(process.readAllStandardError()).replace("\r\n", "\n");
   return outcome;
 }
 
@@ -94,6 +95,9 @@ TEST(ExitStatus, FollowsHowTheProgramEnded) {
 
 // A failure before the application exists: 217 and one line, no dialog.
 TEST(ExitStatus, WithoutADisplayIs217WithOneLine) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a Windows session always has its desktop";
+#endif
   QProcessEnvironment bare = QProcessEnvironment::systemEnvironment();
   for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
     bare.remove(QString::fromLatin1(name));

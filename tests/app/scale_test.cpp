@@ -51,7 +51,8 @@ TEST(DesignScale, AtScaleTwoTheFiguresDouble) {
   child.start(QCoreApplication::applicationFilePath(),
               {"--gtest_filter=DesignScale.ClientAndColumnsInDevicePixels"});
   ASSERT_TRUE(child.waitForFinished(60000));
-  const QString output = QString::fromLocal8Bit(child.readAll());
+  // A Windows program's C runtime ends its lines with CR LF.
+  const QString output = QString::fromLocal8Bit(child.readAll()).replace("\r\n", "\n");
   EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
   EXPECT_TRUE(output.contains("devicePixelRatio 2\n")) << output.toStdString();
