@@ -8,7 +8,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
 PREFIX ?= /usr/local
-VERSION := $(shell sed -n 's/^project(RestartReader VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+VERSION := $(shell grep -m1 '^project' CMakeLists.txt | grep -o 'VERSION [0-9.]*' | cut -d' ' -f2)
 PACKAGE := dist/restart-reader-$(VERSION)-win64.zip
 
 .PHONY: run test bench windows windows-package fuzz install clean
