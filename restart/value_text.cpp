@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "restart/ascii.h"
 #include "restart/binary64.h"
 #include "restart/failures.h"
 #include "restart/number_format.h"
@@ -219,11 +220,9 @@ double SignedZeroOrInfinity(bool negative, bool infinity) {
 
 constexpr bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
-constexpr char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
-
 bool EqualsIgnoringCase(const char* text, std::size_t length, const char* lower_word) {
   for (std::size_t i = 0; i < length; ++i) {
-    if (lower_word[i] == '\0' || Lower(text[i]) != lower_word[i]) return false;
+    if (lower_word[i] == '\0' || AsciiLower(text[i]) != lower_word[i]) return false;
   }
   return lower_word[length] == '\0';
 }
@@ -520,11 +519,11 @@ constexpr auto kSeparatorClasses = [] {
   std::array<unsigned char, 256> classes{};
   for (int c = 0; c < 256; ++c) {
     const char ch = static_cast<char>(c);
-    const bool letter = Lower(ch) >= 'a' && Lower(ch) <= 'z';
+    const bool letter = AsciiLower(ch) >= 'a' && AsciiLower(ch) <= 'z';
     if (c > ' ' && c < 0x7F && ch != '+' && ch != '-' && !IsDigit(ch) && !letter) {
       classes[c] |= kReadsInPlace;
     }
-    if (IsDigit(ch) || ch == '+' || ch == '-' || Lower(ch) == 'e') classes[c] |= kNumberSyntax;
+    if (IsDigit(ch) || ch == '+' || ch == '-' || AsciiLower(ch) == 'e') classes[c] |= kNumberSyntax;
   }
   return classes;
 }();
