@@ -132,7 +132,7 @@ TForm1::TForm1(const window_design::WindowDesign& design, QWidget* parent) : QWi
 void TForm1::PlaceOnScreen(const window_design::FormDesign& design) {
   // The designed position is the outer frame's corner on the desktop in
   // device pixels, not scaled.
-  DesignedWindow designed{QPoint(design.bounds.left, design.bounds.top),
+  DesignedWindow designed{QPoint(design.position.left, design.position.top),
                           QSize(design.client_width, design.client_height), std::nullopt};
   if (design.auto_size) {
     int content_bottom = 0;

@@ -17,7 +17,7 @@ constexpr std::string_view kAllFilesPattern = "*";
 
 const WindowDesign kForm1Design = {
     .form1 = {.name = "Form1",
-              .bounds = {1335, 133, 351, 700},
+              .position = {1335, 133},
               .client_width = 351,
               .client_height = 700,
               .caption = "Restart Reader",

@@ -24,9 +24,15 @@ struct Bounds {
   int height;
 };
 
+// A point on the desktop, in device pixels.
+struct Position {
+  int left;
+  int top;
+};
+
 struct FormDesign {
   std::string_view name;
-  Bounds bounds;  // left and top on the screen; width and height of the frame
+  Position position;  // the outer frame's corner on the desktop, unscaled
   int client_width;
   int client_height;
   std::string_view caption;
