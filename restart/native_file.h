@@ -32,13 +32,10 @@ inline bool NameTooLong(std::string_view name) noexcept {
   return Utf16Length(name) > kMaxNameUnits;
 }
 
-enum class OpenMode {
-  kRead,    // an existing file, read access only
-  kCreate,  // create, or empty an existing file; read and write access
-};
-
-// Opens `name` (UTF-8, not empty) at position 0.
-std::uint32_t OpenNative(const std::string& name, OpenMode mode, NativeFile& file);
+// Opens the existing `name` (UTF-8, not empty) at position 0, read access
+// only; a folder is refused with the access-denied error. On Windows others
+// may then read the file but not write it.
+std::uint32_t OpenNativeForReading(const std::string& name, NativeFile& file);
 
 // The current position and the length, in bytes.
 std::uint32_t PositionAndLength(NativeFile file, std::uint64_t& position,
@@ -57,12 +54,16 @@ std::uint32_t CloseNative(NativeFile file);
 // True when `name` (UTF-8) denotes an existing file that is not a folder.
 bool ExistsAsFile(std::string_view name);
 
-// What a whole-file read has opened.
+// What a handle is open on.
 enum class FileKind {
   kRegular,  // a plain file: its length is known before reading
   kStream,   // a pipe, FIFO or socket: read to its end, bounded by the caller
   kOther,    // a folder, device or anything else: never read whole
 };
+
+// The kind of the open `file` and, for a regular file, its length in bytes
+// (0 for the other kinds).
+std::uint32_t DescribeNative(NativeFile file, FileKind& kind, std::uint64_t& size);
 
 // Opens the existing `name` (UTF-8, not empty) for reading a whole file, at
 // position 0, through links as the system follows them for this user. A
@@ -89,8 +90,8 @@ using ContentWriter = std::function<std::uint32_t(NativeFile file)>;
 // the target had, otherwise the target itself; see ReplaceRestartFile.
 std::uint32_t ReplaceNative(const std::string& path, const ContentWriter& write);
 
-// Writes one value's 8 bytes with one write call: the one value writer of
-// RestartFile and the replace. A short write counts as a full disk.
+// Writes one value's 8 bytes with one write call: the one value writer, that
+// of the replace. A short write counts as a full disk.
 std::uint32_t WriteOneValue(NativeFile file, double value);
 
 // Writes `values` to `file` with WriteOneValue, honouring the fault hook of
