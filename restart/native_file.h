@@ -54,6 +54,10 @@ std::uint32_t CloseNative(NativeFile file);
 // True when `name` (UTF-8) denotes an existing file that is not a folder.
 bool ExistsAsFile(std::string_view name);
 
+// True when `a` and `b` (UTF-8, not empty) are names of one existing file,
+// links followed; see SameFile.
+bool SameFileNative(const std::string& a, const std::string& b);
+
 // What a handle is open on.
 enum class FileKind {
   kRegular,  // a plain file: its length is known before reading

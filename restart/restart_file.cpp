@@ -177,4 +177,8 @@ bool FileExists(std::string_view name) {
   return !name.empty() && detail::ExistsAsFile(name);
 }
 
+bool SameFile(std::string_view a, std::string_view b) {
+  return !a.empty() && !b.empty() && detail::SameFileNative(std::string(a), std::string(b));
+}
+
 }  // namespace restart

@@ -40,6 +40,16 @@ std::uint32_t WideName(std::string_view utf8, std::wstring& wide) {
   return 0;
 }
 
+std::string Utf8Text(std::wstring_view wide) {
+  if (wide.empty()) return {};
+  const int units = static_cast<int>(wide.size());
+  const int bytes =
+      ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(bytes), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, utf8.data(), bytes, nullptr, nullptr);
+  return utf8;
+}
+
 std::uint32_t OpenNativeForReading(const std::string& name, NativeFile& file) {
   std::wstring wide;
   if (const std::uint32_t error = WideName(name, wide)) return error;
@@ -157,6 +167,42 @@ bool ExistsAsFile(std::string_view name) {
   const DWORD attributes = ::GetFileAttributesW(wide.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES &&
          (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+namespace {
+
+// Where the file `name` is: its volume and its index on that volume.
+struct FileIdentity {
+  DWORD volume = 0;
+  DWORD index_high = 0;
+  DWORD index_low = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+bool IdentityOf(const std::string& name, FileIdentity& identity) {
+  std::wstring wide;
+  if (WideName(name, wide) != 0) return false;
+  // No access asked: only the file's information is read, so no other
+  // program's sharing mode stands in the way; a folder opens too.
+  const HANDLE handle = ::CreateFileW(wide.c_str(), 0,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION information{};
+  const bool known = ::GetFileInformationByHandle(handle, &information);
+  ::CloseHandle(handle);
+  if (!known) return false;
+  identity = {information.dwVolumeSerialNumber, information.nFileIndexHigh,
+              information.nFileIndexLow};
+  return true;
+}
+
+}  // namespace
+
+bool SameFileNative(const std::string& a, const std::string& b) {
+  FileIdentity first;
+  FileIdentity second;
+  return IdentityOf(a, first) && IdentityOf(b, second) && first == second;
 }
 
 }  // namespace restart::detail

@@ -231,6 +231,39 @@ TEST_F(RestartFileTest, DestructorReleasesTheHandle) {
   EXPECT_EQ(OpenCode(Name("held.rst")), 2);
 }
 
+// One file under several names is the same file; two files of the same
+// bytes are not, and nothing is the same as a missing file.
+TEST_F(RestartFileTest, SameFile) {
+  WriteBytes(Path("run.rst"), CountingBytes(8));
+  WriteBytes(Path("copy.rst"), CountingBytes(8));
+  fs::create_directory(Path("sub"));
+  struct Case {
+    const char* what;
+    std::string a;
+    std::string b;
+    bool same;
+  };
+  const Case cases[] = {
+      {"one name twice", Name("run.rst"), Name("run.rst"), true},
+      {"another spelling", Name("run.rst"), Name("sub/../run.rst"), true},
+      {"a copy", Name("run.rst"), Name("copy.rst"), false},
+      {"a missing file", Name("run.rst"), Name("missing.rst"), false},
+      {"a missing file twice", Name("missing.rst"), Name("missing.rst"), false},
+      {"no name", Name("run.rst"), "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(SameFile(c.a, c.b), c.same);
+    EXPECT_EQ(SameFile(c.b, c.a), c.same);
+  }
+  std::error_code no_links;
+  fs::create_hard_link(Path("run.rst"), Path("other.rst"), no_links);
+  if (!no_links) {
+    EXPECT_TRUE(SameFile(Name("run.rst"), Name("other.rst")));
+  }
+  EXPECT_EQ(IoResult(), 0);
+}
+
 TEST_F(RestartFileTest, FileExists) {
   fs::create_directory(Path("folder"));
   WriteBytes(Path("file.rst"), {});

@@ -175,6 +175,16 @@ TEST_F(PosixFileTest, PipeWithoutWriterDoesNotBlock) {
   EXPECT_NE(TakeIoCode(), 0);  // no position on a pipe
 }
 
+// A link is the file it leads to; a link to a missing file is no file.
+TEST_F(PosixFileTest, SameFileFollowsLinks) {
+  WriteBytes(Path("run.rst"), CountingBytes(8));
+  fs::create_symlink("run.rst", Path("link.rst"));
+  fs::create_symlink("made.rst", Path("dangling.rst"));
+  EXPECT_TRUE(SameFile(Name("link.rst"), Name("run.rst")));
+  EXPECT_FALSE(SameFile(Name("dangling.rst"), Name("made.rst")));
+  EXPECT_FALSE(SameFile(Name("dangling.rst"), Name("dangling.rst")));
+}
+
 // Linux opens a folder for reading; the tool must still refuse it.
 TEST_F(PosixFileTest, FolderIsNeitherReadNorReported) {
   RestartFile file;

@@ -195,6 +195,14 @@ TEST_F(Win32FileTest, ReplaceKeepsTheArchiveAttribute) {
   EXPECT_EQ(NamesIn(folder_), std::set<std::string>{"kept.rst"});
 }
 
+// SameFile only asks for a file's identity, which no sharing mode forbids.
+TEST_F(Win32FileTest, SameFileSeesAFileHeldWithoutSharing) {
+  WriteBytes(Path("held.rst"), CountingBytes(8));
+  const HANDLE other = Hold("held.rst", GENERIC_READ | GENERIC_WRITE, 0);
+  EXPECT_TRUE(SameFile(Name("held.rst"), Name("held.rst")));
+  ::CloseHandle(other);
+}
+
 // Relative names are taken against the current directory.
 TEST_F(Win32FileTest, RelativeNames) {
   const fs::path saved = fs::current_path();
