@@ -812,6 +812,8 @@ TEST_F(ToolTest, LongFieldsInMessagesAreCut) {
       {"show", "folder/" + std::string(100000, 'p') + ".rst"},
       {"show", "run.rst", "--format", std::string(100000, 'f')},
       {"show", "run.rst", std::string(100000, 'e')},
+      {"import", std::string(100000, 'c') + ".csv", "--output", "new.rst"},
+      {"export", "run.rst", "--output", "folder/" + std::string(100000, 'q') + ".csv"},
   };
   for (const std::vector<std::string>& arguments : commands) {
     SCOPED_TRACE(arguments[0]);
@@ -850,9 +852,33 @@ TEST_F(ToolTest, ExportReplacesOnlyItsOwnCsvWithoutForce) {
     EXPECT_EQ(RunTool({"export", "run1.rst", "--output", target}).status, 0);
     EXPECT_EQ(ReadText(Path(target)), csv);
   }
-  // Not even --force writes the CSV over the file being exported.
-  EXPECT_EQ(RunTool({"export", "run1.rst", "--output", "run1.rst", "--force"}).status, 2);
-  EXPECT_EQ(Read("run1.rst"), record);
+  // Not even --force writes the CSV over the file being exported, under
+  // whatever name it has.
+  fs::create_symlink("run1.rst", Path("link.rst"));
+  fs::create_hard_link(Path("run1.rst"), Path("hard.rst"));
+  for (const char* target : {"run1.rst", "link.rst", "hard.rst"}) {
+    SCOPED_TRACE(target);
+    const ToolRun run = RunTool({"export", "run1.rst", "--output", target, "--force"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, std::string("restart-tool: --output: ") + target +
+                           " is the restart file being exported; see restart-tool export --help\n");
+    EXPECT_EQ(Read("run1.rst"), record);
+  }
+}
+
+// Names beyond ASCII reach the files whole, from the arguments and from a
+// list.
+TEST_F(ToolTest, GreekAndChineseNames) {
+  const std::string soil = "\xE5\x9C\x9F\xE5\xA3\xA4.rst";  // 土壤
+  const std::string csv = "\xCE\xB1\xCE\xB2\xCE\xB3.csv";   // αβγ
+  Write(soil, RecordFile());
+  ASSERT_EQ(RunTool({"export", soil, "--output", csv}).status, 0);
+  ASSERT_EQ(RunTool({"import", csv, "--output", "\xCE\xB4.rst"}).status, 0);  // δ
+  EXPECT_EQ(Read("\xCE\xB4.rst"), RecordFile());
+  WriteText("list.txt", soil + "\n");
+  const ToolRun table = RunTool({"table", "--files-from", "list.txt", "--names", "soilw2"});
+  EXPECT_EQ(table.status, 0) << table.err;
+  EXPECT_EQ(table.out, "file,soilw2\n" + soil + ",0.25\n");
 }
 
 }  // namespace
