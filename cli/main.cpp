@@ -79,7 +79,7 @@ int WriteStandardOutput(std::string_view text) {
 }
 
 std::string StandardOutputFailure(int write_error) {
-  return "standard output: " + restart::cli::SystemErrorReason(write_error, "");
+  return "standard output: " + restart::cli::SystemErrorReason(write_error);
 }
 
 // The one way out: the warnings a command gathered, then its error or the

@@ -84,8 +84,6 @@ class RestartStream {
   // The bytes after the last whole value, by the file's size.
   std::uintmax_t FragmentBytes() const { return fragment_bytes_; }
 
-  const std::string& Path() const { return path_; }
-
  private:
   void Open();
 

@@ -19,8 +19,8 @@ std::string ShownSource(const std::string& path) {
 }
 
 // The core's one table, so a CSV fails in the same words as a restart file.
-std::string SystemErrorReason(int error, const std::string& path) {
-  return IoErrorMessage(IoCodeFromErrno(error, path));
+std::string SystemErrorReason(int error) {
+  return IoErrorMessage(IoCodeFromErrno(error));
 }
 
 std::string ReadTextFile(const std::string& path) {
