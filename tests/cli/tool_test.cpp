@@ -110,7 +110,11 @@ class ToolTest : public restart::testing::TempFolderTest {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     const std::string in = input.empty() ? "/dev/null" : Name(input);
-    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+    if (input_fd_ >= 0) {
+      posix_spawn_file_actions_adddup2(&actions, input_fd_, 0);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+    }
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addchdir_np(&actions, folder_.c_str());
@@ -140,6 +144,9 @@ class ToolTest : public restart::testing::TempFolderTest {
     std::ofstream(Path(name), std::ios::binary) << text;
   }
   Bytes Read(const std::string& name) { return ReadBytes(Path(name)); }
+
+  // Standard input for RunTool instead of `input`, when not -1.
+  int input_fd_ = -1;
 
   // Compares with data/<golden>; RESTART_UPDATE_GOLDEN=1 rewrites it instead.
   void ExpectGolden(const std::string& text, const std::string& golden) {
@@ -712,6 +719,34 @@ TEST_F(ToolTest, AHugeFileIsRefusedUnread) {
   // A device of no size holds no values, however many it would give.
   EXPECT_EQ(RunTool({"show", "/dev/zero", "--format", "csv"}).out, "row,name,value\n");
   EXPECT_EQ(RunTool({"diff", "/dev/zero", "/dev/zero"}).out, "0 of 0 values differ\n");
+}
+
+// A pipe has no size to go by: the commands that need a file whole read it
+// to its end.
+TEST_F(ToolTest, WholeFileCommandsReadAPipe) {
+  const Bytes record = RecordFile();
+  Write("run.rst", record);
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"get", "/dev/stdin", "soilw2", "snoww"}, "0.25\n2.5\n"},
+      {{"export", "/dev/stdin"}, RunTool({"export", "run.rst"}).out},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0]);
+    int channel[2];
+    ASSERT_EQ(pipe(channel), 0);
+    ASSERT_EQ(write(channel[1], record.data(), record.size()), static_cast<ssize_t>(record.size()));
+    close(channel[1]);  // a record fits in the pipe's buffer
+    input_fd_ = channel[0];
+    const ToolRun run = RunTool(c.arguments);
+    input_fd_ = -1;
+    close(channel[0]);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, c.out);
+  }
 }
 
 // Each file is replaced all or nothing; one that fails is reported and the
