@@ -62,19 +62,25 @@ void Refuse(const std::string& path, const std::string& problem) {
   if (!problem.empty()) throw ToolError(ShownField(path) + ": " + problem);
 }
 
-// Whether a missing file is a failure or "nothing there yet".
-enum class Missing { kFails, kAllowed };
+// What a whole read is for: input, which must be there and may come from a
+// pipe; or a look at a target before it is replaced, which may be missing
+// and reads no pipe (the replace refuses one, and its data is another
+// program's).
+enum class Reading { kInput, kTarget };
 
 // The file at `path` read whole, when it holds at most `max_values` whole
 // values. `refusal` sees its extent, also that of a file too long to be
 // read (refused unread: every extent beyond `max_values` must be refused).
-// Nothing when there is no such file and that is allowed.
+// Nothing when a target is not there.
 std::optional<RestartValues> ReadWhole(const std::string& path, std::size_t max_values,
-                                       const Refusal& refusal, Missing missing) {
-  RestartFileRead read = NamingFileFailure(path, [&] { return ReadWholeRestartFile(path, max_values); });
+                                       const Refusal& refusal, Reading reading) {
+  const StreamReads streams =
+      reading == Reading::kTarget ? StreamReads::kRefused : StreamReads::kToEnd;
+  RestartFileRead read =
+      NamingFileFailure(path, [&] { return ReadWholeRestartFile(path, max_values, streams); });
   switch (read.outcome) {
     case WholeReadOutcome::kNotFound:
-      if (missing == Missing::kAllowed) return std::nullopt;
+      if (reading == Reading::kTarget) return std::nullopt;
       throw ToolError(ShownField(path) + ": " + IoErrorMessage(io_code::kFileNotFound));
     case WholeReadOutcome::kRead:
       Refuse(path, refusal({read.values.size(), read.fragment_bytes}));
@@ -91,11 +97,11 @@ std::optional<RestartValues> ReadWhole(const std::string& path, std::size_t max_
 }  // namespace
 
 RestartValues ReadRestartValues(const std::string& path) {
-  return *ReadWhole(path, kMaxWholeValues, TooLongProblem, Missing::kFails);
+  return *ReadWhole(path, kMaxWholeValues, TooLongProblem, Reading::kInput);
 }
 
 RestartValues ReadCompleteRecord(const std::string& path) {
-  return *ReadWhole(path, kValueCount, IncompleteRecordProblem, Missing::kFails);
+  return *ReadWhole(path, kValueCount, IncompleteRecordProblem, Reading::kInput);
 }
 
 std::string FragmentWarning(const std::string& path, std::uintmax_t fragment_bytes) {
@@ -115,7 +121,7 @@ void RequireReplaceableTarget(const std::string& path) {
     return problem + "; only a file of exactly " + std::to_string(kValueCount) +
            " values is replaced";
   };
-  ReadWhole(path, kValueCount, refusal, Missing::kAllowed);
+  ReadWhole(path, kValueCount, refusal, Reading::kTarget);
 }
 
 void WriteRestartValues(const std::string& path, std::span<const double> values) {

@@ -42,7 +42,8 @@ std::string ReadTextFile(const std::string& path) {
 }
 
 TextFileRead LookAtTextFile(const std::string& path, std::size_t max_bytes) {
-  return NamingFileFailure(path, [&] { return ReadWholeTextFile(path, max_bytes); });
+  return NamingFileFailure(
+      path, [&] { return ReadWholeTextFile(path, max_bytes, StreamReads::kRefused); });
 }
 
 void ReplaceTextFile(const std::string& path, std::string_view text) {

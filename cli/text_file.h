@@ -32,8 +32,9 @@ std::string ReadTextFile(const std::string& path);
 // A look at the file at `path` before it is replaced: its bytes when it has
 // at most `max_bytes` (outcome kRead), kTooLarge when it has more (nothing
 // kept), kNotFound when there is no file of that name in an existing
-// folder. Any other problem (a folder, no permission, a missing folder on
-// the way) raises: it is never taken for "no file".
+// folder. Any other problem (a folder, a pipe or device, no permission, a
+// missing folder on the way) raises: it is never taken for "no file". A
+// FIFO is refused unopened: its data belongs to another program.
 TextFileRead LookAtTextFile(const std::string& path, std::size_t max_bytes);
 
 // Replaces the file at `path` with `text`, as ReplaceFileContents does: by a

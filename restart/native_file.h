@@ -65,17 +65,25 @@ enum class FileKind {
   kOther,    // a folder, device or anything else: never read whole
 };
 
+// True for what a whole read refuses: a folder or device (no end, and
+// opening one can act), and a stream unless `streams` is true.
+inline bool RefusedForWholeRead(FileKind kind, bool streams) noexcept {
+  return kind == FileKind::kOther || (kind == FileKind::kStream && !streams);
+}
+
 // The kind of the open `file` and, for a regular file, its length in bytes
 // (0 for the other kinds).
 std::uint32_t DescribeNative(NativeFile file, FileKind& kind, std::uint64_t& size);
 
 // Opens the existing `name` (UTF-8, not empty) for reading a whole file, at
 // position 0, through links as the system follows them for this user. A
-// file of kind kOther is refused with the access-denied error before it is
-// opened for reading (so that opening a device has no side effect); `size`
-// is the length of a regular file, 0 otherwise. A FIFO without a writer
-// opens at once and reads as empty.
-std::uint32_t OpenNativeForWholeRead(const std::string& name, NativeFile& file,
+// file of kind kOther, and one of kind kStream unless `streams` is true, is
+// refused with the access-denied error before it is opened for reading
+// where the system can tell its kind first (POSIX; Windows only knows it
+// once open), so that opening a device has no side effect and no writer
+// of a FIFO sees a reader come; `size` is the length of a regular file, 0
+// otherwise. A FIFO without a writer opens at once and reads as empty.
+std::uint32_t OpenNativeForWholeRead(const std::string& name, bool streams, NativeFile& file,
                                      FileKind& kind, std::uint64_t& size);
 
 // The process's standard input (never closed by the caller) with its kind

@@ -83,11 +83,11 @@ class RestartFile {
 bool FileExists(std::string_view name);
 
 // True exactly when `a` and `b` (UTF-8) both denote existing files (or
-// folders), links followed, and these are one file: the same device and inode (POSIX), the
-// same volume serial number and file index (Windows). So "run.rst" and
-// "./run.rst", a link and the file it leads to, and two hard links of one
-// file are each the same file. False when either is missing or empty or
-// cannot be looked at. Never sets the I/O error code.
+// folders), links followed, and these are one file: the same device and
+// inode (POSIX), the same volume serial number and file index (Windows). So
+// "run.rst" and "./run.rst", a link and the file it leads to, and two hard
+// links of one file are each the same file. False when either is missing or
+// empty or cannot be looked at. Never sets the I/O error code.
 bool SameFile(std::string_view a, std::string_view b);
 
 }  // namespace restart

@@ -55,24 +55,25 @@ std::uint32_t OpenNativeForReading(const std::string& name, NativeFile& file) {
   return 0;
 }
 
-std::uint32_t OpenNativeForWholeRead(const std::string& name, NativeFile& file,
+std::uint32_t OpenNativeForWholeRead(const std::string& name, bool streams, NativeFile& file,
                                      FileKind& kind, std::uint64_t& size) {
 #ifdef O_PATH
-  // A device is refused before it is opened: opening one can act.
+  // Refused before it is opened: opening a device can act, and opening a
+  // FIFO wakes a writer that waits for a reader.
   {
     const UniqueFd probe(RobustOpen(name.c_str(), O_PATH));
     struct stat seen {};
     if (!probe.Valid() || ::fstat(probe.Get(), &seen) != 0) {
       return WindowsErrorFromErrno(errno, name);
     }
-    if (KindOf(seen.st_mode) == FileKind::kOther) return kAccessDenied;
+    if (RefusedForWholeRead(KindOf(seen.st_mode), streams)) return kAccessDenied;
   }
 #endif
   UniqueFd fd;
   struct stat info {};
   if (const std::uint32_t error = OpenReadable(name, fd, info)) return error;
   Describe(info, kind, size);
-  if (kind == FileKind::kOther) return kAccessDenied;
+  if (RefusedForWholeRead(kind, streams)) return kAccessDenied;
   file = fd.Release();
   return 0;
 }

@@ -90,7 +90,7 @@ std::uint32_t DescribeNative(NativeFile file, FileKind& kind, std::uint64_t& siz
   }
 }
 
-std::uint32_t OpenNativeForWholeRead(const std::string& name, NativeFile& file,
+std::uint32_t OpenNativeForWholeRead(const std::string& name, bool streams, NativeFile& file,
                                      FileKind& kind, std::uint64_t& size) {
   std::wstring wide;
   if (const std::uint32_t error = WideName(name, wide)) return error;
@@ -98,7 +98,7 @@ std::uint32_t OpenNativeForWholeRead(const std::string& name, NativeFile& file,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return ::GetLastError();
   std::uint32_t error = DescribeNative(reinterpret_cast<NativeFile>(handle), kind, size);
-  if (error == 0 && kind == FileKind::kOther) error = ERROR_ACCESS_DENIED;
+  if (error == 0 && RefusedForWholeRead(kind, streams)) error = ERROR_ACCESS_DENIED;
   if (error != 0) {
     ::CloseHandle(handle);
     return error;

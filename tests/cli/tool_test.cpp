@@ -2,6 +2,7 @@
 // its output, its exit status and the files' bytes.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -747,6 +748,35 @@ TEST_F(ToolTest, WholeFileCommandsReadAPipe) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, c.out);
   }
+}
+
+// A FIFO as the target is refused before anything reads it: the data
+// waiting in it is another program's.
+TEST_F(ToolTest, AFifoTargetIsRefusedUnread) {
+  Write("run.rst", RecordFile());
+  WriteText("good.csv", RunTool({"export", "run.rst"}).out);
+  ASSERT_EQ(mkfifo(Name("fifo").c_str(), 0644), 0);
+  const int reader = open(Name("fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int writer = open(Name("fifo").c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(write(writer, "theirs", 6), 6);
+  close(writer);
+  const std::vector<std::string> commands[] = {
+      {"export", "run.rst", "--output", "fifo"},
+      {"import", "good.csv", "--output", "fifo"},
+      {"set", "run.rst", "soilw1=1", "--output", "fifo"},
+  };
+  for (const std::vector<std::string>& arguments : commands) {
+    SCOPED_TRACE(arguments[0]);
+    const ToolRun run = RunTool(arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "restart-tool: fifo: Access denied\n");
+  }
+  char left[16] = {};
+  EXPECT_EQ(read(reader, left, sizeof left), 6);
+  EXPECT_EQ(std::string(left), "theirs");
+  close(reader);
 }
 
 // Each file is replaced all or nothing; one that fails is reported and the
