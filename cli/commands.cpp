@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 
 #include "cli/csv.h"
 #include "cli/exact_text.h"
@@ -13,44 +12,17 @@
 #include "cli/text_file.h"
 #include "cli/tool_error.h"
 #include "restart/record_layout.h"
+#include "restart/restart_file.h"
 
 namespace restart::cli {
 namespace {
 
 // The largest existing file that export checks for the tool's own CSV form;
 // a record's CSV takes about 15 KB.
-constexpr std::uintmax_t kMaxCheckedCsvBytes = std::uintmax_t{1} << 20;
-
-// The path that stands for standard input (a CSV, a list) or output (export).
-constexpr std::string_view kStandardStream = "-";
-
-std::string ShownSource(const std::string& path) {
-  return path == kStandardStream ? "standard input" : path;
-}
+constexpr std::size_t kMaxCheckedCsvBytes = std::size_t{1} << 20;
 
 void Warn(CommandOutput& output, std::string warning) {
   if (!warning.empty()) output.warnings.push_back(std::move(warning));
-}
-
-// Runs a text file operation on `path`, whose failures name the path whole,
-// and raises them with the path cut as every message quotes it.
-template <typename Operation>
-auto WithShownPath(const std::string& path, Operation operation) -> decltype(operation()) {
-  const std::string shown = ShownSource(path);
-  return NamingMemoryFailure(shown, [&] {
-    try {
-      return operation();
-    } catch (const ToolError& error) {
-      const std::string prefix = ShownText(shown) + ": ";
-      const std::string_view message = error.what();
-      if (!message.starts_with(prefix)) throw;
-      throw ToolError(ShownField(shown) + ": " + std::string(message.substr(prefix.size())));
-    }
-  });
-}
-
-std::string ReadText(const std::string& path) {
-  return WithShownPath(path, [&] { return ReadTextFile(path); });
 }
 
 int IndexOfNameArgument(const std::string& name) {
@@ -193,16 +165,16 @@ void SetFile(const std::string& file, const std::string& output_file,
 // Raises unless the existing file at `path` may be replaced by an export: a
 // CSV of the tool's own form, never another file (a restart file above all).
 void RequireReplaceableCsv(const std::string& path) {
-  if (!FileExists(path)) return;
-  const std::optional<std::uintmax_t> size = FileSize(path);
-  if (size && *size <= kMaxCheckedCsvBytes && IsRestartCsvText(ReadText(path))) return;
+  const TextFileRead existing = LookAtTextFile(path, kMaxCheckedCsvBytes);
+  if (existing.outcome == WholeReadOutcome::kNotFound) return;
+  if (existing.outcome == WholeReadOutcome::kRead && IsRestartCsvText(existing.bytes)) return;
   throw ToolError(ShownField(path) + ": not a CSV of this tool (header " +
                   std::string(kRestartCsvHeader) + "), so not replaced; --force replaces it");
 }
 
 // The paths in the list `path`, one per line.
 std::vector<std::string> ListedFiles(const std::string& path) {
-  const std::string text = ReadText(path);
+  const std::string text = ReadTextFile(path);
   std::vector<std::string> files;
   std::string_view rest = text;
   while (!rest.empty()) {
@@ -327,12 +299,11 @@ int RunExport(const ExportOptions& options, CommandOutput& output) {
   } else {
     // Replacing the restart file with its own CSV would leave the model a
     // file it cannot read; not even --force does that.
-    std::error_code error;
-    if (std::filesystem::equivalent(file, target, error)) {
+    if (SameFile(file, target)) {
       throw UsageError("--output: " + ShownField(target) + " is the restart file being exported");
     }
     if (!options.force) RequireReplaceableCsv(target);
-    WithShownPath(target, [&] { ReplaceTextFile(target, csv); });
+    ReplaceTextFile(target, csv);
   }
   return kExitSuccess;
 }
@@ -340,7 +311,7 @@ int RunExport(const ExportOptions& options, CommandOutput& output) {
 int RunImport(const ImportOptions& options) {
   const std::string& csv_file = options.csv_file;
   const std::string& target = options.output_file;
-  const std::string text = ReadText(csv_file);
+  const std::string text = ReadTextFile(csv_file);
   const std::string source = ShownSource(csv_file);
   std::vector<double> values;
   try {

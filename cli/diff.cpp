@@ -56,19 +56,4 @@ std::string DiffSummary(std::uintmax_t differing, std::uintmax_t compared) {
   return std::to_string(differing) + " of " + std::to_string(compared) + " values differ\n";
 }
 
-std::string DiffText(const std::vector<Difference>& differences, std::size_t compared) {
-  std::string text;
-  if (!differences.empty()) {
-    AlignedColumns columns = DiffColumns();
-    std::vector<std::vector<std::string>> rows;
-    for (const Difference& d : differences) {
-      rows.push_back(DiffCells(d));
-      columns.Measure(rows.back());
-    }
-    columns.AppendHeader(text);
-    for (const auto& row : rows) columns.AppendRow(text, row);
-  }
-  return text + DiffSummary(differences.size(), compared);
-}
-
 }  // namespace restart::cli

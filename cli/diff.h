@@ -38,12 +38,9 @@ std::vector<Difference> DiffValues(std::span<const double> a, std::span<const do
                                    const std::optional<Tolerance>& tolerance,
                                    std::uintmax_t first_index = 0);
 
-// The table "row name a b b-a" of the differences (only when there are any;
-// "-" for a missing side) and the last line "N of M values differ".
-std::string DiffText(const std::vector<Difference>& differences, std::size_t compared);
-
-// The parts of that text, for listings written as they are found: the
-// table's columns, the cells of one difference's row, and the last line.
+// The listing of differences, written as they are found: the table "row
+// name a b b-a" (its columns, and the cells of one difference's row, "-"
+// for a missing side) and the last line "N of M values differ".
 AlignedColumns DiffColumns();
 std::vector<std::string> DiffCells(const Difference& difference);
 std::string DiffSummary(std::uintmax_t differing, std::uintmax_t compared);

@@ -5,11 +5,13 @@
 #include <cmath>
 #include <system_error>
 
+#include "restart/ascii.h"
+
 namespace restart::cli {
 namespace {
 
 constexpr std::string_view kNanPrefix = "nan(0x";
-constexpr int kHexDigits = 16;
+constexpr int kBitsDigits = 16;  // hex digits of a value's 64 bits
 
 int HexDigitValue(char c) noexcept {
   if (c >= '0' && c <= '9') return c - '0';
@@ -20,12 +22,12 @@ int HexDigitValue(char c) noexcept {
 
 // "nan(0x" + 16 hex digits + ")", naming a NaN pattern.
 std::optional<double> ParseNanPattern(std::string_view text) noexcept {
-  if (text.size() != kNanPrefix.size() + kHexDigits + 1 || !text.starts_with(kNanPrefix) ||
+  if (text.size() != kNanPrefix.size() + kBitsDigits + 1 || !text.starts_with(kNanPrefix) ||
       text.back() != ')') {
     return std::nullopt;
   }
   std::uint64_t bits = 0;
-  for (char c : text.substr(kNanPrefix.size(), kHexDigits)) {
+  for (char c : text.substr(kNanPrefix.size(), kBitsDigits)) {
     const int digit = HexDigitValue(c);
     if (digit < 0) return std::nullopt;
     bits = bits << 4 | static_cast<std::uint64_t>(digit);
@@ -37,10 +39,9 @@ std::optional<double> ParseNanPattern(std::string_view text) noexcept {
 }  // namespace
 
 std::string BitsText(double value) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
   std::uint64_t bits = BitsOf(value);
-  std::string text(kHexDigits, '0');
-  for (int i = kHexDigits - 1; i >= 0; --i, bits >>= 4) text[i] = kDigits[bits & 0xF];
+  std::string text(kBitsDigits, '0');
+  for (int i = kBitsDigits - 1; i >= 0; --i, bits >>= 4) text[i] = kHexDigits[bits & 0xF];
   return text;
 }
 

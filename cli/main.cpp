@@ -13,6 +13,7 @@
 #include "cli/names.h"
 #include "cli/text_file.h"
 #include "cli/tool_error.h"
+#include "restart/console.h"
 
 namespace {
 
@@ -48,10 +49,12 @@ std::string UnknownCommandMessage(const CLI::App& app, const std::string& word) 
   return message;
 }
 
-// What is wrong with a command line that CLI11 refused.
-std::string ParseFailure(const CLI::App& app, const CLI::ParseError& error, int argc, char** argv) {
-  if (app.get_subcommands().empty() && argc > 1 && argv[1][0] != '-') {
-    return UnknownCommandMessage(app, argv[1]);
+// What is wrong with a command line that CLI11 refused; `arguments` are
+// the program's, its name first.
+std::string ParseFailure(const CLI::App& app, const CLI::ParseError& error,
+                         const std::vector<std::string>& arguments) {
+  if (app.get_subcommands().empty() && arguments.size() > 1 && !arguments[1].starts_with('-')) {
+    return UnknownCommandMessage(app, arguments[1]);
   }
   if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {
     // CLI11's own message would repeat each argument whole.
@@ -76,7 +79,7 @@ int WriteStandardOutput(std::string_view text) {
 }
 
 std::string StandardOutputFailure(int write_error) {
-  return "standard output: " + restart::cli::SystemErrorReason(write_error, "");
+  return "standard output: " + restart::cli::SystemErrorReason(write_error);
 }
 
 // The one way out: the warnings a command gathered, then its error or the
@@ -97,6 +100,13 @@ int Finish(const CommandOutput& output, int status, const std::optional<std::str
 }  // namespace
 
 int main(int argc, char** argv) {
+  restart::UseUtf8Console();
+  // UTF-8 on every system, so that a file name outside the ANSI code page
+  // reaches the core whole.
+  const std::vector<std::string> arguments = restart::ProgramArguments(argc, argv);
+  std::vector<const char*> words;
+  for (const std::string& argument : arguments) words.push_back(argument.c_str());
+
   CLI::App app{"Reads, compares and edits restart files of the soil-vegetation model by name, "
                "exact to the bit. Values are written with \".\" whatever the locale.",
                kToolName};
@@ -123,7 +133,7 @@ int main(int argc, char** argv) {
     }
   };
   try {
-    app.parse(argc, argv);
+    app.parse(static_cast<int>(words.size()), words.data());
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
   } catch (const CLI::CallForAllHelp& e) {
@@ -131,7 +141,8 @@ int main(int argc, char** argv) {
   } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    return Finish(output, kExitError, ParseFailure(app, e, argc, argv) + "; see " + HelpCommand(app));
+    return Finish(output, kExitError,
+                  ParseFailure(app, e, arguments) + "; see " + HelpCommand(app));
   }
 
   int status = 0;

@@ -1,9 +1,9 @@
 #include "cli/progress.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
+
+#include "restart/console.h"
 
 namespace restart::cli {
 namespace {
@@ -16,7 +16,7 @@ void WriteToTerminal(const std::string& text) {
 }  // namespace
 
 Progress::Progress(std::string_view command, std::size_t total)
-    : command_(command), total_(total), shown_(total > 1 && ::isatty(STDERR_FILENO) == 1) {}
+    : command_(command), total_(total), shown_(total > 1 && StandardErrorIsTerminal()) {}
 
 Progress::~Progress() { Clear(); }
 

@@ -1,15 +1,15 @@
 #include "cli/restart_io.h"
 
-#include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "cli/names.h"
 #include "cli/tool_error.h"
-#include "restart/failures.h"
 #include "restart/io_codes.h"
 #include "restart/io_error.h"
 #include "restart/record_layout.h"
 #include "restart/safe_write.h"
+#include "restart/whole_file.h"
 
 namespace restart::cli {
 namespace {
@@ -17,10 +17,6 @@ namespace {
 // "a trailing fragment of 3 bytes", "... of 1 byte".
 std::string FragmentText(std::uintmax_t bytes) {
   return "a trailing fragment of " + std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
-}
-
-[[noreturn]] void RaiseFor(const std::string& path, const restart::Exception& failure) {
-  throw ToolError(ShownField(path) + ": " + failure.Message());
 }
 
 struct Extent {
@@ -45,10 +41,15 @@ std::string RecordProblem(const Extent& extent) {
 // Why a file of `extent` is not read, or empty to read it.
 using Refusal = std::function<std::string(const Extent& extent)>;
 
+// "holds 5000 values, more than the 4096 read whole".
+std::string TooLongText(std::uintmax_t values, std::size_t max_values) {
+  return "holds " + std::to_string(values) + " values, more than the " +
+         std::to_string(max_values) + " read whole";
+}
+
 std::string TooLongProblem(const Extent& extent) {
   if (extent.values <= kMaxWholeValues) return {};
-  return "holds " + std::to_string(extent.values) + " values, more than the " +
-         std::to_string(kMaxWholeValues) + " read whole";
+  return TooLongText(extent.values, kMaxWholeValues);
 }
 
 std::string IncompleteRecordProblem(const Extent& extent) {
@@ -61,59 +62,46 @@ void Refuse(const std::string& path, const std::string& problem) {
   if (!problem.empty()) throw ToolError(ShownField(path) + ": " + problem);
 }
 
-// The whole file, sized first: `refusal` sees its extent before any value is
-// read (and again after, for a file that grew meanwhile).
-RestartValues ReadWhole(const std::string& path, const Refusal& refusal) {
-  RestartValues file;
-  Extent extent;
-  NamingMemoryFailure(path, [&] {
-    try {
-      RestartFile handle;
-      handle.Bind(path);
-      handle.OpenForReading();
-      CheckIo();
-      extent = ExtentOfSize(FileSize(path).value_or(0));
-      Refuse(path, refusal(extent));
-      file.values.resize(extent.values);
-      const std::size_t read = handle.ReadValues(file.values);
-      CheckIo();
-      // Fewer values than the size promised: the file shrank meanwhile.
-      if (read < file.values.size()) SetIoError(io_code::kReadPastEnd);
-      CheckIo();
-      // Values a file that grew meanwhile has gained, up to one past the
-      // longest file read whole.
-      while (file.values.size() <= kMaxWholeValues) {
-        const bool at_end = handle.AtEnd();
-        CheckIo();
-        if (at_end) break;
-        file.values.push_back(handle.ReadValue());
-        CheckIo();
-      }
-      handle.Close();
-      CheckIo();
-    } catch (const restart::Exception& failure) {
-      RaiseFor(path, failure);
-    }
-  });
-  // The file layer never reads the fragment.
-  if (file.values.size() == extent.values) file.fragment_bytes = extent.fragment_bytes;
-  Refuse(path, refusal({file.values.size(), file.fragment_bytes}));
-  return file;
+// What a whole read is for: input, which must be there and may come from a
+// pipe; or a look at a target before it is replaced, which may be missing
+// and reads no pipe (the replace refuses one, and its data is another
+// program's).
+enum class Reading { kInput, kTarget };
+
+// The file at `path` read whole, when it holds at most `max_values` whole
+// values. `refusal` sees its extent, also that of a file too long to be
+// read (refused unread: every extent beyond `max_values` must be refused).
+// Nothing when a target is not there.
+std::optional<RestartValues> ReadWhole(const std::string& path, std::size_t max_values,
+                                       const Refusal& refusal, Reading reading) {
+  const StreamReads streams =
+      reading == Reading::kTarget ? StreamReads::kRefused : StreamReads::kToEnd;
+  RestartFileRead read =
+      NamingFileFailure(path, [&] { return ReadWholeRestartFile(path, max_values, streams); });
+  switch (read.outcome) {
+    case WholeReadOutcome::kNotFound:
+      if (reading == Reading::kTarget) return std::nullopt;
+      throw ToolError(ShownField(path) + ": " + IoErrorMessage(io_code::kFileNotFound));
+    case WholeReadOutcome::kRead:
+      Refuse(path, refusal({read.values.size(), read.fragment_bytes}));
+      return RestartValues{std::move(read.values), read.fragment_bytes};
+    case WholeReadOutcome::kTooLarge:
+      break;
+  }
+  const Extent extent = ExtentOfSize(read.size);
+  Refuse(path, refusal(extent));
+  // Refused all the same, should `refusal` let it pass: nothing was read.
+  throw ToolError(ShownField(path) + ": " + TooLongText(extent.values, max_values));
 }
 
 }  // namespace
 
-std::optional<std::uintmax_t> FileSize(const std::string& path) {
-  std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(path, error);
-  if (error) return std::nullopt;
-  return size;
+RestartValues ReadRestartValues(const std::string& path) {
+  return *ReadWhole(path, kMaxWholeValues, TooLongProblem, Reading::kInput);
 }
 
-RestartValues ReadRestartValues(const std::string& path) { return ReadWhole(path, TooLongProblem); }
-
 RestartValues ReadCompleteRecord(const std::string& path) {
-  return ReadWhole(path, IncompleteRecordProblem);
+  return *ReadWhole(path, kValueCount, IncompleteRecordProblem, Reading::kInput);
 }
 
 std::string FragmentWarning(const std::string& path, std::uintmax_t fragment_bytes) {
@@ -127,23 +115,17 @@ std::string MissingValueMessage(const std::string& path, std::size_t count, int 
 }
 
 void RequireReplaceableTarget(const std::string& path) {
-  if (!FileExists(path)) return;
-  ReadWhole(path, [](const Extent& extent) {
+  const auto refusal = [](const Extent& extent) {
     const std::string problem = RecordProblem(extent);
     if (problem.empty()) return problem;
     return problem + "; only a file of exactly " + std::to_string(kValueCount) +
            " values is replaced";
-  });
+  };
+  ReadWhole(path, kValueCount, refusal, Reading::kTarget);
 }
 
 void WriteRestartValues(const std::string& path, std::span<const double> values) {
-  NamingMemoryFailure(path, [&] {
-    try {
-      ReplaceRestartFile(path, values);
-    } catch (const restart::Exception& failure) {
-      RaiseFor(path, failure);
-    }
-  });
+  NamingFileFailure(path, [&] { ReplaceRestartFile(path, values); });
 }
 
 RestartStream::RestartStream(const std::string& path, std::span<double> buffer)
@@ -152,14 +134,15 @@ RestartStream::RestartStream(const std::string& path, std::span<double> buffer)
 }
 
 void RestartStream::Open() {
-  try {
+  const std::uint64_t size = NamingFileFailure(path_, [&] {
     handle_.Bind(path_);
     handle_.OpenForReading();
     CheckIo();
-  } catch (const restart::Exception& failure) {
-    RaiseFor(path_, failure);
-  }
-  const Extent extent = ExtentOfSize(FileSize(path_).value_or(0));
+    const std::uint64_t length = handle_.Size();
+    CheckIo();
+    return length;
+  });
+  const Extent extent = ExtentOfSize(size);
   sized_values_ = extent.values;
   fragment_bytes_ = extent.fragment_bytes;
   read_ = 0;
@@ -177,19 +160,17 @@ std::span<const double> RestartStream::Next() {
   // /dev/zero (of no size) gives no values rather than endless ones.
   const auto wanted = static_cast<std::size_t>(
       std::min<std::uintmax_t>(buffer_.size(), sized_values_ - read_));
-  std::size_t count = 0;
-  try {
-    count = handle_.ReadValues(buffer_.first(wanted));
+  const std::size_t count = NamingFileFailure(path_, [&] {
+    const std::size_t got = handle_.ReadValues(buffer_.first(wanted));
     CheckIo();
-    if (count < wanted) SetIoError(io_code::kReadPastEnd);  // the file shrank meanwhile
+    if (got < wanted) SetIoError(io_code::kReadPastEnd);  // the file shrank meanwhile
     CheckIo();
-    if (read_ + count == sized_values_) {
+    if (read_ + got == sized_values_) {
       handle_.Close();
       CheckIo();
     }
-  } catch (const restart::Exception& failure) {
-    RaiseFor(path_, failure);
-  }
+    return got;
+  });
   if (read_ + count == sized_values_) {
     at_end_ = true;
     whole_in_buffer_ = read_ == 0;

@@ -3,14 +3,14 @@
 // "Access denied", "Disk Full", ...). Failures are raised as ToolError
 // "<path>: <reason>".
 //
-// Every file is sized before it is read: a command that needs a file whole
-// refuses a long one unread, and the commands that list values read them in
-// chunks into a fixed buffer, so a huge (or sparse) file costs no memory.
+// Every file is sized, through the handle that reads it, before it is read:
+// a command that needs a file whole refuses a long one unread, and the
+// commands that list values read them in chunks into a fixed buffer, so a
+// huge (or sparse) file costs no memory.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -27,11 +27,6 @@ inline constexpr std::size_t kMaxWholeValues = 4096;
 // Values per chunk of a file that is read in chunks (show, diff).
 inline constexpr std::size_t kChunkValues = 4096;
 
-// The byte size of the file at `path`, or nothing when it cannot be told (a
-// pipe, a device, a file gone). The one place that sizes a file before it
-// is read.
-std::optional<std::uintmax_t> FileSize(const std::string& path);
-
 struct RestartValues {
   std::vector<double> values;
   // Bytes after the last whole value (0 to 7); never read as a value.
@@ -39,7 +34,8 @@ struct RestartValues {
 };
 
 // Every whole value of the file at `path`, opened read-only. A file of more
-// than kMaxWholeValues values is refused unread.
+// than kMaxWholeValues values is refused unread; a missing one fails with
+// "File not found".
 RestartValues ReadRestartValues(const std::string& path);
 
 // The values of a file that is exactly one complete record: kValueCount
@@ -56,9 +52,11 @@ std::string FragmentWarning(const std::string& path, std::uintmax_t fragment_byt
 // holding `count` values.
 std::string MissingValueMessage(const std::string& path, std::size_t count, int value_index);
 
-// Raises unless `path` may be replaced by a complete record: it does not
-// exist yet, or it is a complete record itself (so a mistyped target that
-// holds something else is never overwritten).
+// Raises unless `path` may be replaced by a complete record: there is no
+// file of that name in an existing folder, or it is a complete record
+// itself (so a mistyped target that holds something else is never
+// overwritten). A file that cannot be looked at (a folder, no permission, a
+// missing folder on the way) is a failure, never taken for "no file".
 void RequireReplaceableTarget(const std::string& path);
 
 // Replaces the file at `path` with `values`, all or nothing.
@@ -68,7 +66,8 @@ void WriteRestartValues(const std::string& path, std::span<const double> values)
 // for the commands that print values as they go.
 class RestartStream {
  public:
-  // Opens `path` read-only and sizes it. Raises ToolError.
+  // Opens `path` read-only and sizes it through the open handle (a pipe or
+  // device: as empty). Raises ToolError.
   RestartStream(const std::string& path, std::span<double> buffer);
 
   // The next values: as many as the buffer holds, fewer only at the end of
@@ -84,8 +83,6 @@ class RestartStream {
 
   // The bytes after the last whole value, by the file's size.
   std::uintmax_t FragmentBytes() const { return fragment_bytes_; }
-
-  const std::string& Path() const { return path_; }
 
  private:
   void Open();

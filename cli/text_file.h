@@ -1,21 +1,41 @@
 // Whole text files for the CSV side of the tool: read at once, replaced all
 // or nothing. Failures are raised as ToolError "<path>: <reason>" in the
-// same words as restart files ("File not found", "Access denied", ...).
+// same words as restart files ("File not found", "Access denied", ...), the
+// path cut as every message quotes it (ShownField).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "restart/whole_file.h"
+
 namespace restart::cli {
 
-// The tool's words for the errno of a failed system call on `path`: "Disk
-// Full", "Access denied", ...
-std::string SystemErrorReason(int error, const std::string& path);
+// The path that stands for standard input (a CSV, a list) or standard
+// output (export).
+inline constexpr std::string_view kStandardStream = "-";
+
+// How messages name `path`: "standard input" for kStandardStream, else the
+// path itself.
+std::string ShownSource(const std::string& path);
+
+// The tool's words for the errno of a failed write to a standard stream:
+// "Disk Full", "Access denied", ...
+std::string SystemErrorReason(int error);
 
 // The bytes of the file at `path`; "-" reads standard input. More than
 // 64 MiB is refused before it is read (a FIFO or standard input: once that
 // much has come).
 std::string ReadTextFile(const std::string& path);
+
+// A look at the file at `path` before it is replaced: its bytes when it has
+// at most `max_bytes` (outcome kRead), kTooLarge when it has more (nothing
+// kept), kNotFound when there is no file of that name in an existing
+// folder. Any other problem (a folder, a pipe or device, no permission, a
+// missing folder on the way) raises: it is never taken for "no file". A
+// FIFO is refused unopened: its data belongs to another program.
+TextFileRead LookAtTextFile(const std::string& path, std::size_t max_bytes);
 
 // Replaces the file at `path` with `text`, as ReplaceFileContents does: by a
 // temporary file and one rename where that keeps all the file had (a

@@ -46,11 +46,4 @@ void AlignedColumns::AppendRow(std::string& text, std::span<const std::string> c
              [&](std::size_t c) -> const std::string& { return cells[c]; });
 }
 
-std::string TextTable::Text() const {
-  std::string text;
-  columns_.AppendHeader(text);
-  for (const auto& row : rows_) columns_.AppendRow(text, row);
-  return text;
-}
-
 }  // namespace restart::cli

@@ -36,24 +36,4 @@ class AlignedColumns {
   std::vector<std::size_t> widths_;
 };
 
-// A header line and rows, kept whole and aligned as above.
-class TextTable {
- public:
-  explicit TextTable(std::vector<TableColumn> columns) : columns_(std::move(columns)) {}
-
-  void AddColumn(TableColumn column) { columns_.AddColumn(std::move(column)); }
-
-  // Precondition: one cell per column.
-  void AddRow(std::vector<std::string> cells) {
-    columns_.Measure(cells);
-    rows_.push_back(std::move(cells));
-  }
-
-  std::string Text() const;
-
- private:
-  AlignedColumns columns_;
-  std::vector<std::vector<std::string>> rows_;
-};
-
 }  // namespace restart::cli

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "restart/ascii.h"
+#include "restart/failures.h"
 #include "restart/io_codes.h"
 #include "restart/io_error.h"
 
@@ -82,6 +83,21 @@ auto NamingMemoryFailure(const std::string& path, Work work) -> decltype(work())
   } catch (const std::bad_alloc&) {
     throw ToolError(ShownField(path) + ": " + IoErrorMessage(io_code::kOutOfMemory));
   }
+}
+
+// Runs `work` on the file at `path` and gives its result; a failure of the
+// core on the way ("File not found", "Access denied", "Out of memory", ...)
+// is raised as ToolError "<path>: <message>", as is memory running out
+// (NamingMemoryFailure). The path is cut as every message quotes it.
+template <typename Work>
+auto NamingFileFailure(const std::string& path, Work work) -> decltype(work()) {
+  return NamingMemoryFailure(path, [&]() -> decltype(work()) {
+    try {
+      return work();
+    } catch (const restart::Exception& failure) {
+      throw ToolError(ShownField(path) + ": " + failure.Message());
+    }
+  });
 }
 
 }  // namespace restart::cli

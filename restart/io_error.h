@@ -17,7 +17,6 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 namespace restart {
 
@@ -49,12 +48,10 @@ std::string IoErrorMessage(std::uint16_t code);
 // Both platform layers go through this one table.
 std::uint16_t IoCodeFromWindowsError(std::uint32_t windows_error) noexcept;
 
-// Converts the errno of a failed C library or system call (a write to
-// standard output, say) into an I/O error code, as the file layer converts
-// its own failures: ENOSPC gives 101 "Disk Full", EACCES 5, EBADF 6, an
-// unknown number 162. ENOENT gives 2 when the folder of `path` (UTF-8; the
-// empty path: the current folder) exists and 3 when it does not (on
-// Windows, whose run-time library cannot tell the two apart, always 2).
-std::uint16_t IoCodeFromErrno(int error_number, std::string_view path = {});
+// Converts the errno of a failed C library call on no file of its own (a
+// write to standard output, say) into an I/O error code, as the file layer
+// converts its own failures: ENOSPC gives 101 "Disk Full", EACCES 5, EBADF
+// 6, ENOENT 2, an unknown number 162.
+std::uint16_t IoCodeFromErrno(int error_number);
 
 }  // namespace restart

@@ -32,13 +32,10 @@ inline bool NameTooLong(std::string_view name) noexcept {
   return Utf16Length(name) > kMaxNameUnits;
 }
 
-enum class OpenMode {
-  kRead,    // an existing file, read access only
-  kCreate,  // create, or empty an existing file; read and write access
-};
-
-// Opens `name` (UTF-8, not empty) at position 0.
-std::uint32_t OpenNative(const std::string& name, OpenMode mode, NativeFile& file);
+// Opens the existing `name` (UTF-8, not empty) at position 0, read access
+// only; a folder is refused with the access-denied error. On Windows others
+// may then read the file but not write it.
+std::uint32_t OpenNativeForReading(const std::string& name, NativeFile& file);
 
 // The current position and the length, in bytes.
 std::uint32_t PositionAndLength(NativeFile file, std::uint64_t& position,
@@ -57,20 +54,36 @@ std::uint32_t CloseNative(NativeFile file);
 // True when `name` (UTF-8) denotes an existing file that is not a folder.
 bool ExistsAsFile(std::string_view name);
 
-// What a whole-file read has opened.
+// True when `a` and `b` (UTF-8, not empty) are names of one existing file,
+// links followed; see SameFile.
+bool SameFileNative(const std::string& a, const std::string& b);
+
+// What a handle is open on.
 enum class FileKind {
   kRegular,  // a plain file: its length is known before reading
   kStream,   // a pipe, FIFO or socket: read to its end, bounded by the caller
   kOther,    // a folder, device or anything else: never read whole
 };
 
+// True for what a whole read refuses: a folder or device (no end, and
+// opening one can act), and a stream unless `streams` is true.
+inline bool RefusedForWholeRead(FileKind kind, bool streams) noexcept {
+  return kind == FileKind::kOther || (kind == FileKind::kStream && !streams);
+}
+
+// The kind of the open `file` and, for a regular file, its length in bytes
+// (0 for the other kinds).
+std::uint32_t DescribeNative(NativeFile file, FileKind& kind, std::uint64_t& size);
+
 // Opens the existing `name` (UTF-8, not empty) for reading a whole file, at
 // position 0, through links as the system follows them for this user. A
-// file of kind kOther is refused with the access-denied error before it is
-// opened for reading (so that opening a device has no side effect); `size`
-// is the length of a regular file, 0 otherwise. A FIFO without a writer
-// opens at once and reads as empty.
-std::uint32_t OpenNativeForWholeRead(const std::string& name, NativeFile& file,
+// file of kind kOther, and one of kind kStream unless `streams` is true, is
+// refused with the access-denied error before it is opened for reading
+// where the system can tell its kind first (POSIX; Windows only knows it
+// once open), so that opening a device has no side effect and no writer
+// of a FIFO sees a reader come; `size` is the length of a regular file, 0
+// otherwise. A FIFO without a writer opens at once and reads as empty.
+std::uint32_t OpenNativeForWholeRead(const std::string& name, bool streams, NativeFile& file,
                                      FileKind& kind, std::uint64_t& size);
 
 // The process's standard input (never closed by the caller) with its kind
@@ -89,8 +102,8 @@ using ContentWriter = std::function<std::uint32_t(NativeFile file)>;
 // the target had, otherwise the target itself; see ReplaceRestartFile.
 std::uint32_t ReplaceNative(const std::string& path, const ContentWriter& write);
 
-// Writes one value's 8 bytes with one write call: the one value writer of
-// RestartFile and the replace. A short write counts as a full disk.
+// Writes one value's 8 bytes with one write call: the one value writer, that
+// of the replace. A short write counts as a full disk.
 std::uint32_t WriteOneValue(NativeFile file, double value);
 
 // Writes `values` to `file` with WriteOneValue, honouring the fault hook of

@@ -73,11 +73,7 @@ void RestartFile::Bind(std::string_view name) {
   name_ = name;
 }
 
-void RestartFile::OpenForReading() { Open(false); }
-
-void RestartFile::CreateForWriting() { Open(true); }
-
-void RestartFile::Open(bool for_writing) {
+void RestartFile::OpenForReading() {
   Release();
   if (name_.empty()) {
     // Attached to no file at all: never to a standard handle of the process.
@@ -89,8 +85,7 @@ void RestartFile::Open(bool for_writing) {
     return;
   }
   detail::NativeFile file = detail::kNoFile;
-  const std::uint32_t error = detail::OpenNative(
-      name_, for_writing ? detail::OpenMode::kCreate : detail::OpenMode::kRead, file);
+  const std::uint32_t error = detail::OpenNativeForReading(name_, file);
   if (error != 0) {
     StoreWindowsError(error);
     return;
@@ -155,9 +150,15 @@ std::size_t RestartFile::ReadValues(std::span<double> values) {
   return count;
 }
 
-void RestartFile::WriteValue(double value) {
-  if (!EnsureOpen()) return;
-  StoreWindowsError(detail::WriteOneValue(handle_, value));
+std::uint64_t RestartFile::Size() {
+  if (!EnsureOpen()) return 0;
+  detail::FileKind kind = detail::FileKind::kOther;
+  std::uint64_t size = 0;
+  if (const std::uint32_t error = detail::DescribeNative(handle_, kind, size)) {
+    StoreWindowsError(error);
+    return 0;
+  }
+  return size;
 }
 
 void RestartFile::Close() {
@@ -174,6 +175,10 @@ void RestartFile::Close() {
 
 bool FileExists(std::string_view name) {
   return !name.empty() && detail::ExistsAsFile(name);
+}
+
+bool SameFile(std::string_view a, std::string_view b) {
+  return !a.empty() && !b.empty() && detail::SameFileNative(std::string(a), std::string(b));
 }
 
 }  // namespace restart

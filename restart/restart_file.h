@@ -1,15 +1,15 @@
-// The handle through which a command reads or writes one restart file.
+// The handle through which a command reads one restart file; files are
+// written whole by ReplaceRestartFile (safe_write.h).
 //
-// Unbuffered and synchronous: one system call per value read or written.
+// Unbuffered and synchronous: one system call per value read.
 // No operation raises; each failing one stores an I/O error code (io_error.h)
 // that the caller turns into a failure with CheckIo() right after the call.
 // The same conditions give the same codes on Windows and on POSIX systems:
 //   2 a missing file; 3 a path through a missing folder, or a name longer
 //   than 255 UTF-16 code units (refused, never cut); 5 a folder, a file the
-//   user may not read (or, when creating, may not write), a read-only file
-//   when creating, a sharing conflict (Windows); 123 a name Windows rejects;
-//   150 a write-protected medium; 101 a full disk; 100 a short read;
-//   103 an operation other than opening on a closed handle.
+//   user may not read, a sharing conflict (Windows); 123 a name Windows
+//   rejects; 100 a short read; 103 an operation other than opening on a
+//   closed handle.
 // The destructor releases a handle that is still open, so a failure that ends
 // a command never leaks it.
 #pragma once
@@ -39,12 +39,6 @@ class RestartFile {
   // handle is then attached to no file (see ReadValue).
   void OpenForReading();
 
-  // Creates the file, or empties an existing one, for reading and writing, at
-  // position 0. A read-only file (on POSIX: one without any write permission
-  // bit, even for root) fails with 5 and keeps its bytes. The empty name opens
-  // nothing and succeeds, as for OpenForReading.
-  void CreateForWriting();
-
   // True when fewer than one whole value is left: floor(L/8) <= floor(P/8)
   // for length L and position P, so 1 to 7 trailing bytes are never read.
   // A failure stores its code and gives true.
@@ -62,10 +56,11 @@ class RestartFile {
   // values read before it. Attached to no file: stores 6 and reads nothing.
   std::size_t ReadValues(std::span<double> values);
 
-  // Writes the value's 8 bytes, least significant first, with one write call;
-  // a failure stores its code (101 for a full disk, also when the call wrote
-  // only part of the value). Attached to no file: stores 6.
-  void WriteValue(double value);
+  // The length in bytes of the open file, as the handle finds it now; 0 for
+  // a pipe, a terminal or a device, which have no length (so a reader sized
+  // by it reads nothing from /dev/zero rather than endless values). A
+  // failure stores its code and gives 0. Attached to no file: stores 6.
+  std::uint64_t Size();
 
   // Closes the handle; the state becomes closed whatever the result.
   void Close();
@@ -75,7 +70,6 @@ class RestartFile {
  private:
   enum class State { kClosed, kOpen, kOpenOnNothing };
 
-  void Open(bool for_writing);
   bool EnsureOpen();
   void Release() noexcept;
 
@@ -87,5 +81,13 @@ class RestartFile {
 // True exactly when `name` (UTF-8) denotes an existing file that is not a
 // folder. Long names are tested whole. Never sets the I/O error code.
 bool FileExists(std::string_view name);
+
+// True exactly when `a` and `b` (UTF-8) both denote existing files (or
+// folders), links followed, and these are one file: the same device and
+// inode (POSIX), the same volume serial number and file index (Windows). So
+// "run.rst" and "./run.rst", a link and the file it leads to, and two hard
+// links of one file are each the same file. False when either is missing or
+// empty or cannot be looked at. Never sets the I/O error code.
+bool SameFile(std::string_view a, std::string_view b);
 
 }  // namespace restart

@@ -51,12 +51,13 @@ struct Opened {
   std::uint64_t size = 0;
 };
 
-Opened OpenByName(std::string_view path) {
+Opened OpenByName(std::string_view path, StreamReads streams) {
   if (path.empty()) RaiseIoError(io_code::kFileNotAssigned);
   if (detail::NameTooLong(path)) RaiseWindowsError(windows_error::kPathNotFound);
   Opened opened;
   const std::uint32_t error =
-      detail::OpenNativeForWholeRead(std::string(path), opened.file, opened.kind, opened.size);
+      detail::OpenNativeForWholeRead(std::string(path), streams == StreamReads::kToEnd,
+                                     opened.file, opened.kind, opened.size);
   if (error == windows_error::kFileNotFound) {
     opened.outcome = WholeReadOutcome::kNotFound;
   } else if (error != 0) {
@@ -124,12 +125,13 @@ auto ReportingMemory(Read read) {
 
 }  // namespace
 
-RestartFileRead ReadWholeRestartFile(std::string_view path, std::size_t max_values) {
+RestartFileRead ReadWholeRestartFile(std::string_view path, std::size_t max_values,
+                                     StreamReads streams) {
   return ReportingMemory([&] {
     const std::uint64_t whole_values = std::min<std::uint64_t>(max_values, kNoLimit / kRecordSize);
     // The limit counts whole values; a fragment after the last one is allowed.
     const std::uint64_t limit = whole_values * kRecordSize + (kRecordSize - 1);
-    const TextFileRead bytes = ReadOpened(OpenByName(path), true, limit);
+    const TextFileRead bytes = ReadOpened(OpenByName(path, streams), true, limit);
     RestartFileRead read;
     read.outcome = bytes.outcome;
     read.size = bytes.size;
@@ -145,8 +147,9 @@ RestartFileRead ReadWholeRestartFile(std::string_view path, std::size_t max_valu
   });
 }
 
-TextFileRead ReadWholeTextFile(std::string_view path, std::size_t max_bytes) {
-  return ReportingMemory([&] { return ReadOpened(OpenByName(path), true, LimitOf(max_bytes)); });
+TextFileRead ReadWholeTextFile(std::string_view path, std::size_t max_bytes, StreamReads streams) {
+  return ReportingMemory(
+      [&] { return ReadOpened(OpenByName(path, streams), true, LimitOf(max_bytes)); });
 }
 
 TextFileRead ReadWholeStandardInput(std::size_t max_bytes) {

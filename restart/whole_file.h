@@ -5,8 +5,9 @@
 // Each read sizes the file through the handle it opened before it reads, so
 // a file larger than the limit costs no memory; a FIFO without a writer
 // reads as empty at once, and a device is refused unopened (a device gives
-// no end, and opening one can act). Links are followed as the system
-// follows them for this user.
+// no end, and opening one can act). A pipe, FIFO or socket is read to its
+// end, or refused as a device is (StreamReads). Links are followed as the
+// system follows them for this user.
 //
 // Failures are raised as the I/O error of their code (RaiseIoError), in
 // the words of every other file failure, naming no file (a caller adds the
@@ -29,6 +30,14 @@
 #include <vector>
 
 namespace restart {
+
+// What a read by name does with a pipe, FIFO or socket.
+enum class StreamReads {
+  kToEnd,    // reads it to its end, bounded as any file: input meant to be read
+  kRefused,  // refuses it unopened (on Windows: unread) with 5 "Access
+             // denied", as the replace refuses it: for a look at a file
+             // before it is replaced, which must take no other program's data
+};
 
 // How a bounded read ended.
 enum class WholeReadOutcome {
@@ -55,7 +64,8 @@ struct RestartFileRead {
 // 4096 gives 361 values, fragment_bytes 3, size 2891; a sparse file of
 // 1,000,000,000 bytes gives kTooLarge with size 1000000000 (125,000,000
 // values) and allocates nothing. Raises as listed above.
-RestartFileRead ReadWholeRestartFile(std::string_view path, std::size_t max_values);
+RestartFileRead ReadWholeRestartFile(std::string_view path, std::size_t max_values,
+                                     StreamReads streams = StreamReads::kToEnd);
 
 struct TextFileRead {
   WholeReadOutcome outcome = WholeReadOutcome::kRead;
@@ -65,7 +75,8 @@ struct TextFileRead {
 
 // The bytes of the file at `path` (UTF-8) when it has at most `max_bytes`;
 // kTooLarge for more. Raises as listed above.
-TextFileRead ReadWholeTextFile(std::string_view path, std::size_t max_bytes);
+TextFileRead ReadWholeTextFile(std::string_view path, std::size_t max_bytes,
+                               StreamReads streams = StreamReads::kToEnd);
 
 // The bytes of standard input up to its end, when they are at most
 // `max_bytes`; kTooLarge for more (reading stops there). Blocks while a

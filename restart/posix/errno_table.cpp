@@ -74,8 +74,10 @@ std::uint32_t WindowsErrorFromErrno(int error_number, const std::string& path) {
 
 namespace restart {
 
-std::uint16_t IoCodeFromErrno(int error_number, std::string_view path) {
-  return IoCodeFromWindowsError(detail::WindowsErrorFromErrno(error_number, std::string(path)));
+std::uint16_t IoCodeFromErrno(int error_number) {
+  // No path to tell a missing folder by: a missing file, as on Windows.
+  if (error_number == ENOENT) return IoCodeFromWindowsError(windows_error::kFileNotFound);
+  return IoCodeFromWindowsError(detail::WindowsErrorFromErrno(error_number, {}));
 }
 
 }  // namespace restart

@@ -31,7 +31,21 @@ std::uint32_t OpenReadable(const std::string& name, UniqueFd& fd, struct stat& i
   return 0;
 }
 
-std::uint32_t OpenForRead(const std::string& name, NativeFile& file) {
+FileKind KindOf(mode_t mode) {
+  if (S_ISREG(mode)) return FileKind::kRegular;
+  if (S_ISFIFO(mode) || S_ISSOCK(mode)) return FileKind::kStream;
+  return FileKind::kOther;
+}
+
+// The kind and, for a regular file, the length that `info` describes.
+void Describe(const struct stat& info, FileKind& kind, std::uint64_t& size) {
+  kind = KindOf(info.st_mode);
+  size = kind == FileKind::kRegular ? static_cast<std::uint64_t>(info.st_size) : 0;
+}
+
+}  // namespace
+
+std::uint32_t OpenNativeForReading(const std::string& name, NativeFile& file) {
   UniqueFd fd;
   struct stat info {};
   if (const std::uint32_t error = OpenReadable(name, fd, info)) return error;
@@ -41,76 +55,25 @@ std::uint32_t OpenForRead(const std::string& name, NativeFile& file) {
   return 0;
 }
 
-FileKind KindOf(mode_t mode) {
-  if (S_ISREG(mode)) return FileKind::kRegular;
-  if (S_ISFIFO(mode) || S_ISSOCK(mode)) return FileKind::kStream;
-  return FileKind::kOther;
-}
-
-std::uint32_t OpenForCreate(const std::string& name, NativeFile& file) {
-  // An existing file is checked before it is emptied, so a refused one keeps
-  // its bytes; a new one is created exclusively so that the check and the
-  // create cannot disagree about which file it is.
-  for (int attempt = 0; attempt < 8; ++attempt) {
-    int fd = RobustOpen(name.c_str(), O_RDWR);
-    if (fd >= 0) {
-      struct stat info {};
-      if (::fstat(fd, &info) != 0) {
-        const int error = errno;
-        CloseOnce(fd);
-        return WindowsErrorFromErrno(error, name);
-      }
-      if (S_ISREG(info.st_mode)) {
-        if (IsReadOnly(info.st_mode)) {
-          CloseOnce(fd);
-          return kAccessDenied;
-        }
-        if (RobustFtruncate(fd, 0) != 0) {
-          const int error = errno;
-          CloseOnce(fd);
-          return WindowsErrorFromErrno(error, name);
-        }
-      }
-      file = fd;
-      return 0;
-    }
-    if (errno != ENOENT) return WindowsErrorFromErrno(errno, name);
-    fd = RobustOpen(name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
-    if (fd >= 0) {
-      file = fd;
-      return 0;
-    }
-    if (errno != EEXIST) return WindowsErrorFromErrno(errno, name);
-    // Another program created it in between: treat it as existing.
-  }
-  return kAccessDenied;
-}
-
-}  // namespace
-
-std::uint32_t OpenNative(const std::string& name, OpenMode mode, NativeFile& file) {
-  return mode == OpenMode::kRead ? OpenForRead(name, file) : OpenForCreate(name, file);
-}
-
-std::uint32_t OpenNativeForWholeRead(const std::string& name, NativeFile& file,
+std::uint32_t OpenNativeForWholeRead(const std::string& name, bool streams, NativeFile& file,
                                      FileKind& kind, std::uint64_t& size) {
 #ifdef O_PATH
-  // A device is refused before it is opened: opening one can act.
+  // Refused before it is opened: opening a device can act, and opening a
+  // FIFO wakes a writer that waits for a reader.
   {
     const UniqueFd probe(RobustOpen(name.c_str(), O_PATH));
     struct stat seen {};
     if (!probe.Valid() || ::fstat(probe.Get(), &seen) != 0) {
       return WindowsErrorFromErrno(errno, name);
     }
-    if (KindOf(seen.st_mode) == FileKind::kOther) return kAccessDenied;
+    if (RefusedForWholeRead(KindOf(seen.st_mode), streams)) return kAccessDenied;
   }
 #endif
   UniqueFd fd;
   struct stat info {};
   if (const std::uint32_t error = OpenReadable(name, fd, info)) return error;
-  kind = KindOf(info.st_mode);
-  if (kind == FileKind::kOther) return kAccessDenied;
-  size = kind == FileKind::kRegular ? static_cast<std::uint64_t>(info.st_size) : 0;
+  Describe(info, kind, size);
+  if (RefusedForWholeRead(kind, streams)) return kAccessDenied;
   file = fd.Release();
   return 0;
 }
@@ -133,16 +96,20 @@ std::uint32_t StandardInputNative(NativeFile& file, FileKind& kind, std::uint64_
   return 0;
 }
 
+std::uint32_t DescribeNative(NativeFile file, FileKind& kind, std::uint64_t& size) {
+  struct stat info {};
+  if (::fstat(static_cast<int>(file), &info) != 0) return WindowsErrorFromErrno(errno, {});
+  Describe(info, kind, size);
+  return 0;
+}
+
 std::uint32_t PositionAndLength(NativeFile file, std::uint64_t& position,
                                 std::uint64_t& length) {
-  const int fd = static_cast<int>(file);
-  struct stat info {};
-  const off_t here = ::lseek(fd, 0, SEEK_CUR);
+  const off_t here = ::lseek(static_cast<int>(file), 0, SEEK_CUR);
   if (here < 0) return WindowsErrorFromErrno(errno, {});
-  if (::fstat(fd, &info) != 0) return WindowsErrorFromErrno(errno, {});
   position = static_cast<std::uint64_t>(here);
-  length = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
-  return 0;
+  FileKind kind = FileKind::kOther;
+  return DescribeNative(file, kind, length);
 }
 
 std::uint32_t ReadNative(NativeFile file, void* buffer, std::uint32_t size,
@@ -170,6 +137,13 @@ bool ExistsAsFile(std::string_view name) {
   const std::string path(name);
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+bool SameFileNative(const std::string& a, const std::string& b) {
+  struct stat first {};
+  struct stat second {};
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 }  // namespace restart::detail

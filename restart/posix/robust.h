@@ -43,10 +43,6 @@ inline ssize_t RobustWrite(int fd, const void* buffer, std::size_t size) {
   return RetryOnInterrupt([&] { return ::write(fd, buffer, size); });
 }
 
-inline ssize_t RobustPwrite(int fd, const void* buffer, std::size_t size, off_t offset) {
-  return RetryOnInterrupt([&] { return ::pwrite(fd, buffer, size, offset); });
-}
-
 inline int RobustFtruncate(int fd, off_t length) {
   return RetryOnInterrupt([&] { return ::ftruncate(fd, length); });
 }

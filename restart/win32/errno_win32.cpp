@@ -27,7 +27,7 @@ constexpr ErrnoToWindows kErrnoTable[] = {
 
 }  // namespace
 
-std::uint16_t IoCodeFromErrno(int error_number, std::string_view /*path*/) {
+std::uint16_t IoCodeFromErrno(int error_number) {
   for (const ErrnoToWindows& entry : kErrnoTable) {
     if (entry.error_number == error_number) return IoCodeFromWindowsError(entry.windows_error);
   }

@@ -1,4 +1,5 @@
-// Internal: file names as the wide-character Windows calls take them.
+// Internal: file names and other text as the wide-character Windows calls
+// take and give them.
 #pragma once
 
 #include <cstdint>
@@ -12,5 +13,8 @@ namespace restart::detail {
 // of the conversion rather than turned into some other name. The empty text
 // gives the empty name.
 std::uint32_t WideName(std::string_view utf8, std::wstring& wide);
+
+// `wide` (UTF-16) as UTF-8; an unpaired surrogate becomes U+FFFD.
+std::string Utf8Text(std::wstring_view wide);
 
 }  // namespace restart::detail

@@ -23,17 +23,6 @@ std::uint32_t MovePointer(HANDLE handle, std::uint64_t distance, DWORD method,
   return 0;
 }
 
-// Windows refuses to empty a read-only, hidden or system file; asked first so
-// that this holds where the file system would let the process write anyway
-// (under wine run as root).
-bool IsProtected(const std::wstring& name) {
-  const DWORD attributes = ::GetFileAttributesW(name.c_str());
-  constexpr DWORD kProtected =
-      FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-  return attributes != INVALID_FILE_ATTRIBUTES &&
-         (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && (attributes & kProtected) != 0;
-}
-
 }  // namespace
 
 std::uint32_t WideName(std::string_view utf8, std::wstring& wide) {
@@ -51,30 +40,34 @@ std::uint32_t WideName(std::string_view utf8, std::wstring& wide) {
   return 0;
 }
 
-std::uint32_t OpenNative(const std::string& name, OpenMode mode, NativeFile& file) {
+std::string Utf8Text(std::wstring_view wide) {
+  if (wide.empty()) return {};
+  const int units = static_cast<int>(wide.size());
+  const int bytes =
+      ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(bytes), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, utf8.data(), bytes, nullptr, nullptr);
+  return utf8;
+}
+
+std::uint32_t OpenNativeForReading(const std::string& name, NativeFile& file) {
   std::wstring wide;
   if (const std::uint32_t error = WideName(name, wide)) return error;
-  // Reading asks for read access only, so read-only files open; a file that
-  // another program holds open for writing is still refused (sharing).
-  const DWORD access =
-      mode == OpenMode::kRead ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
-  const DWORD disposition = mode == OpenMode::kRead ? OPEN_EXISTING : CREATE_ALWAYS;
-  if (mode == OpenMode::kCreate && IsProtected(wide)) return ERROR_ACCESS_DENIED;
+  // Read access only, so read-only files open; a file that another program
+  // holds open for writing is still refused (sharing).
   SECURITY_ATTRIBUTES security{};
   security.nLength = sizeof security;
   security.lpSecurityDescriptor = nullptr;
   security.bInheritHandle = TRUE;
-  const HANDLE handle = ::CreateFileW(wide.c_str(), access, FILE_SHARE_READ, &security,
-                                      disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, &security,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return ::GetLastError();
   file = reinterpret_cast<NativeFile>(handle);
   return 0;
 }
 
-namespace {
-
-// The kind and, for a file on disk, the length of an open handle.
-std::uint32_t Describe(HANDLE handle, FileKind& kind, std::uint64_t& size) {
+std::uint32_t DescribeNative(NativeFile file, FileKind& kind, std::uint64_t& size) {
+  const HANDLE handle = AsHandle(file);
   size = 0;
   ::SetLastError(NO_ERROR);
   switch (::GetFileType(handle)) {
@@ -97,17 +90,15 @@ std::uint32_t Describe(HANDLE handle, FileKind& kind, std::uint64_t& size) {
   }
 }
 
-}  // namespace
-
-std::uint32_t OpenNativeForWholeRead(const std::string& name, NativeFile& file,
+std::uint32_t OpenNativeForWholeRead(const std::string& name, bool streams, NativeFile& file,
                                      FileKind& kind, std::uint64_t& size) {
   std::wstring wide;
   if (const std::uint32_t error = WideName(name, wide)) return error;
   const HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return ::GetLastError();
-  std::uint32_t error = Describe(handle, kind, size);
-  if (error == 0 && kind == FileKind::kOther) error = ERROR_ACCESS_DENIED;
+  std::uint32_t error = DescribeNative(reinterpret_cast<NativeFile>(handle), kind, size);
+  if (error == 0 && RefusedForWholeRead(kind, streams)) error = ERROR_ACCESS_DENIED;
   if (error != 0) {
     ::CloseHandle(handle);
     return error;
@@ -119,7 +110,10 @@ std::uint32_t OpenNativeForWholeRead(const std::string& name, NativeFile& file,
 std::uint32_t StandardInputNative(NativeFile& file, FileKind& kind, std::uint64_t& size) {
   const HANDLE handle = ::GetStdHandle(STD_INPUT_HANDLE);
   if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return ERROR_INVALID_HANDLE;
-  if (const std::uint32_t error = Describe(handle, kind, size)) return error;
+  if (const std::uint32_t error =
+          DescribeNative(reinterpret_cast<NativeFile>(handle), kind, size)) {
+    return error;
+  }
   // A console is meant to be read.
   if (kind == FileKind::kOther) kind = FileKind::kStream;
   if (kind == FileKind::kRegular) {
@@ -173,6 +167,42 @@ bool ExistsAsFile(std::string_view name) {
   const DWORD attributes = ::GetFileAttributesW(wide.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES &&
          (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+namespace {
+
+// Where the file `name` is: its volume and its index on that volume.
+struct FileIdentity {
+  DWORD volume = 0;
+  DWORD index_high = 0;
+  DWORD index_low = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+bool IdentityOf(const std::string& name, FileIdentity& identity) {
+  std::wstring wide;
+  if (WideName(name, wide) != 0) return false;
+  // No access asked: only the file's information is read, so no other
+  // program's sharing mode stands in the way; a folder opens too.
+  const HANDLE handle = ::CreateFileW(wide.c_str(), 0,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION information{};
+  const bool known = ::GetFileInformationByHandle(handle, &information);
+  ::CloseHandle(handle);
+  if (!known) return false;
+  identity = {information.dwVolumeSerialNumber, information.nFileIndexHigh,
+              information.nFileIndexLow};
+  return true;
+}
+
+}  // namespace
+
+bool SameFileNative(const std::string& a, const std::string& b) {
+  FileIdentity first;
+  FileIdentity second;
+  return IdentityOf(a, first) && IdentityOf(b, second) && first == second;
 }
 
 }  // namespace restart::detail

@@ -56,12 +56,11 @@ TEST(Diff, ReportsDifferencesAndMissingValues) {
   const std::vector<double> b = {1.0, 2.5};
   const std::vector<Difference> differences = DiffValues(a, b, std::nullopt);
   ASSERT_EQ(differences.size(), 2u);
-  EXPECT_EQ(DiffText(differences, 3),
-            "row  name    a  b    b-a\n"
-            "  2  soilw2  2  2.5  0.5\n"
-            "  3  soilw3  3  -    -\n"
-            "2 of 3 values differ\n");
-  EXPECT_EQ(DiffText({}, 361), "0 of 361 values differ\n");
+  EXPECT_EQ(DiffCells(differences[0]),
+            (std::vector<std::string>{"2", "soilw2", "2", "2.5", "0.5"}));
+  EXPECT_EQ(DiffCells(differences[1]), (std::vector<std::string>{"3", "soilw3", "3", "-", "-"}));
+  EXPECT_EQ(DiffSummary(differences.size(), 3), "2 of 3 values differ\n");
+  EXPECT_EQ(DiffSummary(0, 361), "0 of 361 values differ\n");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // its output, its exit status and the files' bytes.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -110,7 +111,11 @@ class ToolTest : public restart::testing::TempFolderTest {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     const std::string in = input.empty() ? "/dev/null" : Name(input);
-    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+    if (input_fd_ >= 0) {
+      posix_spawn_file_actions_adddup2(&actions, input_fd_, 0);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+    }
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addchdir_np(&actions, folder_.c_str());
@@ -140,6 +145,9 @@ class ToolTest : public restart::testing::TempFolderTest {
     std::ofstream(Path(name), std::ios::binary) << text;
   }
   Bytes Read(const std::string& name) { return ReadBytes(Path(name)); }
+
+  // Standard input for RunTool instead of `input`, when not -1.
+  int input_fd_ = -1;
 
   // Compares with data/<golden>; RESTART_UPDATE_GOLDEN=1 rewrites it instead.
   void ExpectGolden(const std::string& text, const std::string& golden) {
@@ -714,6 +722,63 @@ TEST_F(ToolTest, AHugeFileIsRefusedUnread) {
   EXPECT_EQ(RunTool({"diff", "/dev/zero", "/dev/zero"}).out, "0 of 0 values differ\n");
 }
 
+// A pipe has no size to go by: the commands that need a file whole read it
+// to its end.
+TEST_F(ToolTest, WholeFileCommandsReadAPipe) {
+  const Bytes record = RecordFile();
+  Write("run.rst", record);
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"get", "/dev/stdin", "soilw2", "snoww"}, "0.25\n2.5\n"},
+      {{"export", "/dev/stdin"}, RunTool({"export", "run.rst"}).out},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0]);
+    int channel[2];
+    ASSERT_EQ(pipe(channel), 0);
+    ASSERT_EQ(write(channel[1], record.data(), record.size()), static_cast<ssize_t>(record.size()));
+    close(channel[1]);  // a record fits in the pipe's buffer
+    input_fd_ = channel[0];
+    const ToolRun run = RunTool(c.arguments);
+    input_fd_ = -1;
+    close(channel[0]);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, c.out);
+  }
+}
+
+// A FIFO as the target is refused before anything reads it: the data
+// waiting in it is another program's.
+TEST_F(ToolTest, AFifoTargetIsRefusedUnread) {
+  Write("run.rst", RecordFile());
+  WriteText("good.csv", RunTool({"export", "run.rst"}).out);
+  ASSERT_EQ(mkfifo(Name("fifo").c_str(), 0644), 0);
+  const int reader = open(Name("fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int writer = open(Name("fifo").c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(write(writer, "theirs", 6), 6);
+  close(writer);
+  const std::vector<std::string> commands[] = {
+      {"export", "run.rst", "--output", "fifo"},
+      {"import", "good.csv", "--output", "fifo"},
+      {"set", "run.rst", "soilw1=1", "--output", "fifo"},
+  };
+  for (const std::vector<std::string>& arguments : commands) {
+    SCOPED_TRACE(arguments[0]);
+    const ToolRun run = RunTool(arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "restart-tool: fifo: Access denied\n");
+  }
+  char left[16] = {};
+  EXPECT_EQ(read(reader, left, sizeof left), 6);
+  EXPECT_EQ(std::string(left), "theirs");
+  close(reader);
+}
+
 // Each file is replaced all or nothing; one that fails is reported and the
 // others are still set.
 TEST_F(ToolTest, SetOverSeveralFiles) {
@@ -812,6 +877,8 @@ TEST_F(ToolTest, LongFieldsInMessagesAreCut) {
       {"show", "folder/" + std::string(100000, 'p') + ".rst"},
       {"show", "run.rst", "--format", std::string(100000, 'f')},
       {"show", "run.rst", std::string(100000, 'e')},
+      {"import", std::string(100000, 'c') + ".csv", "--output", "new.rst"},
+      {"export", "run.rst", "--output", "folder/" + std::string(100000, 'q') + ".csv"},
   };
   for (const std::vector<std::string>& arguments : commands) {
     SCOPED_TRACE(arguments[0]);
@@ -850,9 +917,33 @@ TEST_F(ToolTest, ExportReplacesOnlyItsOwnCsvWithoutForce) {
     EXPECT_EQ(RunTool({"export", "run1.rst", "--output", target}).status, 0);
     EXPECT_EQ(ReadText(Path(target)), csv);
   }
-  // Not even --force writes the CSV over the file being exported.
-  EXPECT_EQ(RunTool({"export", "run1.rst", "--output", "run1.rst", "--force"}).status, 2);
-  EXPECT_EQ(Read("run1.rst"), record);
+  // Not even --force writes the CSV over the file being exported, under
+  // whatever name it has.
+  fs::create_symlink("run1.rst", Path("link.rst"));
+  fs::create_hard_link(Path("run1.rst"), Path("hard.rst"));
+  for (const char* target : {"run1.rst", "link.rst", "hard.rst"}) {
+    SCOPED_TRACE(target);
+    const ToolRun run = RunTool({"export", "run1.rst", "--output", target, "--force"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, std::string("restart-tool: --output: ") + target +
+                           " is the restart file being exported; see restart-tool export --help\n");
+    EXPECT_EQ(Read("run1.rst"), record);
+  }
+}
+
+// Names beyond ASCII reach the files whole, from the arguments and from a
+// list.
+TEST_F(ToolTest, GreekAndChineseNames) {
+  const std::string soil = "\xE5\x9C\x9F\xE5\xA3\xA4.rst";  // 土壤
+  const std::string csv = "\xCE\xB1\xCE\xB2\xCE\xB3.csv";   // αβγ
+  Write(soil, RecordFile());
+  ASSERT_EQ(RunTool({"export", soil, "--output", csv}).status, 0);
+  ASSERT_EQ(RunTool({"import", csv, "--output", "\xCE\xB4.rst"}).status, 0);  // δ
+  EXPECT_EQ(Read("\xCE\xB4.rst"), RecordFile());
+  WriteText("list.txt", soil + "\n");
+  const ToolRun table = RunTool({"table", "--files-from", "list.txt", "--names", "soilw2"});
+  EXPECT_EQ(table.status, 0) << table.err;
+  EXPECT_EQ(table.out, "file,soilw2\n" + soil + ",0.25\n");
 }
 
 }  // namespace

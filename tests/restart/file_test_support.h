@@ -82,15 +82,12 @@ inline std::uint16_t TakeIoCode() {
   return code;
 }
 
-// The code that binding and opening `name` leaves; the handle is closed again.
-inline std::uint16_t OpenCode(const std::string& name, bool for_writing) {
+// The code that binding and opening `name` for reading leaves; the handle is
+// closed again.
+inline std::uint16_t OpenCode(const std::string& name) {
   RestartFile file;
   file.Bind(name);
-  if (for_writing) {
-    file.CreateForWriting();
-  } else {
-    file.OpenForReading();
-  }
+  file.OpenForReading();
   const std::uint16_t code = TakeIoCode();
   EXPECT_EQ(file.IsOpen(), code == 0);
   return code;
@@ -128,6 +125,16 @@ class TempFolderTest : public ::testing::Test {
 
   fs::path Path(const std::string& utf8_name) const { return folder_ / FromUtf8(utf8_name); }
   std::string Name(const std::string& utf8_name) const { return Utf8(Path(utf8_name)); }
+
+  // A name of `units` UTF-16 code units in all: a folder of ASCII letters in
+  // this test's folder (made here), then `unit`, one code unit, repeated.
+  std::string PathOfUnits(std::size_t units, const char* unit) const {
+    fs::create_directories(Path(std::string(100, 'd')));
+    std::string name = Name(std::string(100, 'd') + "/");
+    EXPECT_LT(name.size(), 160u);  // ASCII, so bytes are units here
+    for (std::size_t k = name.size(); k < units; ++k) name += unit;
+    return name;
+  }
 
   fs::path folder_;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <thread>
 #include <typeinfo>
 
@@ -112,6 +113,15 @@ void ExpectRaises(std::uint16_t code, const char* message) {
   } catch (...) {
   }
   ADD_FAILURE() << "wrong kind of failure";
+}
+
+// The examples of the contract, the same on both systems.
+TEST(IoCodeFromErrno, SameCodesAsTheFileLayer) {
+  EXPECT_EQ(IoCodeFromErrno(ENOSPC), 101);
+  EXPECT_EQ(IoCodeFromErrno(EACCES), 5);
+  EXPECT_EQ(IoCodeFromErrno(EBADF), 6);
+  EXPECT_EQ(IoCodeFromErrno(ENOENT), 2);
+  EXPECT_EQ(IoCodeFromErrno(EPROTO), 162);
 }
 
 TEST(RaiseIoError, KindFollowsTheCode) {

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -103,65 +102,45 @@ TEST_F(RestartFileTest, BulkReadOnNoFileGivesInvalidHandle) {
   EXPECT_EQ(TakeIoCode(), 6);
 }
 
-TEST_F(RestartFileTest, ValuesGoLeastSignificantByteFirst) {
-  RestartFile file;
-  file.Bind(Name("one.rst"));
-  file.CreateForWriting();
-  file.WriteValue(1.0);         // 0x3FF0000000000000
-  file.WriteValue(-2.5);        // 0xC004000000000000
-  file.Close();
-  EXPECT_EQ(TakeIoCode(), 0);
-  const std::vector<unsigned char> expected = {0, 0, 0, 0, 0, 0, 0xF0, 0x3F,
-                                               0, 0, 0, 0, 0, 0, 0x04, 0xC0};
-  EXPECT_EQ(ReadBytes(Path("one.rst")), expected);
-}
-
-// Bits that a careless path through text or float registers would change.
-TEST_F(RestartFileTest, WriteThenReadKeepsEveryBit) {
-  const std::uint64_t patterns[] = {
-      0x8000000000000000u,  // -0
-      0x7FF0000000000001u,  // signalling NaN with a payload
-      0xFFF8000000000123u,  // negative quiet NaN with a payload
-      0x7FEFFFFFFFFFFFFFu,  // largest finite
-      0x0000000000000001u,  // smallest subnormal
-  };
-  RestartFile file;
-  file.Bind(Name("bits.rst"));
-  file.CreateForWriting();
-  for (std::uint64_t bits : patterns) file.WriteValue(std::bit_cast<double>(bits));
-  file.Close();
-  ASSERT_EQ(TakeIoCode(), 0);
-  std::uint16_t code = 0;
-  const std::vector<double> values = ReadAll(Name("bits.rst"), code);
-  ASSERT_EQ(values.size(), std::size(patterns));
-  for (std::size_t k = 0; k < values.size(); ++k) {
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(values[k]), patterns[k]) << k;
+// The length of the open file, fragment included, wherever the reads have
+// got to.
+TEST_F(RestartFileTest, SizeIsTheLengthOfTheOpenFile) {
+  for (const std::size_t bytes : {std::size_t{0}, std::size_t{7}, kRecordFileSize + 3}) {
+    SCOPED_TRACE(bytes);
+    WriteBytes(Path("sized.rst"), CountingBytes(bytes));
+    RestartFile file;
+    file.Bind(Name("sized.rst"));
+    file.OpenForReading();
+    EXPECT_EQ(file.Size(), bytes);
+    std::vector<double> values(4);
+    file.ReadValues(values);
+    EXPECT_EQ(file.Size(), bytes);
+    EXPECT_EQ(TakeIoCode(), 0);
   }
 }
 
-TEST_F(RestartFileTest, CreatingOverALongerFileLeavesExactlyTheValuesWritten) {
-  WriteBytes(Path("long.rst"), CountingBytes(kRecordFileSize + 800));
+// A device has no length, however much it would give.
+TEST_F(RestartFileTest, DeviceHasNoSize) {
+#ifdef _WIN32
+  const std::string device = "NUL";
+#else
+  const std::string device = "/dev/zero";
+#endif
   RestartFile file;
-  file.Bind(Name("long.rst"));
-  file.CreateForWriting();
-  file.WriteValue(1.0);
-  file.Close();
+  file.Bind(device);
+  file.OpenForReading();
+  ASSERT_EQ(TakeIoCode(), 0);
+  EXPECT_EQ(file.Size(), 0u);
   EXPECT_EQ(TakeIoCode(), 0);
-  EXPECT_EQ(ReadBytes(Path("long.rst")).size(), 8u);
 }
 
+// Names outside any ANSI code page open whole.
 TEST_F(RestartFileTest, GreekAndChineseNames) {
   for (const char* name : {"\xCE\xB1\xCE\xB2\xCE\xB3.rst",          // αβγ
                            "\xE5\x9C\x9F\xE5\xA3\xA4.rst"}) {       // 土壤
     SCOPED_TRACE(name);
-    RestartFile file;
-    file.Bind(Name(name));
-    file.CreateForWriting();
-    file.WriteValue(0.5);
-    file.Close();
-    EXPECT_EQ(TakeIoCode(), 0);
+    WriteBytes(Path(name), EncodedValues(std::vector<double>{0.5}));
     EXPECT_TRUE(FileExists(Name(name)));
-    EXPECT_EQ(ReadBytes(Path(name)).size(), 8u);
     std::uint16_t code = 0;
     EXPECT_EQ(ReadAll(Name(name), code), std::vector<double>{0.5});
     EXPECT_EQ(code, 0);
@@ -174,69 +153,50 @@ TEST_F(RestartFileTest, OpenFailures) {
   struct Case {
     const char* what;
     std::string name;
-    bool for_writing;
     std::uint16_t code;
   };
   const Case cases[] = {
-      {"missing file", Name("missing.rst"), false, 2},
-      {"missing folder", Name("nowhere/missing.rst"), false, 3},
-      {"missing folder, create", Name("nowhere/new.rst"), true, 3},
-      {"file used as folder", Name("plain/inner.rst"), false, 3},
-      {"folder", Name("folder"), false, 5},
-      {"folder, create", Name("folder"), true, 5},
+      {"missing file", Name("missing.rst"), 2},
+      {"missing folder", Name("nowhere/missing.rst"), 3},
+      {"file used as folder", Name("plain/inner.rst"), 3},
+      {"folder", Name("folder"), 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(OpenCode(c.name, c.for_writing), c.code);
+    EXPECT_EQ(OpenCode(c.name), c.code);
   }
   EXPECT_FALSE(fs::exists(Path("nowhere")));
 }
 
-// Read access only: a read-only file reads; creating over it is refused and
-// leaves its bytes alone.
-TEST_F(RestartFileTest, ReadOnlyFileReadsButIsNotCreatedOver) {
-  const auto bytes = CountingBytes(16);
-  WriteBytes(Path("ro.rst"), bytes);
+// Read access only: a read-only file reads.
+TEST_F(RestartFileTest, ReadOnlyFileReads) {
+  WriteBytes(Path("ro.rst"), CountingBytes(16));
   MakeReadOnly(Path("ro.rst"));
   std::uint16_t code = 0;
   EXPECT_EQ(ReadAll(Name("ro.rst"), code).size(), 2u);
   EXPECT_EQ(code, 0);
-  EXPECT_EQ(OpenCode(Name("ro.rst"), true), 5);
-  EXPECT_EQ(ReadBytes(Path("ro.rst")), bytes);
 }
 
-// Longer names are refused, never cut to the name of some other file.
-// Lengths count UTF-16 code units, not bytes: "\xCE\xB1" (alpha) is one unit.
+// Longer names are refused, never cut to the name of some other file: the
+// file of the first 255 units exists, and the longer name still fails.
 TEST_F(RestartFileTest, NamesBeyond255CodeUnitsAreRefused) {
-  fs::create_directory(Path(std::string(100, 'd')));
-  const std::string folder = Name(std::string(100, 'd') + "/");
-  ASSERT_LT(folder.size(), 160u);  // ASCII, so bytes are units here
-  auto named = [&](std::size_t units, const char* unit) {
-    std::string name = folder;
-    for (std::size_t k = folder.size(); k < units; ++k) name += unit;
-    return name;
-  };
-  EXPECT_EQ(OpenCode(named(255, "a"), true), 0);
-  EXPECT_EQ(OpenCode(named(255, "\xCE\xB1"), true), 0);  // over 255 bytes
-  EXPECT_EQ(OpenCode(named(256, "\xCE\xB1"), true), 3);
-  EXPECT_EQ(OpenCode(named(256, "a"), false), 3);
-  EXPECT_EQ(OpenCode(named(300, "a"), true), 3);
-  // Only the two names within the limit were created, each whole.
-  EXPECT_EQ(NamesIn(FromUtf8(folder)).size(), 2u);
-  EXPECT_TRUE(FileExists(named(255, "\xCE\xB1")));
+  WriteBytes(FromUtf8(PathOfUnits(255, "a")), CountingBytes(8));
+  WriteBytes(FromUtf8(PathOfUnits(255, "\xCE\xB1")), CountingBytes(8));
+  EXPECT_EQ(OpenCode(PathOfUnits(255, "a")), 0);
+  EXPECT_EQ(OpenCode(PathOfUnits(255, "\xCE\xB1")), 0);  // over 255 bytes
+  EXPECT_EQ(OpenCode(PathOfUnits(256, "a")), 3);
+  EXPECT_EQ(OpenCode(PathOfUnits(256, "\xCE\xB1")), 3);
 }
 
 // The empty name is attached to no file, never to the process's output.
 TEST_F(RestartFileTest, EmptyNameFailsOnFirstValue) {
   RestartFile file;
   file.Bind("");
-  file.CreateForWriting();
-  EXPECT_EQ(TakeIoCode(), 0);
-  file.WriteValue(1.0);
-  EXPECT_EQ(TakeIoCode(), 6);
   file.OpenForReading();
   EXPECT_EQ(TakeIoCode(), 0);
   file.ReadValue();
+  EXPECT_EQ(TakeIoCode(), 6);
+  EXPECT_EQ(file.Size(), 0u);
   EXPECT_EQ(TakeIoCode(), 6);
   file.Close();
   EXPECT_EQ(TakeIoCode(), 0);
@@ -245,11 +205,11 @@ TEST_F(RestartFileTest, EmptyNameFailsOnFirstValue) {
 TEST_F(RestartFileTest, ClosedHandleGivesFileNotOpen) {
   RestartFile file;
   file.Bind(Name("never-opened.rst"));
-  file.WriteValue(1.0);
-  EXPECT_EQ(TakeIoCode(), 103);
   file.ReadValue();
   EXPECT_EQ(TakeIoCode(), 103);
   file.AtEnd();
+  EXPECT_EQ(TakeIoCode(), 103);
+  file.Size();
   EXPECT_EQ(TakeIoCode(), 103);
   file.Close();
   EXPECT_EQ(TakeIoCode(), 103);
@@ -259,15 +219,49 @@ TEST_F(RestartFileTest, ClosedHandleGivesFileNotOpen) {
 // A failure that ends a command leaves the handle to the destructor; the
 // file must then be free again (on Windows it could not be removed before).
 TEST_F(RestartFileTest, DestructorReleasesTheHandle) {
+  WriteBytes(Path("held.rst"), CountingBytes(16));
   {
     RestartFile file;
     file.Bind(Name("held.rst"));
-    file.CreateForWriting();
-    file.WriteValue(1.0);
+    file.OpenForReading();
+    file.ReadValue();
     ASSERT_EQ(TakeIoCode(), 0);
   }
   EXPECT_TRUE(fs::remove(Path("held.rst")));
-  EXPECT_EQ(OpenCode(Name("held.rst"), false), 2);
+  EXPECT_EQ(OpenCode(Name("held.rst")), 2);
+}
+
+// One file under several names is the same file; two files of the same
+// bytes are not, and nothing is the same as a missing file.
+TEST_F(RestartFileTest, SameFile) {
+  WriteBytes(Path("run.rst"), CountingBytes(8));
+  WriteBytes(Path("copy.rst"), CountingBytes(8));
+  fs::create_directory(Path("sub"));
+  struct Case {
+    const char* what;
+    std::string a;
+    std::string b;
+    bool same;
+  };
+  const Case cases[] = {
+      {"one name twice", Name("run.rst"), Name("run.rst"), true},
+      {"another spelling", Name("run.rst"), Name("sub/../run.rst"), true},
+      {"a copy", Name("run.rst"), Name("copy.rst"), false},
+      {"a missing file", Name("run.rst"), Name("missing.rst"), false},
+      {"a missing file twice", Name("missing.rst"), Name("missing.rst"), false},
+      {"no name", Name("run.rst"), "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(SameFile(c.a, c.b), c.same);
+    EXPECT_EQ(SameFile(c.b, c.a), c.same);
+  }
+  std::error_code no_links;
+  fs::create_hard_link(Path("run.rst"), Path("other.rst"), no_links);
+  if (!no_links) {
+    EXPECT_TRUE(SameFile(Name("run.rst"), Name("other.rst")));
+  }
+  EXPECT_EQ(IoResult(), 0);
 }
 
 TEST_F(RestartFileTest, FileExists) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <vector>
 
 #include "file_test_support.h"
@@ -51,6 +53,18 @@ TEST_F(ReplaceRestartFileTest, GreekAndChineseNames) {
   ReplaceRestartFile(Name(name), values_);
   EXPECT_EQ(ReadBytes(Path(name)).size(), kRecordFileSize);
   EXPECT_EQ(NamesIn(folder_), std::set<std::string>{name});
+}
+
+// Longer names are refused, never cut to the name of some other file.
+// Lengths count UTF-16 code units, not bytes: "\xCE\xB1" (alpha) is one unit.
+TEST_F(ReplaceRestartFileTest, NamesBeyond255CodeUnitsAreRefused) {
+  ReplaceRestartFile(PathOfUnits(255, "a"), values_);
+  ReplaceRestartFile(PathOfUnits(255, "\xCE\xB1"), values_);  // over 255 bytes
+  EXPECT_EQ(RaisedIoCode([&] { ReplaceRestartFile(PathOfUnits(256, "\xCE\xB1"), values_); }), 3);
+  EXPECT_EQ(RaisedIoCode([&] { ReplaceRestartFile(PathOfUnits(256, "a"), values_); }), 3);
+  // Only the two names within the limit were created, each whole.
+  EXPECT_EQ(NamesIn(Path(std::string(100, 'd'))).size(), 2u);
+  EXPECT_EQ(ReadBytes(FromUtf8(PathOfUnits(255, "\xCE\xB1"))), EncodedValues(values_));
 }
 
 TEST_F(ReplaceRestartFileTest, CreateFailuresLeaveEverythingAsItWas) {
@@ -150,6 +164,29 @@ TEST_F(ReplaceRestartFileTest, ReplacedFileReadsBackThroughRestartFile) {
   file.Close();
   EXPECT_EQ(IoResult(), 0);
   EXPECT_EQ(read, values);
+}
+
+// Bits that a careless path through text or float registers would change.
+TEST_F(ReplaceRestartFileTest, EveryBitSurvivesTheRoundTrip) {
+  const std::uint64_t patterns[] = {
+      0x8000000000000000u,  // -0
+      0x7FF0000000000001u,  // signalling NaN with a payload
+      0xFFF8000000000123u,  // negative quiet NaN with a payload
+      0x7FEFFFFFFFFFFFFFu,  // largest finite
+      0x0000000000000001u,  // smallest subnormal
+  };
+  std::vector<double> values;
+  for (const std::uint64_t bits : patterns) values.push_back(std::bit_cast<double>(bits));
+  ReplaceRestartFile(Name("bits.rst"), values);
+  RestartFile file;
+  file.Bind(Name("bits.rst"));
+  file.OpenForReading();
+  std::vector<double> read(std::size(patterns) + 1);
+  ASSERT_EQ(file.ReadValues(read), std::size(patterns));
+  EXPECT_EQ(IoResult(), 0);
+  for (std::size_t k = 0; k < std::size(patterns); ++k) {
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(read[k]), patterns[k]) << k;
+  }
 }
 
 }  // namespace

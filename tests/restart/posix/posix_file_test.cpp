@@ -55,22 +55,6 @@ TEST(ErrnoTable, SameCodesAsWindows) {
   }
 }
 
-TEST(PosixRestartFile, FullDiskGivesDiskFull) {
-  RestartFile file;
-  file.Bind("/dev/full");
-  file.CreateForWriting();
-  ASSERT_EQ(TakeIoCode(), 0);
-  file.WriteValue(1.0);
-  EXPECT_EQ(TakeIoCode(), 101);
-  EXPECT_EQ(RaisedIoCode([&] {
-              file.WriteValue(2.0);
-              CheckIo();
-            }),
-            101);
-  file.Close();
-  EXPECT_EQ(TakeIoCode(), 0);
-}
-
 class PosixFileTest : public TempFolderTest {
  protected:
   mode_t ModeOf(const std::string& name) {
@@ -88,34 +72,23 @@ TEST_F(PosixFileTest, NoPermissionGivesAccessDenied) {
   ::chmod(Name("secret.rst").c_str(), 0200);  // write-only
   fs::create_directory(Path("locked"));
   ::chmod(Name("locked").c_str(), 0500);  // no new entries
-  RestartFile file;
-  file.Bind(Name("secret.rst"));
-  file.OpenForReading();
-  EXPECT_EQ(TakeIoCode(), 5);
-  file.Bind(Name("locked/new.rst"));
-  file.CreateForWriting();
-  EXPECT_EQ(TakeIoCode(), 5);
+  EXPECT_EQ(OpenCode(Name("secret.rst")), 5);
   const std::vector<double> values(kValueCount, 1.0);
   EXPECT_EQ(RaisedIoCode([&] { ReplaceRestartFile(Name("locked/new.rst"), values); }), 5);
   EXPECT_TRUE(fs::is_empty(Path("locked")));
 }
 
-// As root the write bits are enforced by the tool itself.
-TEST_F(PosixFileTest, ReadOnlyMeansNoWriteBitForAnyone) {
-  const auto bytes = CountingBytes(24);
-  WriteBytes(Path("ro.rst"), bytes);
-  ::chmod(Name("ro.rst").c_str(), 0444);
-  RestartFile file;
-  file.Bind(Name("ro.rst"));
-  file.CreateForWriting();
-  EXPECT_EQ(TakeIoCode(), 5);
-  EXPECT_EQ(ReadBytes(Path("ro.rst")), bytes);
-  // A write bit for the group alone is not read-only (and root may use it).
-  if (::geteuid() == 0) {
-    ::chmod(Name("ro.rst").c_str(), 0464);
-    file.CreateForWriting();
-    EXPECT_EQ(TakeIoCode(), 0);
-  }
+// Read-only means no write bit for anyone (a file without any is refused
+// even as root, see safe_write_test): a write bit for the group alone is not
+// read-only, and root may use it.
+TEST_F(PosixFileTest, AWriteBitForTheGroupAloneIsNotReadOnly) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may write a file through its group bit alone";
+  WriteBytes(Path("group.rst"), CountingBytes(24));
+  ::chmod(Name("group.rst").c_str(), 0464);
+  const std::vector<double> values(kValueCount, 3.0);
+  EXPECT_EQ(RaisedIoCode([&] { ReplaceRestartFile(Name("group.rst"), values); }), 0);
+  EXPECT_EQ(ReadBytes(Path("group.rst")), EncodedValues(values));
+  EXPECT_EQ(ModeOf("group.rst") & 07777, 0464u);
 }
 
 TEST_F(PosixFileTest, ReplaceKeepsThePermissionBits) {
@@ -196,8 +169,20 @@ TEST_F(PosixFileTest, PipeWithoutWriterDoesNotBlock) {
   file.Bind(Name("pipe"));
   file.OpenForReading();
   EXPECT_EQ(TakeIoCode(), 0);
+  EXPECT_EQ(file.Size(), 0u);  // a pipe has no length
+  EXPECT_EQ(TakeIoCode(), 0);
   file.AtEnd();
   EXPECT_NE(TakeIoCode(), 0);  // no position on a pipe
+}
+
+// A link is the file it leads to; a link to a missing file is no file.
+TEST_F(PosixFileTest, SameFileFollowsLinks) {
+  WriteBytes(Path("run.rst"), CountingBytes(8));
+  fs::create_symlink("run.rst", Path("link.rst"));
+  fs::create_symlink("made.rst", Path("dangling.rst"));
+  EXPECT_TRUE(SameFile(Name("link.rst"), Name("run.rst")));
+  EXPECT_FALSE(SameFile(Name("dangling.rst"), Name("made.rst")));
+  EXPECT_FALSE(SameFile(Name("dangling.rst"), Name("dangling.rst")));
 }
 
 // Linux opens a folder for reading; the tool must still refuse it.

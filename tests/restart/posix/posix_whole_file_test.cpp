@@ -34,6 +34,26 @@ TEST_F(PosixWholeFileTest, FifoAndDeviceNeverHang) {
   }
 }
 
+// Data waiting in a FIFO is another program's: a read that refuses streams
+// leaves it there, and says so as the replace would.
+TEST_F(PosixWholeFileTest, FifoRefusedWhenAskedKeepsItsData) {
+  ASSERT_EQ(::mkfifo(Name("pipe").c_str(), 0644), 0);
+  const int reader = ::open(Name("pipe").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int writer = ::open(Name("pipe").c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(::write(writer, "theirs", 6), 6);
+  ::close(writer);
+  EXPECT_EQ(RaisedIoCode([&] { ReadWholeRestartFile(Name("pipe"), 4096, StreamReads::kRefused); }),
+            5);
+  EXPECT_EQ(RaisedIoCode([&] { ReadWholeTextFile(Name("pipe"), 1 << 20, StreamReads::kRefused); }),
+            5);
+  char left[16] = {};
+  EXPECT_EQ(::read(reader, left, sizeof left), 6);
+  EXPECT_EQ(std::string(left), "theirs");
+  ::close(reader);
+}
+
 long PeakMemoryKilobytes() {
   rusage usage {};
   ::getrusage(RUSAGE_SELF, &usage);

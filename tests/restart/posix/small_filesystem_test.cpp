@@ -63,13 +63,9 @@ TEST_F(SmallFilesystemTest, FullDiskLeavesTheOldFileWhole) {
   EXPECT_EQ(RaisedIoCode([&] { ReplaceRestartFile(OnMount("target.rst"), values); }), 101);
   EXPECT_EQ(ReadBytes(mount_ / "target.rst"), bytes);
   EXPECT_EQ(NamesIn(mount_), before);
-
-  RestartFile file;
-  file.Bind(OnMount("new.rst"));
-  file.CreateForWriting();
-  ASSERT_EQ(TakeIoCode(), 0);
-  file.WriteValue(1.0);
-  EXPECT_EQ(TakeIoCode(), 101);
+  // A new file is not left behind half written.
+  EXPECT_EQ(RaisedIoCode([&] { ReplaceRestartFile(OnMount("new.rst"), values); }), 101);
+  EXPECT_EQ(NamesIn(mount_), before);
 }
 
 TEST_F(SmallFilesystemTest, ReadOnlyMediumIsReadButNotWritten) {
@@ -84,8 +80,6 @@ TEST_F(SmallFilesystemTest, ReadOnlyMediumIsReadButNotWritten) {
   file.ReadValue();
   file.ReadValue();
   EXPECT_EQ(TakeIoCode(), 0);
-  file.CreateForWriting();
-  EXPECT_EQ(TakeIoCode(), 150);
   const std::vector<double> values(kValueCount, 9.0);
   EXPECT_EQ(RaisedIoCode([&] { ReplaceRestartFile(OnMount("target.rst"), values); }), 150);
   EXPECT_EQ(RaisedIoCode([&] { ReplaceRestartFile(OnMount("new.rst"), values); }), 150);

@@ -43,8 +43,7 @@ TEST_F(Win32FileTest, NamesWindowsRejects) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string name = Name("") + c.name;  // no std::filesystem: not all are UTF-8
-    EXPECT_EQ(OpenCode(name, false), c.code);
-    EXPECT_EQ(OpenCode(name, true), c.code);
+    EXPECT_EQ(OpenCode(name), c.code);
     EXPECT_FALSE(FileExists(name));
     EXPECT_EQ(RaisedIoCode([&] { ReplaceRestartFile(name, values_); }), c.code);
   }
@@ -57,20 +56,21 @@ TEST_F(Win32FileTest, ForwardSlashesBecomeBackslashes) {
   for (char& c : name) {
     if (c == '\\') c = '/';
   }
-  EXPECT_EQ(OpenCode(name, true), 0);
-  EXPECT_TRUE(fs::exists(Path("sub") / "slash.rst"));
+  ReplaceRestartFile(name, values_);
+  EXPECT_EQ(ReadBytes(Path("sub") / "slash.rst"), EncodedValues(values_));
+  EXPECT_EQ(NamesIn(Path("sub")), std::set<std::string>{"slash.rst"});
   EXPECT_TRUE(FileExists(name));
+  EXPECT_EQ(OpenCode(name), 0);
 }
 
-// A file that another program holds open for writing cannot be read,
-// created over or replaced, and keeps its bytes.
+// A file that another program holds open for writing cannot be read or
+// replaced, and keeps its bytes.
 TEST_F(Win32FileTest, SharingConflictGivesAccessDenied) {
   const auto bytes = CountingBytes(kRecordFileSize);
   WriteBytes(Path("held.rst"), bytes);
   const HANDLE other =
       Hold("held.rst", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
-  EXPECT_EQ(OpenCode(Name("held.rst"), false), 5);
-  EXPECT_EQ(OpenCode(Name("held.rst"), true), 5);
+  EXPECT_EQ(OpenCode(Name("held.rst")), 5);
   EXPECT_EQ(RaisedIoCode([&] { ReplaceRestartFile(Name("held.rst"), values_); }), 5);
   ::CloseHandle(other);
   EXPECT_EQ(ReadBytes(Path("held.rst")), bytes);
@@ -161,7 +161,7 @@ TEST_F(Win32FileTest, OpenFileSharesReadingOnly) {
   if (writer != INVALID_HANDLE_VALUE) ::CloseHandle(writer);
 }
 
-TEST_F(Win32FileTest, ProtectedFilesAreReadButNotCreatedOver) {
+TEST_F(Win32FileTest, ProtectedFilesAreReadButNotReplaced) {
   struct Case {
     const char* name;
     DWORD attributes;
@@ -176,8 +176,7 @@ TEST_F(Win32FileTest, ProtectedFilesAreReadButNotCreatedOver) {
     SCOPED_TRACE(c.name);
     WriteBytes(Path(c.name), bytes);
     ASSERT_TRUE(::SetFileAttributesW(Path(c.name).wstring().c_str(), c.attributes));
-    EXPECT_EQ(OpenCode(Name(c.name), false), 0);
-    EXPECT_EQ(OpenCode(Name(c.name), true), 5);
+    EXPECT_EQ(OpenCode(Name(c.name)), 0);
     EXPECT_EQ(RaisedIoCode([&] { ReplaceRestartFile(Name(c.name), values_); }), 5);
     EXPECT_EQ(ReadBytes(Path(c.name)), bytes);
     ::SetFileAttributesW(Path(c.name).wstring().c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -196,12 +195,20 @@ TEST_F(Win32FileTest, ReplaceKeepsTheArchiveAttribute) {
   EXPECT_EQ(NamesIn(folder_), std::set<std::string>{"kept.rst"});
 }
 
+// SameFile only asks for a file's identity, which no sharing mode forbids.
+TEST_F(Win32FileTest, SameFileSeesAFileHeldWithoutSharing) {
+  WriteBytes(Path("held.rst"), CountingBytes(8));
+  const HANDLE other = Hold("held.rst", GENERIC_READ | GENERIC_WRITE, 0);
+  EXPECT_TRUE(SameFile(Name("held.rst"), Name("held.rst")));
+  ::CloseHandle(other);
+}
+
 // Relative names are taken against the current directory.
 TEST_F(Win32FileTest, RelativeNames) {
   const fs::path saved = fs::current_path();
   fs::current_path(folder_);
   ReplaceRestartFile("relative.rst", values_);
-  const std::uint16_t code = OpenCode("relative.rst", false);
+  const std::uint16_t code = OpenCode("relative.rst");
   fs::current_path(saved);
   EXPECT_EQ(code, 0);
   EXPECT_EQ(ReadBytes(Path("relative.rst")).size(), kRecordFileSize);

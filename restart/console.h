@@ -1,0 +1,43 @@
+// The console of a command-line tool built on the core: the program's
+// arguments, standard error as a terminal, UTF-8 output. A tool that uses
+// these needs no system call of its own.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace restart {
+
+// The program's arguments as UTF-8 text, the program's name first.
+// POSIX: `argv` as the system handed it over, byte for byte. Windows: the
+// process's own wide command line (GetCommandLineW), split as the system
+// splits it (CommandLineToArgvW) and converted to UTF-8, so that a name
+// outside the ANSI code page arrives whole where `argv` would hold "?" in
+// its place; `argv` serves only if the system cannot split the line. An
+// unpaired surrogate becomes U+FFFD.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
+
+// True when standard error is a terminal (a console on Windows): a line
+// redrawn in place can be shown there. False for a file, a pipe or none.
+bool StandardErrorIsTerminal() noexcept;
+
+// Makes the console take UTF-8 output as it is written, once at start-up,
+// before anything is written: on Windows the console's output code page
+// becomes UTF-8 and standard output and standard error are put into binary
+// mode, so that "\n" stays "\n" in a file or pipe; on POSIX systems the bytes
+// already go out as they are, and nothing is done. Cannot fail: a process
+// without a console keeps its streams as they are.
+void UseUtf8Console() noexcept;
+
+namespace detail {
+
+#ifdef _WIN32
+// Windows: the arguments of the wide command line `line`, split as
+// CommandLineToArgvW splits it and converted to UTF-8. Empty when the
+// system cannot split it.
+// E.g. L"tool.exe \"a b.rst\" \u03B1.rst" -> {"tool.exe", "a b.rst", "\xCE\xB1.rst"}.
+std::vector<std::string> ArgumentsOfCommandLine(const wchar_t* line);
+#endif
+
+}  // namespace detail
+}  // namespace restart

@@ -1,0 +1,16 @@
+// The console on POSIX systems: arguments and output are bytes already.
+#include <unistd.h>
+
+#include "restart/console.h"
+
+namespace restart {
+
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv, argv + argc);
+}
+
+bool StandardErrorIsTerminal() noexcept { return ::isatty(STDERR_FILENO) == 1; }
+
+void UseUtf8Console() noexcept {}
+
+}  // namespace restart
