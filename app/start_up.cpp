@@ -3,6 +3,7 @@
 #include "app/error_dialog.h"
 #include "app/error_reporting.h"
 #include "app/number_format_updates.h"
+#include "app/qt_text.h"
 
 #include <QWidget>
 #include <QtGlobal>
@@ -48,7 +49,7 @@ void HoldMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
   // of the platform plugin says best why ("could not connect to display :1").
   QString reason = text.section(u'\n', 0, 0);
   for (const HeldMessage& held : *held_messages) {
-    if (held.type != QtDebugMsg && QString::fromStdString(held.category).startsWith(u"qt.qpa")) {
+    if (held.type != QtDebugMsg && ToQString(held.category).startsWith(u"qt.qpa")) {
       reason = held.text;
       break;
     }

@@ -1,9 +1,10 @@
 #include "app/task_dialog.h"
 
+#include "app/answer_seam.h"
+
 #include <QGuiApplication>
 #include <QWidget>
 
-#include <utility>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -15,9 +16,9 @@
 
 namespace {
 
-TaskDialogObserver& Observer() {
-  static TaskDialogObserver observer;
-  return observer;
+AnswerSeam<void(void*, const TaskDialogContent&)>& ObserverSeam() {
+  static AnswerSeam<void(void*, const TaskDialogContent&)> seam;
+  return seam;
 }
 
 #ifdef Q_OS_WIN
@@ -46,8 +47,9 @@ struct CallbackData {
 
 HRESULT CALLBACK OnTaskDialogEvent(HWND window, UINT notification, WPARAM, LPARAM,
                                    LONG_PTR data) {
-  if (notification == TDN_CREATED && Observer()) {
-    Observer()(window, *reinterpret_cast<CallbackData*>(data)->content);
+  const TaskDialogObserver& observer = ObserverSeam().Installed();
+  if (notification == TDN_CREATED && observer) {
+    observer(window, *reinterpret_cast<CallbackData*>(data)->content);
   }
   return S_OK;
 }
@@ -99,7 +101,7 @@ std::optional<int> RunTaskDialog([[maybe_unused]] QWidget* owner,
 }
 
 TaskDialogObserver SetTaskDialogObserver(TaskDialogObserver observer) {
-  return std::exchange(Observer(), std::move(observer));
+  return ObserverSeam().Install(std::move(observer));
 }
 
 void ClickTaskDialogButton([[maybe_unused]] void* window, [[maybe_unused]] int index) {
