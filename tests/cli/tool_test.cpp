@@ -1,33 +1,37 @@
 // Runs the real restart-tool on fixture files in a private folder and checks
 // its output, its exit status and the files' bytes.
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <cstdint>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "restart/binary64.h"
 #include "restart/record_layout.h"
 #include "tests/restart/file_test_support.h"
-
-extern char** environ;
+#include "tests/support/run_program.h"
 
 namespace restart::cli {
 namespace {
 
 using restart::testing::NamesIn;
+using restart::testing::FromUtf8;
+using restart::testing::Utf8;
 using restart::testing::ReadBytes;
 using restart::testing::WriteBytes;
 namespace fs = std::filesystem;
@@ -98,46 +102,173 @@ Bytes TrickyFile() {
   });
 }
 
+#ifdef _WIN32
+// Windows has no FIFO in a folder: a named pipe is the pipe that a program
+// opens by its name.
+std::string NewPipeName() {
+  std::random_device random;
+  return "\\\\.\\pipe\\restart-test-" + std::to_string(random()) + std::to_string(random());
+}
+
+// A named pipe that hands `bytes` to the first program that opens it; the
+// pipe ends once that program has read them.
+class ServingPipe {
+ public:
+  explicit ServingPipe(std::string bytes) : name_(NewPipeName()) {
+    pipe_ = ::CreateNamedPipeA(name_.c_str(), PIPE_ACCESS_OUTBOUND | FILE_FLAG_OVERLAPPED |
+                                                  FILE_FLAG_FIRST_PIPE_INSTANCE,
+                               PIPE_TYPE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1,
+                               restart::testing::kPipedInputBytes, 0, 0, nullptr);
+    EXPECT_NE(pipe_, INVALID_HANDLE_VALUE) << ::GetLastError();
+    connected_.hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    stop_ = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!::ConnectNamedPipe(pipe_, &connected_) && ::GetLastError() == ERROR_PIPE_CONNECTED) {
+      ::SetEvent(connected_.hEvent);
+    }
+    server_ = std::thread([this, bytes = std::move(bytes)] { Serve(bytes); });
+  }
+  ServingPipe(const ServingPipe&) = delete;
+  ServingPipe& operator=(const ServingPipe&) = delete;
+  ~ServingPipe() {
+    Finish();
+    ::CloseHandle(connected_.hEvent);
+    ::CloseHandle(stop_);
+  }
+
+  const std::string& Name() const { return name_; }
+
+  // Ends the pipe; true when a program opened it.
+  bool Finish() {
+    if (server_.joinable()) {
+      ::SetEvent(stop_);
+      server_.join();
+    }
+    return opened_;
+  }
+
+ private:
+  void Serve(const std::string& bytes) {
+    const HANDLE events[] = {connected_.hEvent, stop_};
+    opened_ = ::WaitForMultipleObjects(2, events, FALSE, INFINITE) == WAIT_OBJECT_0;
+    DWORD done = 0;
+    if (opened_) {
+      OVERLAPPED write{};
+      write.hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+      if (::WriteFile(pipe_, bytes.data(), static_cast<DWORD>(bytes.size()), nullptr, &write) ||
+          ::GetLastError() == ERROR_IO_PENDING) {
+        ::GetOverlappedResult(pipe_, &write, &done, TRUE);
+      }
+      ::CloseHandle(write.hEvent);
+      ::FlushFileBuffers(pipe_);  // until the reader has them all
+    } else {
+      ::CancelIoEx(pipe_, &connected_);
+      ::GetOverlappedResult(pipe_, &connected_, &done, TRUE);
+    }
+    // Closed, not disconnected: the reader keeps what it has not read yet,
+    // then finds the end.
+    ::CloseHandle(pipe_);
+  }
+
+  std::string name_;
+  HANDLE pipe_ = INVALID_HANDLE_VALUE;
+  OVERLAPPED connected_{};
+  HANDLE stop_ = nullptr;
+  bool opened_ = false;
+  std::thread server_;
+};
+
+// A named pipe that takes what programs write into it, through a few
+// connections; it never blocks.
+class ListeningPipe {
+ public:
+  ListeningPipe() : name_(NewPipeName()) {
+    for (HANDLE& instance : instances_) {
+      instance = ::CreateNamedPipeA(name_.c_str(), PIPE_ACCESS_INBOUND,
+                                    PIPE_TYPE_BYTE | PIPE_NOWAIT | PIPE_REJECT_REMOTE_CLIENTS,
+                                    PIPE_UNLIMITED_INSTANCES, 0,
+                                    restart::testing::kPipedInputBytes, 0, nullptr);
+      EXPECT_NE(instance, INVALID_HANDLE_VALUE) << ::GetLastError();
+    }
+  }
+  ListeningPipe(const ListeningPipe&) = delete;
+  ListeningPipe& operator=(const ListeningPipe&) = delete;
+  ~ListeningPipe() {
+    for (HANDLE instance : instances_) ::CloseHandle(instance);
+  }
+
+  const std::string& Name() const { return name_; }
+
+  // The bytes written into the pipe so far, through any connection.
+  std::string Received() {
+    std::string received;
+    for (HANDLE instance : instances_) {
+      char buffer[256];
+      DWORD got = 0;
+      while (::ReadFile(instance, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+        received.append(buffer, got);
+      }
+    }
+    return received;
+  }
+
+ private:
+  std::string name_;
+  HANDLE instances_[4] = {};  // a look at the target may open it more than once
+};
+#endif
+
+// A run of the tool and all that it must give.
+struct ExpectedRun {
+  std::vector<std::string> arguments;
+  int status;
+  std::string out;
+  std::string err;
+};
+
 class ToolTest : public restart::testing::TempFolderTest {
  protected:
   // Runs the tool in the test's folder, standard input from `input` (a file
-  // there) or /dev/null, standard output to `device` (such as /dev/full,
-  // then neither read nor removed) or a file, standard error to
-  // `err_device` (then not read) or a file.
+  // there), piped_input_ or the null device, standard output to `device`
+  // (such as /dev/full, then neither read nor removed) or a file, standard
+  // error to `err_device` (then not read) or a file.
   ToolRun RunTool(const std::vector<std::string>& arguments, const std::string& input = "",
                   const std::string& device = "", const std::string& err_device = "") {
-    const std::string out = device.empty() ? Name(".out") : device;
-    const std::string err = err_device.empty() ? Name(".err") : err_device;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const std::string in = input.empty() ? "/dev/null" : Name(input);
-    if (input_fd_ >= 0) {
-      posix_spawn_file_actions_adddup2(&actions, input_fd_, 0);
-    } else {
-      posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-    }
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addchdir_np(&actions, folder_.c_str());
-    std::vector<std::string> words = {RESTART_TOOL_PATH};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
+    restart::testing::ProgramStreams streams;
+    if (!input.empty()) streams.input = Name(input);
+    streams.piped_input = piped_input_;
+    streams.output = device.empty() ? Name(".out") : device;
+    streams.error = err_device.empty() ? Name(".err") : err_device;
+    const restart::testing::ProgramExit exit =
+        restart::testing::RunProgram(ToolPath(), arguments, Utf8(folder_), streams);
+    EXPECT_EQ(exit.failure, "");
     ToolRun run;
-    const int spawned = posix_spawn(&pid, RESTART_TOOL_PATH, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    EXPECT_EQ(spawned, 0) << "cannot start " << RESTART_TOOL_PATH;
-    if (spawned != 0) return run;
-    int wait_status = 0;
-    waitpid(pid, &wait_status, 0);
-    run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-    if (device.empty()) run.out = ReadText(out);
-    if (err_device.empty()) run.err = ReadText(err);
-    if (device.empty()) fs::remove(out);
-    if (err_device.empty()) fs::remove(err);
+    run.status = exit.status;
+    if (device.empty()) run.out = ReadText(Path(".out"));
+    if (err_device.empty()) run.err = ReadText(Path(".err"));
+    std::error_code ignored;
+    if (device.empty()) fs::remove(Path(".out"), ignored);
+    if (err_device.empty()) fs::remove(Path(".err"), ignored);
     return run;
+  }
+
+  void ExpectRuns(const std::vector<ExpectedRun>& runs) {
+    for (const ExpectedRun& expected : runs) {
+      SCOPED_TRACE(::testing::PrintToString(expected.arguments));
+      const ToolRun run = RunTool(expected.arguments);
+      EXPECT_EQ(run.status, expected.status);
+      EXPECT_EQ(run.out, expected.out);
+      EXPECT_EQ(run.err, expected.err);
+    }
+  }
+
+  // The tool that the build made beside these tests.
+  static std::string ToolPath() {
+#ifdef _WIN32
+    // The build's path is that of the system the build ran on.
+    return restart::testing::BesideThisProgram(RESTART_TOOL_FROM_TESTS);
+#else
+    return RESTART_TOOL_PATH;
+#endif
   }
 
   void Write(const std::string& name, const Bytes& bytes) { WriteBytes(Path(name), bytes); }
@@ -146,14 +277,33 @@ class ToolTest : public restart::testing::TempFolderTest {
   }
   Bytes Read(const std::string& name) { return ReadBytes(Path(name)); }
 
-  // Standard input for RunTool instead of `input`, when not -1.
-  int input_fd_ = -1;
+  // Makes the symbolic link `link` to `target` (a name in the test's folder).
+  // Empty when made; else why not, for GTEST_SKIP: Windows makes one only
+  // for a user with the right to, and wine makes none. Elsewhere a failure.
+  std::string MakeSymlink(const std::string& target, const std::string& link) {
+    std::error_code error;
+    fs::create_symlink(FromUtf8(target), Path(link), error);
+    if (!error) return {};
+    const std::string why_not = "no symbolic link can be made here (" + error.message() +
+                                "), so the case of one is not run";
+#ifndef _WIN32
+    ADD_FAILURE() << why_not;
+#endif
+    return why_not;
+  }
+
+  // Standard input for RunTool through a pipe instead of `input`, when set.
+  std::optional<std::string> piped_input_;
 
   // Compares with data/<golden>; RESTART_UPDATE_GOLDEN=1 rewrites it instead.
   void ExpectGolden(const std::string& text, const std::string& golden) {
-    const fs::path path = fs::path(RESTART_CLI_TEST_DATA) / golden;
+    const fs::path path = GoldenPath(golden);
     if (std::getenv("RESTART_UPDATE_GOLDEN") != nullptr) std::ofstream(path, std::ios::binary) << text;
     EXPECT_EQ(text, ReadText(path)) << "golden file " << path;
+  }
+
+  static fs::path GoldenPath(const std::string& golden) {
+    return fs::path(RESTART_CLI_TEST_DATA) / golden;
   }
 };
 
@@ -309,7 +459,15 @@ TEST_F(ToolTest, ExportOutputReplacesThroughALinkAndKeepsTheMode) {
   WriteText("real.csv", "name,value\nsoilw1,1\n");  // an older export
   fs::permissions(Path("real.csv"), fs::perms::owner_read | fs::perms::owner_write |
                                         fs::perms::group_read);
-  fs::create_symlink("real.csv", Path("link.csv"));
+  if (const std::string no_link = MakeSymlink("real.csv", "link.csv"); !no_link.empty()) {
+    // The file itself, then, keeping what Windows has of a mode.
+    const fs::perms shown = fs::status(Path("real.csv")).permissions();
+    ASSERT_EQ(RunTool({"export", "run.rst", "--output", "real.csv"}).status, 0);
+    EXPECT_EQ(ReadText(Path("real.csv")), RunTool({"export", "run.rst"}).out);
+    EXPECT_EQ(fs::status(Path("real.csv")).permissions(), shown);
+    EXPECT_EQ(NamesIn(folder_), (std::set<std::string>{"real.csv", "run.rst"}));
+    GTEST_SKIP() << no_link;
+  }
   const ToolRun run = RunTool({"export", "run.rst", "--output", "link.csv"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(fs::is_symlink(Path("link.csv")));
@@ -319,7 +477,7 @@ TEST_F(ToolTest, ExportOutputReplacesThroughALinkAndKeepsTheMode) {
   EXPECT_EQ(NamesIn(folder_), (std::set<std::string>{"link.csv", "real.csv", "run.rst"}));
 
   // A link to a file not made yet stays a link, as with restart files.
-  fs::create_symlink("made.csv", Path("new.csv"));
+  ASSERT_EQ(MakeSymlink("made.csv", "new.csv"), "");
   ASSERT_EQ(RunTool({"export", "run.rst", "--output", "new.csv"}).status, 0);
   EXPECT_TRUE(fs::is_symlink(Path("new.csv")));
   EXPECT_EQ(ReadText(Path("made.csv")), ReadText(Path("real.csv")));
@@ -351,7 +509,7 @@ TEST_F(ToolTest, BadInputsTouchNothing) {
   WriteText("badvalue.csv", csv_with("snoww,2.5\n", "snoww,2,5\n"));
   WriteText("badname.csv", csv_with("snoww,2.5\n", "snow,2.5\n"));
   WriteText("comma.csv", csv_with("snoww,2.5\n", "snoww,\"2,5\"\n"));
-  WriteText("nul.csv", csv_with("snoww,2.5\n", std::string("sno\0ww,2.5\n", 11)));
+  WriteText("nulbyte.csv", csv_with("snoww,2.5\n", std::string("sno\0ww,2.5\n", 11)));
 
   struct Case {
     std::vector<std::string> arguments;
@@ -419,8 +577,8 @@ TEST_F(ToolTest, BadInputsTouchNothing) {
       {{"import", "badname.csv", "--output", "run.rst"},
        "badname.csv:12: unknown name \"snow\" (did you mean snoww?)\n", "run.rst"},
       // A control byte is shown, not passed on: a NUL once cut the line short.
-      {{"import", "nul.csv", "--output", "run.rst"},
-       "nul.csv:12: unknown name \"sno\\x00ww\" (did you mean snoww?)\n", "run.rst"},
+      {{"import", "nulbyte.csv", "--output", "run.rst"},
+       "nulbyte.csv:12: unknown name \"sno\\x00ww\" (did you mean snoww?)\n", "run.rst"},
       {{"get", "run.rst", "snoww\x1b[2J"}, "unknown name \"snoww\\x1B[2J\"\n", nullptr},
       {{"import", "good.csv", "--output", "short.rst"},
        "short.rst: holds 360 values; only a file of exactly 361 values is replaced\n",
@@ -450,6 +608,11 @@ TEST_F(ToolTest, BadInputsTouchNothing) {
 // found: diff's 1 must not hide a lost listing. A long listing that fails
 // while it is written ends the command once, not each file after it.
 TEST_F(ToolTest, AFullStandardOutputFailsWithItsReason) {
+#ifdef _WIN32
+  // Windows has no full device; wine opens the Linux one by its path, and
+  // the write fails there as on a full disk, with the Windows error.
+  if (!std::ofstream("/dev/full")) GTEST_SKIP() << "no device that is always full here";
+#endif
   Write("a.rst", RecordFile());
   Write("b.rst", FileOfValues(std::vector<double>(kValueCount, 1.0)));
   std::vector<std::string> long_table = {"table"}, long_diff = {"diff", "a.rst", "--verbose"};
@@ -490,16 +653,29 @@ TEST_F(ToolTest, TableGoldenOutputPerFormat) {
   Write("short.rst", FileOfValues({1, 2, 3}));
   std::vector<double> halves;
   for (int k = 0; k < 12; ++k) halves.push_back(k * 0.5);
-  Write("site 2,\"b\".rst", FileOfValues(halves));
+  // Windows takes no quote in a file name: there the path is one with a
+  // comma only, and the golden files have their path in its spelling.
+#ifdef _WIN32
+  const std::string site2 = "site 2,b.rst";
+#else
+  const std::string site2 = "site 2,\"b\".rst";
+#endif
+  Write(site2, FileOfValues(halves));
   // Out of order and overlapping: the columns still come in file order, once.
   const std::vector<std::string> table = {
-      "table", "site1.rst", "missing.rst", "short.rst", "site 2,\"b\".rst",
+      "table", "site1.rst", "missing.rst", "short.rst", site2,
       "--names", "snoww,soilw1?,soilw[12],canopyw"};
   struct Case {
     const char* format;
     const char* golden;
+    std::string spelled;          // the golden file's path, as the format writes it
+    std::string spelled_windows;  // the Windows path so written
   };
-  const Case cases[] = {{"csv", "table.csv"}, {"tsv", "table.tsv"}, {"json", "table.json"}};
+  const Case cases[] = {
+      {"csv", "table.csv", "\"site 2,\"\"b\"\".rst\"", "\"site 2,b.rst\""},
+      {"tsv", "table.tsv", "site 2,\"b\".rst", "site 2,b.rst"},
+      {"json", "table.json", "\"site 2,\\\"b\\\".rst\"", "\"site 2,b.rst\""},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.golden);
     std::vector<std::string> arguments = table;
@@ -509,7 +685,15 @@ TEST_F(ToolTest, TableGoldenOutputPerFormat) {
     EXPECT_EQ(run.err,
               "restart-tool: missing.rst: File not found\n"
               "restart-tool: short.rst: holds only 3 values, so no soilw10 (row 10)\n");
+#ifdef _WIN32
+    std::string expected = ReadText(GoldenPath(c.golden));
+    const std::size_t at = expected.find(c.spelled);
+    ASSERT_NE(at, std::string::npos) << c.spelled;
+    EXPECT_EQ(run.out, expected.replace(at, c.spelled.size(), c.spelled_windows));
+#else
+    EXPECT_NE(ReadText(GoldenPath(c.golden)).find(c.spelled), std::string::npos) << c.spelled;
     ExpectGolden(run.out, c.golden);
+#endif
   }
 }
 
@@ -522,8 +706,7 @@ TEST_F(ToolTest, TableInputsAndFailures) {
   Bytes fragment = record;
   fragment.push_back(0);
   Write("fragment.rst", fragment);
-  Write("tab\tname.rst", record);
-  Write("caf\xC3\xA9\xFF.rst", record);
+  Write("tab\tname.rst", record);  // fails on Windows, which takes no tab in a name
   WriteText("list.txt", "b.rst\r\n\nmissing.rst\na.rst");  // CRLF, a blank line, no last line end
   WriteText("empty.txt", "");
   struct Case {
@@ -550,11 +733,6 @@ TEST_F(ToolTest, TableInputsAndFailures) {
       {{"table", "tab\tname.rst", "a.rst", "--names", "soilw1", "--format", "tsv"}, 1,
        "file\tsoilw1\na.rst\t0\n",
        "restart-tool: tab\\x09name.rst: a tab or line break in the path, which tsv cannot hold\n"},
-      // JSON escapes a control character, and shows a byte that is no UTF-8 as U+FFFD.
-      {{"table", "tab\tname.rst", "caf\xC3\xA9\xFF.rst", "--names", "soilw1", "--format", "json"}, 0,
-       "[\n  {\"file\": \"tab\\u0009name.rst\", \"soilw1\": 0},\n"
-       "  {\"file\": \"caf\xC3\xA9\xEF\xBF\xBD.rst\", \"soilw1\": 0}\n]\n",
-       ""},
       {{"table", "--names", "soilw1"}, 2, "", "restart-tool: FILE or --files-from is required" + see},
       {{"table", "a.rst", "--names", "soilw11"}, 2, "",
        "restart-tool: unknown name \"soilw11\" (did you mean soilw1 or soilw10?)\n"},
@@ -577,6 +755,32 @@ TEST_F(ToolTest, TableInputsAndFailures) {
     }
     EXPECT_EQ(run.err, c.err);
   }
+  // The list from a pipe, as another program hands it over.
+  piped_input_ = "b.rst\na.rst\n";
+  const ToolRun piped = RunTool({"table", "--files-from", "-", "--names", "soilw1"});
+  piped_input_.reset();
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.out, "file,soilw1\nb.rst,1\na.rst,0\n");
+}
+
+// JSON escapes a control character, and shows a byte that is no UTF-8 as
+// U+FFFD.
+TEST_F(ToolTest, TableJsonOfNamesBeyondText) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows takes no tab in a file name, and its command line holds no byte "
+                  "that is not UTF-8";
+#else
+  const Bytes record = RecordFile();
+  Write("tab\tname.rst", record);
+  Write("caf\xC3\xA9\xFF.rst", record);
+  const ToolRun run = RunTool(
+      {"table", "tab\tname.rst", "caf\xC3\xA9\xFF.rst", "--names", "soilw1", "--format", "json"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out,
+            "[\n  {\"file\": \"tab\\u0009name.rst\", \"soilw1\": 0},\n"
+            "  {\"file\": \"caf\xC3\xA9\xEF\xBF\xBD.rst\", \"soilw1\": 0}\n]\n");
+  EXPECT_EQ(run.err, "");
+#endif
 }
 
 // Without --names every value is a column, with the very texts of export.
@@ -609,13 +813,7 @@ TEST_F(ToolTest, DiffOfSeveralFiles) {
   Bytes changed = record;
   PutBits(changed, 5, 0xBFF4000000000000);  // soilw6: 1.25 -> -1.25
   Write("changed.rst", changed);
-  struct Case {
-    std::vector<std::string> arguments;
-    int status;
-    std::string out;
-    std::string err;
-  };
-  const Case cases[] = {
+  ExpectRuns({
       {{"diff", "base.rst", "same.rst", "same.rst"}, 0,
        "same.rst: 0 of 361 values differ\nsame.rst: 0 of 361 values differ\n", ""},
       {{"diff", "base.rst", "same.rst", "changed.rst"}, 1,
@@ -634,14 +832,7 @@ TEST_F(ToolTest, DiffOfSeveralFiles) {
        "  6  soilw6  1.25  -1.25  -2.5\n"
        "changed.rst: 1 of 361 values differ\n",
        ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.arguments));
-    const ToolRun run = RunTool(c.arguments);
-    EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(run.out, c.out);
-    EXPECT_EQ(run.err, c.err);
-  }
+  });
 }
 
 // Files longer than a chunk are read in chunks: the rows across a chunk's
@@ -718,8 +909,13 @@ TEST_F(ToolTest, AHugeFileIsRefusedUnread) {
   EXPECT_EQ(table.out, "file,soilw1\nhuge.rst,0\n");
 
   // A device of no size holds no values, however many it would give.
-  EXPECT_EQ(RunTool({"show", "/dev/zero", "--format", "csv"}).out, "row,name,value\n");
-  EXPECT_EQ(RunTool({"diff", "/dev/zero", "/dev/zero"}).out, "0 of 0 values differ\n");
+#ifdef _WIN32
+  const std::string endless = "NUL";  // reads as empty, but a device all the same
+#else
+  const std::string endless = "/dev/zero";
+#endif
+  EXPECT_EQ(RunTool({"show", endless, "--format", "csv"}).out, "row,name,value\n");
+  EXPECT_EQ(RunTool({"diff", endless, endless}).out, "0 of 0 values differ\n");
 }
 
 // A pipe has no size to go by: the commands that need a file whole read it
@@ -727,27 +923,37 @@ TEST_F(ToolTest, AHugeFileIsRefusedUnread) {
 TEST_F(ToolTest, WholeFileCommandsReadAPipe) {
   const Bytes record = RecordFile();
   Write("run.rst", record);
+  const std::string bytes(record.begin(), record.end());
   struct Case {
     std::vector<std::string> arguments;
     std::string out;
   };
+#ifdef _WIN32
+  // No /dev/stdin here: a named pipe by its name.
+  for (const bool exporting : {false, true}) {
+    SCOPED_TRACE(exporting ? "export" : "get");
+    ServingPipe pipe(bytes);
+    const Case c = exporting ? Case{{"export", pipe.Name()}, RunTool({"export", "run.rst"}).out}
+                             : Case{{"get", pipe.Name(), "soilw2", "snoww"}, "0.25\n2.5\n"};
+    const ToolRun run = RunTool(c.arguments);
+    EXPECT_TRUE(pipe.Finish());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, c.out);
+  }
+#else
   const Case cases[] = {
       {{"get", "/dev/stdin", "soilw2", "snoww"}, "0.25\n2.5\n"},
       {{"export", "/dev/stdin"}, RunTool({"export", "run.rst"}).out},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments[0]);
-    int channel[2];
-    ASSERT_EQ(pipe(channel), 0);
-    ASSERT_EQ(write(channel[1], record.data(), record.size()), static_cast<ssize_t>(record.size()));
-    close(channel[1]);  // a record fits in the pipe's buffer
-    input_fd_ = channel[0];
+    piped_input_ = bytes;
     const ToolRun run = RunTool(c.arguments);
-    input_fd_ = -1;
-    close(channel[0]);
+    piped_input_.reset();
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, c.out);
   }
+#endif
 }
 
 // A FIFO as the target is refused before anything reads it: the data
@@ -755,6 +961,24 @@ TEST_F(ToolTest, WholeFileCommandsReadAPipe) {
 TEST_F(ToolTest, AFifoTargetIsRefusedUnread) {
   Write("run.rst", RecordFile());
   WriteText("good.csv", RunTool({"export", "run.rst"}).out);
+  const std::vector<std::string> commands[] = {
+      {"export", "run.rst", "--output", "fifo"},
+      {"import", "good.csv", "--output", "fifo"},
+      {"set", "run.rst", "soilw1=1", "--output", "fifo"},
+  };
+#ifdef _WIN32
+  // Windows tells a pipe only once it is open (see OpenNativeForWholeRead),
+  // so the tool may open it: but nothing goes into it.
+  for (std::vector<std::string> arguments : commands) {
+    SCOPED_TRACE(arguments[0]);
+    ListeningPipe pipe;
+    arguments.back() = pipe.Name();
+    const ToolRun run = RunTool(arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "restart-tool: " + pipe.Name() + ": Access denied\n");
+    EXPECT_EQ(pipe.Received(), "");
+  }
+#else
   ASSERT_EQ(mkfifo(Name("fifo").c_str(), 0644), 0);
   const int reader = open(Name("fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   const int writer = open(Name("fifo").c_str(), O_WRONLY | O_CLOEXEC);
@@ -762,11 +986,6 @@ TEST_F(ToolTest, AFifoTargetIsRefusedUnread) {
   ASSERT_GE(writer, 0);
   ASSERT_EQ(write(writer, "theirs", 6), 6);
   close(writer);
-  const std::vector<std::string> commands[] = {
-      {"export", "run.rst", "--output", "fifo"},
-      {"import", "good.csv", "--output", "fifo"},
-      {"set", "run.rst", "soilw1=1", "--output", "fifo"},
-  };
   for (const std::vector<std::string>& arguments : commands) {
     SCOPED_TRACE(arguments[0]);
     const ToolRun run = RunTool(arguments);
@@ -777,6 +996,7 @@ TEST_F(ToolTest, AFifoTargetIsRefusedUnread) {
   EXPECT_EQ(read(reader, left, sizeof left), 6);
   EXPECT_EQ(std::string(left), "theirs");
   close(reader);
+#endif
 }
 
 // Each file is replaced all or nothing; one that fails is reported and the
@@ -803,6 +1023,7 @@ TEST_F(ToolTest, SetOverSeveralFiles) {
 
   // With --assign every other argument is a file, even one that looks like
   // an assignment.
+  fs::permissions(Path("ro.rst"), fs::perms::owner_write, fs::perm_options::add);  // for Windows
   fs::remove(Path("ro.rst"));
   reset();
   run = RunTool({"set", "a.rst", "soilw1=2", "--assign", "soilw1=0.5", "--assign", "snoww=1"});
@@ -840,6 +1061,12 @@ TEST_F(ToolTest, SetOverSeveralFiles) {
 // it before the failures are listed; in a file (every other test) there is
 // none.
 TEST_F(ToolTest, AProgressLineOnATerminalOnly) {
+#ifdef _WIN32
+  // A console is the Windows terminal, but one whose screen a test reads
+  // back needs a display (wine here has none: its screen buffer answers no
+  // call), and making one would take the test's own console away.
+  GTEST_SKIP() << "no console whose screen can be read back here";
+#else
   Write("a.rst", RecordFile());
   const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
   if (terminal < 0) GTEST_SKIP() << "no pseudo-terminal here";
@@ -860,6 +1087,7 @@ TEST_F(ToolTest, AProgressLineOnATerminalOnly) {
   EXPECT_NE(shown.find("\r" + last + cleared + "restart-tool: missing.rst: File not found\r\n"),
             std::string::npos)
       << shown;
+#endif
 }
 
 // A field quoted in a message is cut: a 1 MB name in a CSV must not come
@@ -867,18 +1095,23 @@ TEST_F(ToolTest, AProgressLineOnATerminalOnly) {
 TEST_F(ToolTest, LongFieldsInMessagesAreCut) {
   Write("run.rst", RecordFile());
   const std::string huge(1 << 20, 'x');
+#ifdef _WIN32
+  constexpr std::size_t kLong = 10000;  // a command line holds at most 32767 characters
+#else
+  constexpr std::size_t kLong = 100000;
+#endif
   std::string csv = RunTool({"export", "run.rst"}).out;
   WriteText("huge.csv", csv.replace(csv.find("snoww"), 5, huge));
   const std::vector<std::string> commands[] = {
       {"import", "huge.csv", "--output", "new.rst"},
-      {"get", "run.rst", std::string(100000, 'y')},
-      {"set", "run.rst", "soilw1=" + std::string(100000, '1') + "x"},
-      {"table", "run.rst", "--names", std::string(100000, 'z') + "*"},
-      {"show", "folder/" + std::string(100000, 'p') + ".rst"},
-      {"show", "run.rst", "--format", std::string(100000, 'f')},
-      {"show", "run.rst", std::string(100000, 'e')},
-      {"import", std::string(100000, 'c') + ".csv", "--output", "new.rst"},
-      {"export", "run.rst", "--output", "folder/" + std::string(100000, 'q') + ".csv"},
+      {"get", "run.rst", std::string(kLong, 'y')},
+      {"set", "run.rst", "soilw1=" + std::string(kLong, '1') + "x"},
+      {"table", "run.rst", "--names", std::string(kLong, 'z') + "*"},
+      {"show", "folder/" + std::string(kLong, 'p') + ".rst"},
+      {"show", "run.rst", "--format", std::string(kLong, 'f')},
+      {"show", "run.rst", std::string(kLong, 'e')},
+      {"import", std::string(kLong, 'c') + ".csv", "--output", "new.rst"},
+      {"export", "run.rst", "--output", "folder/" + std::string(kLong, 'q') + ".csv"},
   };
   for (const std::vector<std::string>& arguments : commands) {
     SCOPED_TRACE(arguments[0]);
@@ -919,16 +1152,19 @@ TEST_F(ToolTest, ExportReplacesOnlyItsOwnCsvWithoutForce) {
   }
   // Not even --force writes the CSV over the file being exported, under
   // whatever name it has.
-  fs::create_symlink("run1.rst", Path("link.rst"));
+  const std::string no_link = MakeSymlink("run1.rst", "link.rst");
   fs::create_hard_link(Path("run1.rst"), Path("hard.rst"));
-  for (const char* target : {"run1.rst", "link.rst", "hard.rst"}) {
+  std::vector<std::string> targets = {"run1.rst", "hard.rst"};
+  if (no_link.empty()) targets.push_back("link.rst");
+  for (const std::string& target : targets) {
     SCOPED_TRACE(target);
     const ToolRun run = RunTool({"export", "run1.rst", "--output", target, "--force"});
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, std::string("restart-tool: --output: ") + target +
+    EXPECT_EQ(run.err, "restart-tool: --output: " + target +
                            " is the restart file being exported; see restart-tool export --help\n");
     EXPECT_EQ(Read("run1.rst"), record);
   }
+  if (!no_link.empty()) GTEST_SKIP() << no_link;
 }
 
 // Names beyond ASCII reach the files whole, from the arguments and from a
@@ -944,6 +1180,33 @@ TEST_F(ToolTest, GreekAndChineseNames) {
   const ToolRun table = RunTool({"table", "--files-from", "list.txt", "--names", "soilw2"});
   EXPECT_EQ(table.status, 0) << table.err;
   EXPECT_EQ(table.out, "file,soilw2\n" + soil + ",0.25\n");
+}
+
+// What a user types reaches the tool whole, however the system hands it
+// over (Windows: as one command line that the tool splits again), and the
+// names come back in UTF-8: spaces, quotes, backslashes, an empty argument,
+// names beyond ASCII; with each exit status.
+TEST_F(ToolTest, ArgumentsReachTheToolWhole) {
+  const std::string soil = "my runs/\xE5\x9C\x9F\xE5\xA3\xA4 1.rst";  // 土壤 1.rst
+  const std::string greek = "\xCE\xB1\xCE\xB2\xCE\xB3 \xCE\xB4.rst";   // αβγ δ.rst
+  fs::create_directory(Path("my runs"));
+  Write(soil, RecordFile());
+  Bytes changed = RecordFile();
+  PutBits(changed, 1, 0x3FF0000000000000);  // soilw2: 0.25 -> 1
+  Write(greek, changed);
+  const std::string unknown = "restart-tool: unknown name ";
+  ExpectRuns({
+      {{"table", soil, greek, "--names", "soilw2", "--format", "json"}, 0,
+       "[\n  {\"file\": \"" + soil + "\", \"soilw2\": 0.25},\n  {\"file\": \"" + greek +
+           "\", \"soilw2\": 1}\n]\n",
+       ""},
+      {{"diff", soil, greek}, 1,
+       "row  name    a     b  b-a\n  2  soilw2  0.25  1  0.75\n1 of 361 values differ\n", ""},
+      {{"get", soil, "say \"hi\" \\"}, 2, "", unknown + "\"say \"hi\" \\\"\n"},
+      {{"get", soil, "C:\\my runs\\"}, 2, "", unknown + "\"C:\\my runs\\\"\n"},
+      {{"get", soil, ""}, 2, "", unknown + "\"\"\n"},
+      {{"show", "my runs/missing 2.rst"}, 2, "", "restart-tool: my runs/missing 2.rst: File not found\n"},
+  });
 }
 
 }  // namespace
