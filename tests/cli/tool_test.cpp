@@ -29,10 +29,10 @@
 namespace restart::cli {
 namespace {
 
-using restart::testing::NamesIn;
 using restart::testing::FromUtf8;
-using restart::testing::Utf8;
+using restart::testing::NamesIn;
 using restart::testing::ReadBytes;
+using restart::testing::Utf8;
 using restart::testing::WriteBytes;
 namespace fs = std::filesystem;
 
