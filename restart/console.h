@@ -23,10 +23,12 @@ bool StandardErrorIsTerminal() noexcept;
 
 // Makes the console take UTF-8 output as it is written, once at start-up,
 // before anything is written: on Windows the console's output code page
-// becomes UTF-8 and standard output and standard error are put into binary
-// mode, so that "\n" stays "\n" in a file or pipe; on POSIX systems the bytes
-// already go out as they are, and nothing is done. Cannot fail: a process
-// without a console keeps its streams as they are.
+// becomes UTF-8 until the program ends (then the console gets its own code
+// page back, since it outlives the program) and standard output and
+// standard error are put into binary mode, so that "\n" stays "\n" in a file
+// or pipe; on POSIX systems the bytes already go out as they are, and
+// nothing is done. Cannot fail: a process without a console keeps its
+// streams as they are.
 void UseUtf8Console() noexcept;
 
 namespace detail {

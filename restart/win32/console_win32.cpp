@@ -6,6 +6,7 @@
 #include <shellapi.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "restart/console.h"
 #include "restart/win32/wide_name.h"
@@ -38,8 +39,25 @@ bool StandardErrorIsTerminal() noexcept {
   return handle != INVALID_HANDLE_VALUE && handle != nullptr && ::GetConsoleMode(handle, &mode);
 }
 
+namespace {
+
+// The console's output code page before the tool changed it; 0: unchanged.
+// The console outlives the tool, so the user's own code page goes back
+// when the tool ends.
+UINT code_page_before = 0;
+
+void RestoreCodePage() {
+  if (code_page_before != 0) ::SetConsoleOutputCP(code_page_before);
+}
+
+}  // namespace
+
 void UseUtf8Console() noexcept {
-  ::SetConsoleOutputCP(CP_UTF8);
+  const UINT before = ::GetConsoleOutputCP();  // 0 without a console
+  if (before != 0 && before != CP_UTF8 && ::SetConsoleOutputCP(CP_UTF8)) {
+    code_page_before = before;
+    std::atexit(RestoreCodePage);
+  }
   // Text mode would turn each "\n" into "\r\n".
   (void)::_setmode(::_fileno(stdout), _O_BINARY);
   (void)::_setmode(::_fileno(stderr), _O_BINARY);
