@@ -39,17 +39,11 @@ TaskDialogIndirectFunction FindTaskDialog() {
       reinterpret_cast<void*>(::GetProcAddress(comctl, "TaskDialogIndirect")));
 }
 
-std::wstring Wide(const QString& text) { return text.toStdWString(); }
-
-struct CallbackData {
-  const TaskDialogContent* content;
-};
-
 HRESULT CALLBACK OnTaskDialogEvent(HWND window, UINT notification, WPARAM, LPARAM,
                                    LONG_PTR data) {
   const TaskDialogObserver& observer = ObserverSeam().Installed();
   if (notification == TDN_CREATED && observer) {
-    observer(window, *reinterpret_cast<CallbackData*>(data)->content);
+    observer(window, *reinterpret_cast<const TaskDialogContent*>(data));
   }
   return S_OK;
 }
@@ -66,15 +60,14 @@ std::optional<int> RunTaskDialog([[maybe_unused]] QWidget* owner,
   static const TaskDialogIndirectFunction task_dialog = FindTaskDialog();
   if (task_dialog == nullptr || content.captions.isEmpty()) return std::nullopt;
 
-  const std::wstring title = Wide(content.title);
-  const std::wstring text = Wide(content.text);
+  const std::wstring title = content.title.toStdWString();
+  const std::wstring text = content.text.toStdWString();
   std::vector<std::wstring> captions;
-  for (const QString& caption : content.captions) captions.push_back(Wide(caption));
+  for (const QString& caption : content.captions) captions.push_back(caption.toStdWString());
   std::vector<TASKDIALOG_BUTTON> buttons;
   for (std::size_t i = 0; i < captions.size(); ++i) {
     buttons.push_back({kFirstButtonId + static_cast<int>(i), captions[i].c_str()});
   }
-  CallbackData data{&content};
 
   TASKDIALOGCONFIG config{};
   config.cbSize = sizeof config;
@@ -89,7 +82,7 @@ std::optional<int> RunTaskDialog([[maybe_unused]] QWidget* owner,
   config.pButtons = buttons.data();
   config.nDefaultButton = kFirstButtonId;
   config.pfCallback = OnTaskDialogEvent;
-  config.lpCallbackData = reinterpret_cast<LONG_PTR>(&data);
+  config.lpCallbackData = reinterpret_cast<LONG_PTR>(&content);
 
   int chosen = 0;
   if (FAILED(task_dialog(&config, &chosen, nullptr, nullptr))) return std::nullopt;

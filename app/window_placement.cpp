@@ -45,11 +45,12 @@ class FramedWatcher : public QObject {
   std::function<void(const QMargins&)> fit_;
 };
 
-const DesktopScreen* ScreenAt(QPoint point, const QList<DesktopScreen>& screens) {
+// The screen holding `point`, else the first; `screens` is not empty.
+const DesktopScreen& ScreenAt(QPoint point, const QList<DesktopScreen>& screens) {
   for (const DesktopScreen& screen : screens) {
-    if (screen.geometry.contains(point)) return &screen;
+    if (screen.geometry.contains(point)) return screen;
   }
-  return screens.isEmpty() ? nullptr : &screens.front();
+  return screens.front();
 }
 
 }  // namespace
@@ -90,34 +91,39 @@ QPoint PlaceWindow(const QRect& frame, const QList<QRect>& areas, const QRect& p
 
 WindowPlacement PlaceMainWindow(const DesignedWindow& design, const QMargins& frame,
                                 const QList<DesktopScreen>& screens) {
+  QSize client = design.client;
+  if (screens.isEmpty()) {
+    // No screen known: as designed.
+    if (design.content_bottom) client.setHeight(*design.content_bottom);
+    const QPoint top_left(design.frame_top_left.x(),
+                          design.frame_top_left.y() - (client.height() - design.client.height()));
+    return {top_left, client, top_left};
+  }
+
   const QPoint designed = FromDevicePixels(design.frame_top_left, screens);
-  const DesktopScreen* screen = ScreenAt(designed, screens);
+  const DesktopScreen& screen = ScreenAt(designed, screens);
   const int frame_width = frame.left() + frame.right();
   const int frame_height = frame.top() + frame.bottom();
 
-  QSize client = design.client;
   if (design.content_bottom) {
-    client.setHeight(screen != nullptr ? FittedClientHeight(*design.content_bottom,
-                                                            screen->available.height(),
-                                                            frame_height)
-                                       : *design.content_bottom);
+    client.setHeight(
+        FittedClientHeight(*design.content_bottom, screen.available.height(), frame_height));
   }
   // The bottom edge stays where the design put it; a taller window grows upward.
   const int growth = client.height() - design.client.height();
   const QRect outer(designed.x(), designed.y() - growth, client.width() + frame_width,
                     client.height() + frame_height);
-  const QPoint device_designed(design.frame_top_left.x(),
-                               design.frame_top_left.y() -
-                                   static_cast<int>(std::lround(growth * (screen ? screen->ratio : 1))));
-  if (screen == nullptr) return {outer.topLeft(), client, device_designed};
+  const QPoint device_designed(
+      design.frame_top_left.x(),
+      design.frame_top_left.y() - static_cast<int>(std::lround(growth * screen.ratio)));
 
   QList<QRect> areas;
   for (const DesktopScreen& each : screens) areas.append(each.available);
   const QPoint placed = PlaceWindow(outer, areas, screens.front().available);
   // A mended axis has no designed pixel to keep: the placed point, scaled.
-  const DesktopScreen* on = ScreenAt(placed, screens);
-  const qreal ratio = on != nullptr ? on->ratio : 1;
-  const QPoint origin = on != nullptr ? on->geometry.topLeft() : QPoint();
+  const DesktopScreen& on = ScreenAt(placed, screens);
+  const qreal ratio = on.ratio;
+  const QPoint origin = on.geometry.topLeft();
   const auto device = [ratio](int logical, int screen_origin) {
     return screen_origin + static_cast<int>(std::lround((logical - screen_origin) * ratio));
   };

@@ -51,11 +51,20 @@ void Say(const QString& line) {
   std::fflush(stdout);
 }
 
+// Says what a dialog shows; false when the mode wants a second failure
+// raised while it is open, in place of an answer.
+bool SayDialog(const QString& text) {
+  const QString line_break = QString::fromLatin1(kLineBreak);
+  Say(QStringLiteral("dialog: ") + QString(text).replace(line_break, QStringLiteral("|")));
+  if (mode != "failure-in-dialog") return true;
+  QTimer::singleShot(0, [] { ReportFailures([] { throw restart::Exception("Second failure"); }); });
+  return false;
+}
+
 // The system's task dialog (Windows): what it shows, then the answer.
 void AnswerTaskDialogs() {
   SetTaskDialogObserver([](void* window, const TaskDialogContent& content) {
-    const QString line_break = QString::fromLatin1(kLineBreak);
-    Say(QStringLiteral("dialog: ") + QString(content.text).replace(line_break, QStringLiteral("|")));
+    const bool answering = SayDialog(content.text);
 #ifdef _WIN32
     wchar_t title[256] = {};
     ::GetWindowTextW(static_cast<HWND>(window), title, 256);
@@ -67,13 +76,7 @@ void AnswerTaskDialogs() {
     Say(QStringLiteral("line breaks: ") +
         (content.text.contains(QStringLiteral("\r\n")) ? QStringLiteral("CR LF")
                                                         : QStringLiteral("LF")));
-    if (mode == "failure-in-dialog") {
-      QTimer::singleShot(0, [] {
-        ReportFailures([] { throw restart::Exception("Second failure"); });
-      });
-      return;
-    }
-    ClickTaskDialogButton(window, answer == "abort" ? 1 : 0);
+    if (answering) ClickTaskDialogButton(window, answer == "abort" ? 1 : 0);
   });
 }
 
@@ -85,14 +88,7 @@ void AnswerDialogs() {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (box == nullptr || box->property("answered").toBool()) return;
     box->setProperty("answered", true);
-    const QString line_break = QString::fromLatin1(kLineBreak);
-    Say(QStringLiteral("dialog: ") + box->text().replace(line_break, QStringLiteral("|")));
-    if (mode == "failure-in-dialog") {
-      QTimer::singleShot(0, [] {
-        ReportFailures([] { throw restart::Exception("Second failure"); });
-      });
-      return;
-    }
+    if (!SayDialog(box->text())) return;
     const QString caption = answer == "abort" ? QStringLiteral("Abort") : QStringLiteral("&OK");
     for (QAbstractButton* button : box->buttons()) {
       if (button->text() == caption) QTest::mouseClick(button, Qt::LeftButton);
@@ -118,6 +114,8 @@ void SayFormGeometry(TForm1& form) {
   const qreal ratio = form.devicePixelRatioF();
   const QRect frame = form.frameGeometry();
   const QRect client = form.geometry();
+  // Qt's own view of it, for the message of a test that fails; the tests
+  // read the columns and the native lines.
   Say(QStringLiteral("ratio %1").arg(ratio));
   Say(QStringLiteral("frame %1 %2 %3 %4")
           .arg(frame.left()).arg(frame.top()).arg(frame.right() + 1).arg(frame.bottom() + 1));
