@@ -112,6 +112,10 @@ void RaiseIoError(std::uint16_t code) {
   throw EInOutError(IoErrorMessage(code), code);
 }
 
+void RaiseWindowsError(std::uint32_t windows_error) {
+  RaiseIoError(IoCodeFromWindowsError(windows_error));
+}
+
 std::uint16_t IoCodeFromWindowsError(std::uint32_t windows_error) noexcept {
   // Device errors move up by this much, out of the way of the plain codes.
   constexpr std::uint32_t kDeviceErrorOffset = 131;

@@ -36,6 +36,9 @@ void CheckIo();
 // the kind has one, the code. Precondition: code != 0.
 [[noreturn]] void RaiseIoError(std::uint16_t code);
 
+// RaiseIoError for the code of a Windows error number (IoCodeFromWindowsError).
+[[noreturn]] void RaiseWindowsError(std::uint32_t windows_error);
+
 // The message the user reads for `code`, whatever kind of failure it raises:
 // IoErrorMessage(2) == "File not found", IoErrorMessage(12) ==
 // "Unknown Run-Time error : 012", IoErrorMessage(200) == "Division by zero".

@@ -32,6 +32,10 @@ inline bool NameTooLong(std::string_view name) noexcept {
   return Utf16Length(name) > kMaxNameUnits;
 }
 
+// Raises 102 "File not assigned" for the empty name and the path-not-found
+// error for one that is too long, before a file is looked at by name.
+void RequireUsableName(std::string_view name);
+
 // Opens the existing `name` (UTF-8, not empty) at position 0, read access
 // only; a folder is refused with the access-denied error. On Windows others
 // may then read the file but not write it.
@@ -40,6 +44,10 @@ std::uint32_t OpenNativeForReading(const std::string& name, NativeFile& file);
 // The current position and the length, in bytes.
 std::uint32_t PositionAndLength(NativeFile file, std::uint64_t& position,
                                 std::uint64_t& length);
+
+// The most one read or write call is asked for: a whole number of values,
+// well inside the 32-bit sizes both systems take.
+inline constexpr std::size_t kMaxNativeCall = std::size_t{1} << 30;
 
 // One read call of up to `size` bytes; `done` receives the bytes read.
 std::uint32_t ReadNative(NativeFile file, void* buffer, std::uint32_t size,
@@ -102,12 +110,8 @@ using ContentWriter = std::function<std::uint32_t(NativeFile file)>;
 // the target had, otherwise the target itself; see ReplaceRestartFile.
 std::uint32_t ReplaceNative(const std::string& path, const ContentWriter& write);
 
-// Writes one value's 8 bytes with one write call: the one value writer, that
-// of the replace. A short write counts as a full disk.
-std::uint32_t WriteOneValue(NativeFile file, double value);
-
-// Writes `values` to `file` with WriteOneValue, honouring the fault hook of
-// safe_write.h.
+// Writes `values` to `file`, one write call of 8 bytes per value (a short
+// write counts as a full disk), honouring the fault hook of safe_write.h.
 std::uint32_t WriteAllValues(NativeFile file, std::span<const double> values);
 
 // Writes `bytes` to `file` in as few write calls as the system takes; a

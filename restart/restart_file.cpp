@@ -32,6 +32,11 @@ std::size_t Utf16Length(std::string_view name) noexcept {
   return units;
 }
 
+void RequireUsableName(std::string_view name) {
+  if (name.empty()) RaiseIoError(io_code::kFileNotAssigned);
+  if (NameTooLong(name)) RaiseWindowsError(windows_error::kPathNotFound);
+}
+
 std::array<unsigned char, 8> EncodeValue(double value) noexcept {
   static_assert(kRecordSize == 8);
   const auto bits = std::bit_cast<std::uint64_t>(value);
@@ -131,13 +136,12 @@ std::size_t RestartFile::ReadValues(std::span<double> values) {
   // ends inside a value is continued by the next one.
   auto* const bytes = reinterpret_cast<unsigned char*>(values.data());
   const std::size_t total = values.size_bytes();
-  constexpr std::size_t kMaxCall = std::size_t{1} << 30;  // a whole number of values
   std::size_t filled = 0;
   while (filled < total) {
     std::uint32_t done = 0;
-    const std::uint32_t error = detail::ReadNative(
-        handle_, bytes + filled, static_cast<std::uint32_t>(std::min(total - filled, kMaxCall)),
-        done);
+    const auto size =
+        static_cast<std::uint32_t>(std::min(total - filled, detail::kMaxNativeCall));
+    const std::uint32_t error = detail::ReadNative(handle_, bytes + filled, size, done);
     if (error != 0) {
       SetIoError(io_code::kReadPastEnd);
       break;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "restart/io_codes.h"
 #include "restart/io_error.h"
 #include "restart/native_file.h"
 #include "restart/record_layout.h"
@@ -12,6 +11,9 @@
 namespace restart {
 namespace detail {
 
+namespace {
+
+// The one value writer, that of the replace.
 std::uint32_t WriteOneValue(NativeFile file, double value) {
   const auto bytes = EncodeValue(value);
   std::uint32_t done = 0;
@@ -21,6 +23,8 @@ std::uint32_t WriteOneValue(NativeFile file, double value) {
   // A value cut short by a filling disk would otherwise pass as written.
   return done == kRecordSize ? 0 : windows_error::kDiskFull;
 }
+
+}  // namespace
 
 std::uint32_t WriteAllValues(NativeFile file, std::span<const double> values) {
   for (std::size_t i = 0; i < values.size(); ++i) {
@@ -33,9 +37,8 @@ std::uint32_t WriteAllValues(NativeFile file, std::span<const double> values) {
 }
 
 std::uint32_t WriteAllBytes(NativeFile file, std::string_view bytes) {
-  constexpr std::size_t kMaxCall = std::size_t{1} << 30;
   while (!bytes.empty()) {
-    const auto size = static_cast<std::uint32_t>(std::min(bytes.size(), kMaxCall));
+    const auto size = static_cast<std::uint32_t>(std::min(bytes.size(), kMaxNativeCall));
     std::uint32_t done = 0;
     if (const std::uint32_t error = WriteNative(file, bytes.data(), size, done)) return error;
     if (done == 0) return windows_error::kDiskFull;
@@ -48,11 +51,8 @@ namespace {
 
 // The one way both writers replace a file, with the same checks and codes.
 void Replace(std::string_view path, const ContentWriter& write) {
-  if (path.empty()) RaiseIoError(io_code::kFileNotAssigned);
-  if (NameTooLong(path)) RaiseIoError(IoCodeFromWindowsError(windows_error::kPathNotFound));
-  if (const std::uint32_t error = ReplaceNative(std::string(path), write)) {
-    RaiseIoError(IoCodeFromWindowsError(error));
-  }
+  RequireUsableName(path);
+  if (const std::uint32_t error = ReplaceNative(std::string(path), write)) RaiseWindowsError(error);
 }
 
 }  // namespace

@@ -16,16 +16,11 @@ namespace {
 using detail::FileKind;
 using detail::NativeFile;
 
-// The most a read call is asked for, and what a pipe is read in.
-constexpr std::size_t kMaxCall = std::size_t{1} << 30;
+// What a pipe is read in.
 constexpr std::size_t kStreamChunk = std::size_t{1} << 16;
 
 // A limit beyond any file that fits in memory, so that limit + 1 cannot wrap.
 constexpr std::uint64_t kNoLimit = std::numeric_limits<std::uint64_t>::max() / 2;
-
-[[noreturn]] void RaiseWindowsError(std::uint32_t error) {
-  RaiseIoError(IoCodeFromWindowsError(error));
-}
 
 // A handle that the read opened is closed however the read ends; standard
 // input is left open.
@@ -52,8 +47,7 @@ struct Opened {
 };
 
 Opened OpenByName(std::string_view path, StreamReads streams) {
-  if (path.empty()) RaiseIoError(io_code::kFileNotAssigned);
-  if (detail::NameTooLong(path)) RaiseWindowsError(windows_error::kPathNotFound);
+  detail::RequireUsableName(path);
   Opened opened;
   const std::uint32_t error =
       detail::OpenNativeForWholeRead(std::string(path), streams == StreamReads::kToEnd,
@@ -77,7 +71,7 @@ WholeReadOutcome ReadToEnd(NativeFile file, std::uint64_t expected, std::uint64_
     // What the length still promises, else one chunk; never more than one
     // byte past the limit, which is enough to see that there is more.
     std::uint64_t want = filled < expected ? expected - filled : kStreamChunk;
-    want = std::min<std::uint64_t>({want, limit + 1 - filled, kMaxCall});
+    want = std::min<std::uint64_t>({want, limit + 1 - filled, detail::kMaxNativeCall});
     bytes.resize(filled + static_cast<std::size_t>(want));
     std::uint32_t done = 0;
     const std::uint32_t error = detail::ReadNative(file, bytes.data() + filled,

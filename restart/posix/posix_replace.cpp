@@ -43,15 +43,7 @@ constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY;
 // The temporary files' prefix; a leading dot keeps them out of listings.
 constexpr std::string_view kTempPrefix = ".restart-";
 
-std::uint32_t ErrorOf(int error_number, const std::string& path) {
-  return WindowsErrorFromErrno(error_number, path);
-}
-
-std::uint32_t LastError(const std::string& path) { return ErrorOf(errno, path); }
-
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
+std::uint32_t LastError(const std::string& path) { return WindowsErrorFromErrno(errno, path); }
 
 // The last part of `path`, whose folder is FolderOf(path).
 std::string BaseOf(const std::string& path) {
@@ -118,7 +110,7 @@ bool RenameKeepsNames(int folder, const std::string& base, int target) {
   struct stat place {};
   if (::fstat(target, &info) != 0 || info.st_nlink != 1) return false;
   if (::fstatat(folder, base.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) return false;
-  if (!S_ISREG(entry.st_mode) || !SameFile(entry, info)) return false;
+  if (!S_ISREG(entry.st_mode) || !SameInode(entry, info)) return false;
   return ::fstat(folder, &place) == 0 && place.st_dev == info.st_dev;
 }
 
@@ -284,7 +276,7 @@ Decided ReplaceByRename(int folder, const std::string& base, int target,
   if (const int error = CreateTemp(folder, 0600, temp)) {
     // A folder that takes no new file still lets the file itself be written.
     if (error == EACCES || error == EPERM) return std::nullopt;
-    return ErrorOf(error, path);
+    return WindowsErrorFromErrno(error, path);
   }
   if (const std::uint32_t error = write(temp.file.Get())) {
     Discard(folder, temp);
@@ -302,7 +294,7 @@ Decided ReplaceByRename(int folder, const std::string& base, int target,
   if (replace_after_temp_written != nullptr) replace_after_temp_written();
   if (const int error = NameTemp(folder, temp)) {
     Discard(folder, temp);
-    return ErrorOf(error, path);
+    return WindowsErrorFromErrno(error, path);
   }
   // Another name for the file may have come up meanwhile.
   if (!RenameKeepsNames(folder, base, target)) {
@@ -317,7 +309,7 @@ Decided ReplaceByRename(int folder, const std::string& base, int target,
     if (error == EBUSY || error == EXDEV || error == EPERM || error == EACCES) {
       return std::nullopt;
     }
-    return ErrorOf(error, path);
+    return WindowsErrorFromErrno(error, path);
   }
   SyncFolder(folder);
   return 0;
@@ -354,7 +346,7 @@ Decided CreateNew(int folder, const std::string& base, const ContentWriter& writ
   Temp temp;
   // The mode of a plain create: 0666 less the umask (or the folder's
   // default ACL).
-  if (const int error = CreateTemp(folder, 0666, temp)) return ErrorOf(error, path);
+  if (const int error = CreateTemp(folder, 0666, temp)) return WindowsErrorFromErrno(error, path);
   if (const std::uint32_t error = WriteAndFlush(temp.file.Get(), write, path)) {
     Discard(folder, temp);
     return error;
@@ -370,7 +362,7 @@ Decided CreateNew(int folder, const std::string& base, const ContentWriter& writ
   if (error != 0) {
     Discard(folder, temp);
     if (error == EEXIST) return std::nullopt;
-    return ErrorOf(error, path);
+    return WindowsErrorFromErrno(error, path);
   }
   SyncFolder(folder);
   return 0;
@@ -409,7 +401,7 @@ std::uint32_t ReplaceNative(const std::string& path, const ContentWriter& write)
     }
     if (!folder.Valid()) {
       const bool missing = folder_error == ENOENT || folder_error == ENOTDIR;
-      return missing ? windows_error::kPathNotFound : ErrorOf(folder_error, path);
+      return missing ? windows_error::kPathNotFound : WindowsErrorFromErrno(folder_error, path);
     }
     if (base.empty()) return windows_error::kPathNotFound;
     struct stat entry {};
