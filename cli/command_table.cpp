@@ -30,18 +30,19 @@ std::string FormatHelp(std::span<const ShowFormatName> formats) {
   return help;
 }
 
-// Declares --format over one of the lists of formats; the format chosen,
-// once the command line has been parsed. A name not in the list is quoted
-// cut, as every message quotes a field.
-std::shared_ptr<ShowFormat> DeclareFormat(CLI::App& command,
-                                          std::span<const ShowFormatName> formats) {
-  auto format = std::make_shared<ShowFormat>(formats.front().format);
+// Declares --format over one of the lists of formats, into
+// `options->format`; the list's first is the default. A name not in the
+// list is quoted cut, as every message quotes a field.
+template <typename Options>
+void DeclareFormat(CLI::App& command, std::span<const ShowFormatName> formats,
+                   const std::shared_ptr<Options>& options) {
+  options->format = formats.front().format;
   command
       .add_option_function<std::string>(
           "--format",
-          [format, formats](const std::string& name) {
+          [options, formats](const std::string& name) {
             for (const ShowFormatName& entry : formats) {
-              if (entry.name == name) *format = entry.format;
+              if (entry.name == name) options->format = entry.format;
             }
           },
           FormatHelp(formats))
@@ -56,7 +57,6 @@ std::shared_ptr<ShowFormat> DeclareFormat(CLI::App& command,
             return ShownField(name) + " not in " + names + "}";
           },
           "", "Format"));
-  return format;
 }
 
 // The options live as long as the run that reads them.
@@ -68,12 +68,9 @@ CommandRun RunOver(std::shared_ptr<Options> options, Run run) {
 CommandRun DeclareShow(CLI::App& command) {
   auto options = std::make_shared<ShowOptions>();
   command.add_option("FILE", options->file, "Restart file")->required()->check(NonEmptyName());
-  const std::shared_ptr<ShowFormat> format = DeclareFormat(command, kShowFormatNames);
+  DeclareFormat(command, kShowFormatNames, options);
   command.add_flag("--bits", options->bits, "Add the 16 hex digits of each 64-bit pattern");
-  return [options, format](CommandOutput& output) {
-    options->format = *format;
-    return RunShow(*options, output);
-  };
+  return RunOver(options, RunShow);
 }
 
 CommandRun DeclareGet(CLI::App& command) {
@@ -161,15 +158,12 @@ CommandRun DeclareTable(CLI::App& command) {
       ->type_name("NAMES")
       ->delimiter(',')
       ->allow_extra_args(false);
-  const std::shared_ptr<ShowFormat> format = DeclareFormat(command, kTableFormatNames);
+  DeclareFormat(command, kTableFormatNames, options);
   command.footer("The first column is the file's path as given. A file that cannot be read, or "
                  "that holds fewer values than a chosen column needs, is reported on stderr and "
                  "its row left out; the others go on. Exit status 0 when every file is listed, 1 "
                  "when some failed, 2 on a usage error.");
-  return [options, format](CommandOutput& output) {
-    options->format = *format;
-    return RunTable(*options, output);
-  };
+  return RunOver(options, RunTable);
 }
 
 constexpr CommandEntry kCommands[] = {

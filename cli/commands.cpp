@@ -178,10 +178,7 @@ std::vector<std::string> ListedFiles(const std::string& path) {
   std::vector<std::string> files;
   std::string_view rest = text;
   while (!rest.empty()) {
-    const std::size_t end = rest.find('\n');
-    std::string_view line = rest.substr(0, end);
-    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-    if (line.ends_with('\r')) line.remove_suffix(1);
+    const std::string_view line = NextLine(rest);
     if (!line.empty()) files.emplace_back(line);
   }
   return files;
@@ -267,22 +264,21 @@ int RunDiff(const DiffOptions& options, CommandOutput& output) {
   RestartStream base(options.base, base_buffer);
   Warn(output, FragmentWarning(options.base, base.FragmentBytes()));
 
+  // One FILE against BASE; the summary line after `prefix`.
+  const auto compare_one = [&](const std::string& path, bool list, const std::string& prefix) {
+    RestartStream file(path, file_buffer);
+    Warn(output, FragmentWarning(path, file.FragmentBytes()));
+    const Compared found = list ? ListDifferences(base, file, tolerance, output)
+                                : CompareStreams(base, file, tolerance, [](const auto&) {});
+    output.out += prefix + DiffSummary(found.differing, found.compared);
+    return found.differing != 0;
+  };
   if (options.files.size() == 1) {  // the listing of two files, as it always was
-    RestartStream file(options.files.front(), file_buffer);
-    Warn(output, FragmentWarning(options.files.front(), file.FragmentBytes()));
-    const Compared found = ListDifferences(base, file, tolerance, output);
-    output.out += DiffSummary(found.differing, found.compared);
-    return found.differing == 0 ? kExitSuccess : kExitSome;
+    return compare_one(options.files.front(), true, {}) ? kExitSome : kExitSuccess;
   }
   bool differs = false;
   const auto compare = [&](const std::string& path) {
-    RestartStream file(path, file_buffer);
-    Warn(output, FragmentWarning(path, file.FragmentBytes()));
-    const Compared found = options.verbose
-                               ? ListDifferences(base, file, tolerance, output)
-                               : CompareStreams(base, file, tolerance, [](const auto&) {});
-    output.out += path + ": " + DiffSummary(found.differing, found.compared);
-    differs = differs || found.differing != 0;
+    differs = compare_one(path, options.verbose, path + ": ") || differs;
   };
   const std::size_t failed = ForEachFile(options.files, "diff", output, compare);
   if (failed != 0) return kExitError;

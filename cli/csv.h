@@ -44,6 +44,10 @@ bool IsRestartCsvText(std::string_view text);
 // blank, so that any CSV reader, this tool's included, reads it back whole.
 void AppendCsvField(std::string& text, std::string_view field);
 
+// Takes the first line off `rest` and returns it without its line end
+// ("\n" or "\r\n"); the last line needs none.
+std::string_view NextLine(std::string_view& rest);
+
 // The kValueCount values of a CSV, in file order.
 //
 // Accepts: a UTF-8 byte order mark; "\n" or "\r\n" line ends; blank lines;

@@ -11,9 +11,9 @@
 #include "cli/command_table.h"
 #include "cli/commands.h"
 #include "cli/names.h"
-#include "cli/text_file.h"
 #include "cli/tool_error.h"
 #include "restart/console.h"
+#include "restart/io_error.h"
 
 namespace {
 
@@ -78,8 +78,9 @@ int WriteStandardOutput(std::string_view text) {
   return errno != 0 ? errno : EIO;
 }
 
+// In the core's words, as every file failure: "Disk Full", "Access denied", ...
 std::string StandardOutputFailure(int write_error) {
-  return "standard output: " + restart::cli::SystemErrorReason(write_error);
+  return "standard output: " + restart::IoErrorMessage(restart::IoCodeFromErrno(write_error));
 }
 
 // The one way out: the warnings a command gathered, then its error or the

@@ -169,9 +169,14 @@ bool MatchesNamePattern(std::string_view pattern, std::string_view name) {
   return p == pattern.size();
 }
 
+namespace {
+
+// True when `text` holds a character that makes it a pattern: * ? [
 bool IsNamePattern(std::string_view text) {
   return text.find_first_of("*?[") != std::string_view::npos;
 }
+
+}  // namespace
 
 std::vector<int> ChosenValueIndices(std::span<const std::string> names) {
   std::vector<bool> chosen(kValueCount, false);

@@ -40,9 +40,6 @@ std::string RowText(std::uintmax_t value_index);
 // character x itself. A "[" without its "]" stands for itself.
 bool MatchesNamePattern(std::string_view pattern, std::string_view name);
 
-// True when `text` holds a character that makes it a pattern: * ? [
-bool IsNamePattern(std::string_view text);
-
 // The value numbers of the state variables named or matched by `names`
 // (names and patterns mixed), each once, in file order: the order of the
 // record, not that of `names`. Raises ToolError for a name that is unknown

@@ -47,11 +47,6 @@ std::string TooLongText(std::uintmax_t values, std::size_t max_values) {
          std::to_string(max_values) + " read whole";
 }
 
-std::string TooLongProblem(const Extent& extent) {
-  if (extent.values <= kMaxWholeValues) return {};
-  return TooLongText(extent.values, kMaxWholeValues);
-}
-
 std::string IncompleteRecordProblem(const Extent& extent) {
   const std::string problem = RecordProblem(extent);
   if (problem.empty()) return {};
@@ -90,14 +85,16 @@ std::optional<RestartValues> ReadWhole(const std::string& path, std::size_t max_
   }
   const Extent extent = ExtentOfSize(read.size);
   Refuse(path, refusal(extent));
-  // Refused all the same, should `refusal` let it pass: nothing was read.
+  // Refused all the same when `refusal` lets it pass: nothing was read.
   throw ToolError(ShownField(path) + ": " + TooLongText(extent.values, max_values));
 }
 
 }  // namespace
 
 RestartValues ReadRestartValues(const std::string& path) {
-  return *ReadWhole(path, kMaxWholeValues, TooLongProblem, Reading::kInput);
+  // Any extent that is read will do; one too long is refused by ReadWhole.
+  return *ReadWhole(path, kMaxWholeValues, [](const Extent&) { return std::string(); },
+                    Reading::kInput);
 }
 
 RestartValues ReadCompleteRecord(const std::string& path) {

@@ -60,7 +60,7 @@ void ShowWriter::Begin(std::string& text) {
       return;
     }
     case ShowFormat::kJson:
-      text += '[';
+      JsonObjectList::Open(text);
       return;
   }
 }
@@ -89,19 +89,18 @@ void ShowWriter::Append(std::string& text, std::span<const double> values,
         break;
       }
       case ShowFormat::kJson:
-        text += any_ ? "},\n" : "\n";
-        text += "  {\"row\": " + RowText(index) + ", \"name\": \"" + DisplayName(index) +
+        json_.Next(text);
+        text += "\"row\": " + RowText(index) + ", \"name\": \"" + DisplayName(index) +
                 "\", \"value\": ";
         AppendJsonValue(text, values[k]);
         if (bits_) text += ", \"bits\": \"" + BitsText(values[k]) + "\"";
         break;
     }
-    any_ = true;
   }
 }
 
 void ShowWriter::End(std::string& text) {
-  if (format_ == ShowFormat::kJson) text += any_ ? "}\n]\n" : "]\n";
+  if (format_ == ShowFormat::kJson) json_.Close(text);
 }
 
 }  // namespace restart::cli

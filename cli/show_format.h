@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -39,6 +38,22 @@ char DelimiterOf(ShowFormat format);
 // not finite ("inf", "nan(0x...)"), which JSON numbers cannot hold.
 void AppendJsonValue(std::string& text, double value);
 
+// The frame of a JSON array of objects, one per line:
+// "[\n  {...},\n  {...}\n]\n", or "[]\n" for none. Open appends the "[",
+// Next closes the object before (if any) and opens one, Close ends it all.
+class JsonObjectList {
+ public:
+  static void Open(std::string& text) { text += '['; }
+  void Next(std::string& text) {
+    text += any_ ? "},\n  {" : "\n  {";
+    any_ = true;
+  }
+  void Close(std::string& text) const { text += any_ ? "}\n]\n" : "]\n"; }
+
+ private:
+  bool any_ = false;  // an object was opened
+};
+
 // The listing of a file's values (value k in row k + 1), written chunk by
 // chunk as the file is read; with `bits`, a last column "bits" holds the 16
 // hex digits of each pattern. Values are exact texts.
@@ -64,7 +79,7 @@ class ShowWriter {
   ShowFormat format_;
   bool bits_;
   AlignedColumns columns_;
-  bool any_ = false;  // a value was appended
+  JsonObjectList json_;
 };
 
 }  // namespace restart::cli

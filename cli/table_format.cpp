@@ -75,7 +75,7 @@ TableWriter::TableWriter(ShowFormat format, std::vector<int> columns)
 
 void TableWriter::Begin(std::string& text) const {
   if (format_ == ShowFormat::kJson) {
-    text += '[';
+    JsonObjectList::Open(text);
     return;
   }
   const char delimiter = DelimiterOf(format_);
@@ -114,7 +114,8 @@ void TableWriter::AppendRow(std::string& text, std::string_view path,
     }
     case ShowFormat::kJson:
     case ShowFormat::kTable:  // not a table format
-      text += any_ ? "},\n  {\"" : "\n  {\"";
+      json_.Next(text);
+      text += '"';
       text += kPathColumn;
       text += "\": ";
       AppendJsonString(text, path);
@@ -126,11 +127,10 @@ void TableWriter::AppendRow(std::string& text, std::string_view path,
       }
       break;
   }
-  any_ = true;
 }
 
 void TableWriter::End(std::string& text) const {
-  if (format_ == ShowFormat::kJson) text += any_ ? "}\n]\n" : "]\n";
+  if (format_ == ShowFormat::kJson) json_.Close(text);
 }
 
 }  // namespace restart::cli

@@ -46,7 +46,7 @@ class TableWriter {
  private:
   ShowFormat format_;
   std::vector<int> columns_;
-  bool any_ = false;  // a row was appended
+  JsonObjectList json_;
 };
 
 }  // namespace restart::cli

@@ -18,11 +18,6 @@ std::string ShownSource(const std::string& path) {
   return path == kStandardStream ? "standard input" : path;
 }
 
-// The core's one table, so a CSV fails in the same words as a restart file.
-std::string SystemErrorReason(int error) {
-  return IoErrorMessage(IoCodeFromErrno(error));
-}
-
 std::string ReadTextFile(const std::string& path) {
   const std::string shown = ShownSource(path);
   TextFileRead read = NamingFileFailure(shown, [&] {

@@ -20,10 +20,6 @@ inline constexpr std::string_view kStandardStream = "-";
 // path itself.
 std::string ShownSource(const std::string& path);
 
-// The tool's words for the errno of a failed write to a standard stream:
-// "Disk Full", "Access denied", ...
-std::string SystemErrorReason(int error);
-
 // The bytes of the file at `path`; "-" reads standard input. More than
 // 64 MiB is refused before it is read (a FIFO or standard input: once that
 // much has come).

@@ -359,20 +359,16 @@ TEST_F(ToolTest, SetChangesExactlyTheNamedValues) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out + run.err, "");
   Bytes expected = original;
-  const auto put = [&](int index, std::uint64_t bits) {
-    const Bytes value = FileOfBits({bits});
-    std::copy(value.begin(), value.end(), expected.begin() + index * kRecordSize);
-  };
-  put(0, 0x3FB999999999999A);
-  put(18, 0x8000000000000000);
-  put(360, 0x7FF4000000000001);
+  PutBits(expected, 0, 0x3FB999999999999A);
+  PutBits(expected, 18, 0x8000000000000000);
+  PutBits(expected, 360, 0x7FF4000000000001);
   EXPECT_EQ(Read("run.rst"), expected);
   EXPECT_EQ(NamesIn(folder_), (std::set<std::string>{"run.rst"})) << "no temporary left";
 
   // With --output the source stays as it was.
   EXPECT_EQ(RunTool({"set", "run.rst", "soilw1=1", "--output", "new.rst"}).status, 0);
   EXPECT_EQ(Read("run.rst"), expected);
-  put(0, 0x3FF0000000000000);
+  PutBits(expected, 0, 0x3FF0000000000000);
   EXPECT_EQ(Read("new.rst"), expected);
 }
 
