@@ -11,7 +11,6 @@
 #include <QProcessEnvironment>
 #include <QRect>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QStringList>
 #include <QThread>
 
@@ -19,28 +18,19 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/x_desktop.h"
+
 namespace {
+
+using restart::testing::MissingPrograms;
+using restart::testing::OutputOf;
+using restart::testing::WindowNamed;
+using restart::testing::XDesktop;
 
 // The programs the test drives; each must be on PATH.
 const char* const kServer = "Xvfb";
 const char* const kWindowManager = "openbox";
 const char* const kTools[] = {"xdotool", "xwininfo", "xprop"};
-
-// A tool's standard output, or empty when it failed or hung.
-QString OutputOf(const QString& program, const QStringList& arguments,
-                 const QProcessEnvironment& environment) {
-  QProcess tool;
-  tool.setProcessEnvironment(environment);
-  tool.start(program, arguments);
-  if (!tool.waitForFinished(10000)) {
-    tool.kill();
-    tool.waitForFinished();
-    return {};
-  }
-  return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0
-             ? QString::fromLocal8Bit(tool.readAllStandardOutput())
-             : QString();
-}
 
 // Where a window is, as X clients read it.
 struct Seen {
@@ -71,65 +61,21 @@ class XDisplay : public testing::Test {
 
   void StopAll() {
     // The tool first: it must not outlive its display.
-    for (QProcess* process : {reader_.get(), window_manager_.get(), server_.get()}) {
-      if (process == nullptr || process->state() == QProcess::NotRunning) continue;
-      process->terminate();
-      if (!process->waitForFinished(5000)) {
-        process->kill();
-        process->waitForFinished();
+    if (reader_ != nullptr && reader_->state() != QProcess::NotRunning) {
+      reader_->terminate();
+      if (!reader_->waitForFinished(5000)) {
+        reader_->kill();
+        reader_->waitForFinished();
       }
     }
+    reader_.reset();
+    desktop_.reset();
   }
 
-  // Those of `programs` that are not on PATH, by name.
-  static QString Missing(const QStringList& programs) {
-    QStringList missing;
-    for (const QString& program : programs) {
-      if (QStandardPaths::findExecutable(program).isEmpty()) missing << program;
-    }
-    return missing.join(u", ");
-  }
-
-  // Starts an X server on a display number it picks itself among the free ones.
-  void StartServer(QSize screen) {
-    server_ = std::make_unique<QProcess>();
-    server_->start(QString::fromLatin1(kServer),
-                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                    QStringLiteral("0"),
-                    QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
-                    QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    QString number;
-    const QDeadlineTimer deadline(20000);
-    while (!number.endsWith(u'\n') && !deadline.hasExpired() &&
-           server_->state() != QProcess::NotRunning) {
-      server_->waitForReadyRead(100);
-      number += QString::fromLatin1(server_->readAllStandardOutput());
-    }
-    ASSERT_TRUE(number.endsWith(u'\n')) << "Xvfb gave no display: "
-                                        << server_->readAllStandardError().toStdString();
-    environment_ = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "QT_SCALE_FACTOR"}) {
-      environment_.remove(QString::fromLatin1(name));
-    }
-    environment_.insert(QStringLiteral("DISPLAY"), u':' + number.trimmed());
-  }
-
-  // Starts openbox and waits until it manages the screen.
-  void StartWindowManager() {
-    window_manager_ = std::make_unique<QProcess>();
-    window_manager_->setProcessEnvironment(environment_);
-    window_manager_->start(QString::fromLatin1(kWindowManager), {});
-    const QDeadlineTimer deadline(20000);
-    while (!deadline.hasExpired()) {
-      if (OutputOf(QStringLiteral("xprop"), {QStringLiteral("-root"),
-                                        QStringLiteral("_NET_SUPPORTING_WM_CHECK")},
-              environment_)
-              .contains(QStringLiteral("window id"))) {
-        return;
-      }
-      QThread::msleep(100);
-    }
-    FAIL() << "openbox did not start";
+  void StartDesktop(QSize screen, bool window_manager) {
+    desktop_ = std::make_unique<XDesktop>(screen, window_manager);
+    ASSERT_TRUE(desktop_->Failure().isEmpty()) << desktop_->Failure().toStdString();
+    environment_ = desktop_->Environment();
   }
 
   void StartReader() {
@@ -160,11 +106,7 @@ class XDisplay : public testing::Test {
 
  private:
   std::optional<Seen> Look() {
-    const QString id = OutputOf(QStringLiteral("xdotool"),
-                           {QStringLiteral("search"), QStringLiteral("--name"),
-                            QStringLiteral("^Restart Reader$")},
-                           environment_)
-                           .section(u'\n', 0, 0);
+    const QString id = WindowNamed(QStringLiteral("^Restart Reader$"), environment_);
     if (id.isEmpty()) return std::nullopt;
     const QString info =
         OutputOf(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}, environment_);
@@ -195,8 +137,7 @@ class XDisplay : public testing::Test {
     return seen;
   }
 
-  std::unique_ptr<QProcess> server_;
-  std::unique_ptr<QProcess> window_manager_;
+  std::unique_ptr<XDesktop> desktop_;
   std::unique_ptr<QProcess> reader_;
   QProcessEnvironment environment_;
 };
@@ -234,19 +175,16 @@ TEST_F(XDisplay, MainWindowsFrameSitsWhereTheDesignPutsIt) {
   };
   QStringList needed{QString::fromLatin1(kServer)};
   for (const char* tool : kTools) needed << QString::fromLatin1(tool);
-  if (const QString missing = Missing(needed); !missing.isEmpty()) {
+  if (const QString missing = MissingPrograms(needed); !missing.isEmpty()) {
     GTEST_SKIP() << "needs " << missing.toStdString();
   }
-  const QString missing_window_manager = Missing({QString::fromLatin1(kWindowManager)});
+  const QString missing_window_manager = MissingPrograms({QString::fromLatin1(kWindowManager)});
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     if (c.window_manager && !missing_window_manager.isEmpty()) continue;
     StopAll();
-    ASSERT_NO_FATAL_FAILURE(StartServer(c.screen));
-    if (c.window_manager) {
-      ASSERT_NO_FATAL_FAILURE(StartWindowManager());
-    }
+    ASSERT_NO_FATAL_FAILURE(StartDesktop(c.screen, c.window_manager));
     ASSERT_NO_FATAL_FAILURE(StartReader());
     const std::optional<Seen> seen = SettledWindow(c.window_manager);
     ASSERT_TRUE(seen);

@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QStandardPaths>
 #include <QStringList>
 #include <QThread>
 
@@ -20,7 +19,14 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/x_desktop.h"
+
 namespace {
+
+using restart::testing::MissingPrograms;
+using restart::testing::OutputOf;
+using restart::testing::WindowNamed;
+using restart::testing::XDesktop;
 
 const QString kWine = QStringLiteral(WINE_PATH);
 const QString kWineServer = QFileInfo(kWine).dir().filePath(QStringLiteral("wineserver"));
@@ -38,20 +44,21 @@ struct ProgramRun {
 class WineDesktop : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    for (const char* program : {"Xvfb", "openbox", "xdotool", "xprop"}) {
-      if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty()) {
-        skip_reason_ = std::string(program) + " is not installed";
-        return;
-      }
+    const QString missing = MissingPrograms(
+        {QStringLiteral("Xvfb"), QStringLiteral("openbox"), QStringLiteral("xdotool"),
+         QStringLiteral("xprop")});
+    if (!missing.isEmpty()) {
+      skip_reason_ = "needs " + missing.toStdString();
+    } else if (!QFile::exists(kWine)) {
+      skip_reason_ = "wine64 is not installed";
     }
-    if (!QFile::exists(kWine)) skip_reason_ = "wine64 is not installed";
   }
   static void TearDownTestSuite() { display_.reset(); }
 
   void SetUp() override {
     if (!skip_reason_.empty()) GTEST_SKIP() << skip_reason_;
-    if (!display_) display_ = std::make_unique<Display>();
-    ASSERT_TRUE(display_->Ready()) << "no X server with a window manager";
+    if (!display_) display_ = std::make_unique<XDesktop>(QSize(3840, 2160), true);
+    ASSERT_TRUE(display_->Failure().isEmpty()) << display_->Failure().toStdString();
   }
 
   // A wine prefix of this test's own, made once, at `pixels_per_inch`.
@@ -148,58 +155,7 @@ class WineDesktop : public testing::Test {
 
  private:
   // An X server with openbox, for every case of the suite.
-  class Display {
-   public:
-    Display() {
-      server_.start(QStringLiteral("Xvfb"),
-                    {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                     QStringLiteral("0"), QStringLiteral("3840x2160x24"),
-                     QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-      QString number;
-      const QDeadlineTimer deadline(20000);
-      while (!number.endsWith(u'\n') && !deadline.hasExpired() &&
-             server_.state() != QProcess::NotRunning) {
-        server_.waitForReadyRead(100);
-        number += QString::fromLatin1(server_.readAllStandardOutput());
-      }
-      if (!number.endsWith(u'\n')) return;
-      environment_ = QProcessEnvironment::systemEnvironment();
-      environment_.insert(QStringLiteral("DISPLAY"), u':' + number.trimmed());
-      window_manager_.setProcessEnvironment(environment_);
-      window_manager_.start(QStringLiteral("openbox"), {});
-      const QDeadlineTimer managed(20000);
-      while (!managed.hasExpired()) {
-        QProcess xprop;
-        xprop.setProcessEnvironment(environment_);
-        xprop.start(QStringLiteral("xprop"),
-                    {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-        xprop.waitForFinished(5000);
-        if (xprop.readAllStandardOutput().contains("window id")) {
-          ready_ = true;
-          return;
-        }
-        QThread::msleep(100);
-      }
-    }
-    ~Display() {
-      for (QProcess* process : {&window_manager_, &server_}) {
-        if (process->state() == QProcess::NotRunning) continue;
-        process->terminate();
-        if (!process->waitForFinished(5000)) process->kill();
-        process->waitForFinished();
-      }
-    }
-    bool Ready() const { return ready_; }
-    QProcessEnvironment Environment() const { return environment_; }
-
-   private:
-    QProcess server_;
-    QProcess window_manager_;
-    QProcessEnvironment environment_;
-    bool ready_ = false;
-  };
-
-  static inline std::unique_ptr<Display> display_;
+  static inline std::unique_ptr<XDesktop> display_;
   static inline std::string skip_reason_;
 };
 
@@ -286,25 +242,17 @@ TEST_F(WineDesktop, TheProgramsOwnDialogIsTitledWithItsName) {
   const auto find = [&environment, &reader](const char* title, int wait) {
     const QDeadlineTimer deadline(wait);
     while (!deadline.hasExpired() && reader.state() == QProcess::Running) {
-      QProcess search;
-      search.setProcessEnvironment(environment);
-      search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"),
-                                              QString::fromLatin1(title)});
-      search.waitForFinished(10000);
-      const QString found =
-          QString::fromLatin1(search.readAllStandardOutput()).section(u'\n', 0, 0);
+      const QString found = WindowNamed(QString::fromLatin1(title), environment);
       if (!found.isEmpty()) return found;
       QThread::msleep(200);
     }
     return QString();
   };
   const auto key = [&environment](const QString& window, const char* keys) {
-    QProcess press;
-    press.setProcessEnvironment(environment);
-    press.start(QStringLiteral("xdotool"),
-                {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window,
-                 QStringLiteral("key"), QString::fromLatin1(keys)});
-    press.waitForFinished(10000);
+    OutputOf(QStringLiteral("xdotool"),
+             {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window,
+              QStringLiteral("key"), QString::fromLatin1(keys)},
+             environment);
   };
   const QString dialog = find("^restart-reader$", 60000);
   ASSERT_FALSE(dialog.isEmpty()) << "no dialog titled restart-reader";

@@ -1,0 +1,55 @@
+// Test support: an X server of a test's own (Xvfb), framed by openbox when
+// asked, and the desktop tools that read what it shows. Not part of any
+// product.
+#pragma once
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+namespace restart::testing {
+
+// Those of `programs` that are not on PATH, joined by ", "; empty when all
+// are there.
+QString MissingPrograms(const QStringList& programs);
+
+// The standard output of `program`, or empty when it failed or did not end
+// within `wait_ms`.
+QString OutputOf(const QString& program, const QStringList& arguments,
+                 const QProcessEnvironment& environment, int wait_ms = 10000);
+
+// The id of the first window whose title matches `title` (a regular
+// expression, as xdotool takes it), or empty when there is none.
+QString WindowNamed(const QString& title, const QProcessEnvironment& environment);
+
+// Xvfb on a display number it picks among the free ones, with a screen of
+// `screen` pixels, and openbox on it when `window_manager` is set; ready
+// once openbox manages the screen. Both stop with it; a program started on
+// it must be stopped first.
+class XDesktop {
+ public:
+  XDesktop(QSize screen, bool window_manager);
+  ~XDesktop();
+  XDesktop(const XDesktop&) = delete;
+  XDesktop& operator=(const XDesktop&) = delete;
+
+  // Empty once the desktop is up; otherwise what failed.
+  const QString& Failure() const { return failure_; }
+
+  // The system's environment on this display, without the variables that
+  // would send a Qt program elsewhere or change its scale.
+  const QProcessEnvironment& Environment() const { return environment_; }
+
+ private:
+  void StartServer(QSize screen);
+  void StartWindowManager();
+
+  QProcess server_;
+  QProcess window_manager_;
+  QProcessEnvironment environment_;
+  QString failure_;
+};
+
+}  // namespace restart::testing
