@@ -57,18 +57,11 @@ std::uint32_t OpenNativeForReading(const std::string& name, NativeFile& file) {
 
 std::uint32_t OpenNativeForWholeRead(const std::string& name, bool streams, NativeFile& file,
                                      FileKind& kind, std::uint64_t& size) {
-#ifdef O_PATH
   // Refused before it is opened: opening a device can act, and opening a
   // FIFO wakes a writer that waits for a reader.
-  {
-    const UniqueFd probe(RobustOpen(name.c_str(), O_PATH));
-    struct stat seen {};
-    if (!probe.Valid() || ::fstat(probe.Get(), &seen) != 0) {
-      return WindowsErrorFromErrno(errno, name);
-    }
-    if (RefusedForWholeRead(KindOf(seen.st_mode), streams)) return kAccessDenied;
-  }
-#endif
+  struct stat seen {};
+  if (::stat(name.c_str(), &seen) != 0) return WindowsErrorFromErrno(errno, name);
+  if (RefusedForWholeRead(KindOf(seen.st_mode), streams)) return kAccessDenied;
   UniqueFd fd;
   struct stat info {};
   if (const std::uint32_t error = OpenReadable(name, fd, info)) return error;

@@ -78,17 +78,11 @@ void RemoveStaleTemps(int folder) {
 // nothing of that name exists (ENOENT: a missing file, or a link to one).
 std::uint32_t OpenExistingTarget(const std::string& path, UniqueFd& target,
                                  struct stat& info) {
-#ifdef O_PATH
   // A device is refused before it is opened: opening one can act (a tape
   // rewinds, a watchdog starts).
-  {
-    const UniqueFd probe(RobustOpen(path.c_str(), O_PATH));
-    if (!probe.Valid()) return errno == ENOENT ? 0 : LastError(path);
-    struct stat seen {};
-    if (::fstat(probe.Get(), &seen) != 0) return LastError(path);
-    if (!S_ISREG(seen.st_mode)) return kAccessDenied;
-  }
-#endif
+  struct stat seen {};
+  if (::stat(path.c_str(), &seen) != 0) return errno == ENOENT ? 0 : LastError(path);
+  if (!S_ISREG(seen.st_mode)) return kAccessDenied;
   target.Reset(RobustOpen(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK));
   if (!target.Valid()) {
     if (errno == ENXIO) return kAccessDenied;  // a FIFO without a reader
