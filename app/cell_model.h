@@ -9,14 +9,15 @@
 #include <QAbstractTableModel>
 
 #include "restart/cell_table.h"
+#include "restart/grid_layout.h"
 
 class TCellModel : public QAbstractTableModel {
   Q_OBJECT
 
  public:
   // The fixed row and column that the view's headers show.
-  static constexpr int kFixedCols = 1;
-  static constexpr int kFixedRows = 1;
+  static constexpr int kFixedCols = restart::kFixedColCount;
+  static constexpr int kFixedRows = restart::kFixedRowCount;
 
   // A table of `col_count` by `row_count` cells, all empty; the cells of
   // the model can be edited only when `editable`.

@@ -27,13 +27,12 @@ QString FailureMessage(const std::exception_ptr& failure) {
 }
 
 void ReportCurrentFailure() noexcept {
-  if (TApplication* application = TApplication::Instance()) application->HandleException(nullptr);
+  if (TApplication* application = TApplication::Instance()) application->HandleException();
 }
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   // The loop's end also counts, whatever ended it.
   connect(this, &QCoreApplication::aboutToQuit, this, [this] { terminating_ = true; });
-  initialized_ = true;
 }
 
 TApplication::~TApplication() {
@@ -57,21 +56,17 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
     }
     return handled;
   } catch (...) {
-    HandleException(nullptr);
+    HandleException();
     return false;
   }
 }
 
-void TApplication::HandleException(QObject* /*sender*/) noexcept {
+void TApplication::HandleException() noexcept {
   const std::exception_ptr failure = std::current_exception();
   if (!failure) return;
-  if (reporting_ == Reporting::kEnding) return;
-  if (reporting_ == Reporting::kReporting) {
-    // A failure while another is being reported: end without showing it.
-    reporting_ = Reporting::kEnding;
-    EndProgram(0);
-  }
-  reporting_ = Reporting::kReporting;
+  // A failure while another is being reported: end without showing it.
+  if (reporting_) EndProgram(0);
+  reporting_ = true;
   // A control that holds the mouse would keep it while the dialog is open.
   if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
   try {
@@ -79,23 +74,18 @@ void TApplication::HandleException(QObject* /*sender*/) noexcept {
   } catch (...) {
     // Reporting itself failed (no memory for the dialog, say): as for any
     // failure during a report, end the program.
-    reporting_ = Reporting::kEnding;
     EndProgram(0);
   }
-  reporting_ = Reporting::kIdle;
+  reporting_ = false;
 }
 
 void TApplication::ShowException(const std::exception_ptr& failure) {
-  if (no_more_messages_) return;
   const QString message = FailureMessage(failure);
   // A windowed program has nowhere else to report to.
-  if (!initialized_ || terminating_) return;
+  if (terminating_) return;
   QWidget* owner = QApplication::activeWindow();
   if (owner == nullptr) owner = main_window_.data();
-  if (RunErrorDialog(owner, message) == ErrorChoice::kAbort) {
-    no_more_messages_ = true;
-    EndProgram(0);
-  }
+  if (RunErrorDialog(owner, message) == ErrorChoice::kAbort) EndProgram(0);
 }
 
 void TApplication::AdoptMainWindow(QWidget* window) { main_window_ = window; }

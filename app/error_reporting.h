@@ -61,17 +61,14 @@ class TApplication : public QApplication {
   bool notify(QObject* receiver, QEvent* event) override;
 
   // Reports the failure currently being handled (call it inside a catch
-  // block; without one it does nothing). `sender` is accepted for the
-  // handler's listeners, of which the tool has none.
+  // block; without one it does nothing):
   //   idle:      shows the failure (ShowException), then returns to the caller;
-  //   reporting: a failure during a report ends the program, status 0, unshown;
-  //   ending:    returns at once.
-  void HandleException(QObject* sender) noexcept;
+  //   reporting: a failure during a report ends the program, status 0, unshown.
+  void HandleException() noexcept;
 
-  // Shows the error dialog for `failure` unless the user chose Abort before,
-  // or the application is not (or no longer) running: before the
-  // constructor finished and once termination began nothing is shown.
-  // Abort ends the program with status 0.
+  // Shows the error dialog for `failure` unless termination began, when a
+  // windowed program has nowhere to report to. Abort ends the program with
+  // status 0, so nothing is shown after it.
   void ShowException(const std::exception_ptr& failure);
 
   // The main window: owner of the dialogs when no window is active. Its
@@ -93,11 +90,7 @@ class TApplication : public QApplication {
   [[noreturn]] void EndProgram(int status);
 
  private:
-  enum class Reporting { kIdle = 0, kReporting = 1, kEnding = 2 };
-
-  Reporting reporting_ = Reporting::kIdle;
-  bool no_more_messages_ = false;
-  bool initialized_ = false;
+  bool reporting_ = false;  // a failure's dialog is open
   bool terminating_ = false;
   QPointer<QWidget> main_window_;  // owned; null once destroyed
 };

@@ -108,7 +108,7 @@ int RunApplication(int& argc, char** argv, const StartUpSteps& steps) {
   } catch (...) {
     // A failure that nothing caught while starting: it is reported only once
     // the application exists; either way the program ends with 217.
-    if (application) application->HandleException(application.get());
+    if (application) application->HandleException();
     return TApplication::kUncaughtFailureStatus;
   }
 }

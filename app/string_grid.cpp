@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "app/qt_text.h"
+#include "restart/grid_layout.h"
 #include "restart/record_layout.h"
 
 using window_design::GridOption;
@@ -110,10 +111,12 @@ TStringGrid::TStringGrid(const window_design::GridDesign& design, QWidget* paren
       delegate_(new CellDelegate(this)) {
   setObjectName(ToQString(design.name));
   restart::CellTable& cells = Cells();
-  cells.SetCell(0, 0, design.corner_text);
-  cells.SetCell(1, 0, design.value_header);
-  const int named_rows = std::min(RowCount() - 1, static_cast<int>(restart::kVariableNames.size()));
-  for (int row = 1; row <= named_rows; ++row) cells.SetCell(0, row, restart::VariableNameOfRow(row));
+  cells.SetCell(restart::kNameColumn, restart::kHeaderRow, design.corner_text);
+  cells.SetCell(restart::kValueColumn, restart::kHeaderRow, design.value_header);
+  const int named_rows = std::min(RowCount(), restart::kGridRowCount);
+  for (int row = restart::RowOfValue(0); row < named_rows; ++row) {
+    cells.SetCell(restart::kNameColumn, row, restart::VariableNameOfRow(row));
+  }
 
   setModel(model_);
   setItemDelegate(delegate_);
@@ -166,10 +169,17 @@ void TStringGrid::ApplyOptions() {
   const ScrollMode scroll = has(GridOption::goSmoothScroll) ? ScrollPerPixel : ScrollPerItem;
   setVerticalScrollMode(scroll);
   setHorizontalScrollMode(scroll);
-  // goRowHighlight: with one column of cells the current cell is the whole
-  // highlighted row; the fixed cells keep their face.
-  verticalHeader()->setHighlightSections(false);
-  horizontalHeader()->setHighlightSections(false);
+  // The lines between the fixed cells are the headers' section borders.
+  if (!has(GridOption::goFixedVertLine) && !has(GridOption::goFixedHorzLine)) {
+    const QString borderless = QStringLiteral("QHeaderView::section { border: none; }");
+    horizontalHeader()->setStyleSheet(borderless);
+    verticalHeader()->setStyleSheet(borderless);
+  }
+  // With one column of cells the current cell is the whole highlighted row;
+  // the fixed cells then keep their face.
+  const bool row_highlight = has(GridOption::goRowHighlight);
+  verticalHeader()->setHighlightSections(!row_highlight);
+  horizontalHeader()->setHighlightSections(!row_highlight);
 }
 
 void TStringGrid::ApplyRowHeight() {
@@ -196,7 +206,8 @@ void TStringGrid::SetCurrentCell(int col, int row) {
 
 int TStringGrid::ColWidth(int col) const {
   Cells().CheckInside(col, 0);
-  return col == 0 ? verticalHeader()->maximumWidth() : columnWidth(col - 1);
+  return col == restart::kNameColumn ? verticalHeader()->maximumWidth()
+                                     : columnWidth(col - restart::kFixedColCount);
 }
 
 int TStringGrid::DefaultRowHeight() const { return verticalHeader()->defaultSectionSize(); }

@@ -1,6 +1,7 @@
 #include "app/window_design.h"
 
-#include "restart/record_layout.h"
+#include "restart/grid_layout.h"
+#include "restart/window_commands.h"
 
 namespace window_design {
 
@@ -22,7 +23,7 @@ const WindowDesign kForm1Design = {
               .client_height = 700,
               .caption = "Restart Reader",
               .auto_size = true},
-    .edit1 = {.name = "Edit1", .bounds = {0, 16, 351, 23}, .tab_order = 3, .text = "File name"},
+    .edit1 = {.name = "Edit1", .bounds = {0, 16, 351, 23}, .tab_order = 3, .text = restart::kNoFileName},
     .label1 = {.name = "Label1",
                .bounds = {528, 224, 90, 15},
                .caption = "Restart File name",
@@ -47,7 +48,7 @@ const WindowDesign kForm1Design = {
     .string_grid1 = {.name = "StringGrid1",
                      .bounds = {0, 80, 351, 632},
                      .tab_order = 0,
-                     .col_count = 2,
+                     .col_count = restart::kGridColCount,
                      .row_count = restart::kGridRowCount,
                      .col_widths = {161, 177},
                      .row_height_sample = "Fj",

@@ -69,7 +69,6 @@ enum class GridOption : std::uint8_t {
   goVertLine,
   goHorzLine,
   goRangeSelect,
-  goDrawFocusSelected,
   goRowSizing,
   goColSizing,
   goRowMoving,
@@ -77,12 +76,8 @@ enum class GridOption : std::uint8_t {
   goEditing,
   goTabs,
   goRowSelect,
-  goAlwaysShowEditor,
   goThumbTracking,
   goSmoothScroll,
-  goAutoAddRows,
-  goDblClickAutoSize,
-  goCellHints,
   goRowHighlight,
 };
 

@@ -5,6 +5,7 @@
 
 #include "cli/tool_error.h"
 #include "restart/ascii.h"
+#include "restart/grid_layout.h"
 #include "restart/record_layout.h"
 
 namespace restart::cli {

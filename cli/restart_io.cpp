@@ -5,6 +5,7 @@
 
 #include "cli/names.h"
 #include "cli/tool_error.h"
+#include "restart/grid_layout.h"
 #include "restart/io_codes.h"
 #include "restart/io_error.h"
 #include "restart/record_layout.h"

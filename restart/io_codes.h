@@ -7,7 +7,6 @@
 
 namespace restart::io_code {
 
-inline constexpr std::uint16_t kSuccess = 0;
 inline constexpr std::uint16_t kOsOutOfMemory = 1;  // raised as "Out of memory"
 inline constexpr std::uint16_t kFileNotFound = 2;
 inline constexpr std::uint16_t kInvalidFilename = 3;  // also a missing folder on the way

@@ -4,6 +4,7 @@
 
 #include "restart/failures.h"
 #include "restart/io_codes.h"
+#include "restart/sys/errno_table.h"
 #include "restart/windows_errors.h"
 
 namespace restart {
@@ -137,6 +138,11 @@ std::uint16_t IoCodeFromWindowsError(std::uint32_t windows_error) noexcept {
     default:
       return static_cast<std::uint16_t>(windows_error & 0xFFFFu);
   }
+}
+
+// No path to tell a missing folder by: a missing file, as on Windows.
+std::uint16_t IoCodeFromErrno(int error_number) {
+  return IoCodeFromWindowsError(detail::WindowsErrorOfErrno(error_number));
 }
 
 }  // namespace restart

@@ -1,6 +1,9 @@
 // The state-variable names, one per value of a restart record, in file order.
 #include "restart/record_layout.h"
 
+#include <bit>
+#include <cstdint>
+
 namespace restart {
 
 const std::array<std::string_view, kValueCount> kVariableNames = {
@@ -367,8 +370,21 @@ const std::array<std::string_view, kValueCount> kVariableNames = {
     "dz_zoneCAPIL_unsat",  // row 361
 };
 
-std::string_view VariableNameOfRow(int row) {
-  return kVariableNames[static_cast<std::size_t>(ValueOfRow(row))];
+std::array<unsigned char, kRecordSize> EncodeValue(double value) noexcept {
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  std::array<unsigned char, kRecordSize> bytes{};
+  for (int k = 0; k < kRecordSize; ++k) {
+    bytes[static_cast<std::size_t>(k)] = static_cast<unsigned char>(bits >> (8 * k));
+  }
+  return bytes;
+}
+
+double DecodeValue(const unsigned char* bytes) noexcept {
+  std::uint64_t bits = 0;
+  for (int k = 0; k < kRecordSize; ++k) {
+    bits |= static_cast<std::uint64_t>(bytes[k]) << (8 * k);
+  }
+  return std::bit_cast<double>(bits);
 }
 
 }  // namespace restart

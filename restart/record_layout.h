@@ -5,8 +5,7 @@
 // names, no padding. A complete record holds kValueCount values, one per
 // state variable, in the order of kVariableNames.
 //
-// Value number k (k = 0, 1, ...) belongs to grid row k + 1 of the value
-// column; row 0 of the grid is the fixed header row.
+// How the values sit in the window's grid is grid_layout.h's.
 #pragma once
 
 #include <array>
@@ -21,9 +20,6 @@ inline constexpr int kRecordSize = 8;
 // Values in a complete restart record, one per state variable.
 inline constexpr int kValueCount = 361;
 
-// Rows of the values grid: the header row plus one row per value.
-inline constexpr int kGridRowCount = kValueCount + 1;
-
 // Byte length of a file holding one complete restart record.
 inline constexpr std::size_t kRecordFileSize =
     static_cast<std::size_t>(kValueCount) * kRecordSize;
@@ -31,12 +27,8 @@ inline constexpr std::size_t kRecordFileSize =
 // The state-variable names in file order: kVariableNames[k] names value k.
 extern const std::array<std::string_view, kValueCount> kVariableNames;
 
-// The grid row that shows value number `value_index`, and back.
-constexpr int RowOfValue(int value_index) { return value_index + 1; }
-constexpr int ValueOfRow(int row) { return row - 1; }
-
-// The name shown in column 0 of `row` (1 to kValueCount).
-// Precondition: 1 <= row <= kValueCount.
-std::string_view VariableNameOfRow(int row);
+// The 8 bytes of a value in file order, least significant first, and back.
+std::array<unsigned char, kRecordSize> EncodeValue(double value) noexcept;
+double DecodeValue(const unsigned char* bytes) noexcept;
 
 }  // namespace restart

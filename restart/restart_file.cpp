@@ -1,62 +1,15 @@
 #include "restart/restart_file.h"
 
 #include <algorithm>
-#include <bit>
 
+#include "restart/file_name.h"
 #include "restart/io_codes.h"
 #include "restart/io_error.h"
-#include "restart/native_file.h"
 #include "restart/record_layout.h"
+#include "restart/sys/native_file.h"
 #include "restart/windows_errors.h"
 
 namespace restart {
-namespace detail {
-
-std::size_t Utf16Length(std::string_view name) noexcept {
-  std::size_t units = 0;
-  std::size_t i = 0;
-  while (i < name.size()) {
-    const auto lead = static_cast<unsigned char>(name[i]);
-    std::size_t length = 1;
-    if (lead >= 0xC2 && lead <= 0xDF) length = 2;
-    else if (lead >= 0xE0 && lead <= 0xEF) length = 3;
-    else if (lead >= 0xF0 && lead <= 0xF4) length = 4;
-    bool whole = i + length <= name.size();
-    for (std::size_t k = 1; whole && k < length; ++k) {
-      whole = (static_cast<unsigned char>(name[i + k]) & 0xC0) == 0x80;
-    }
-    if (!whole) length = 1;
-    units += length == 4 ? 2 : 1;  // beyond U+FFFF: a surrogate pair
-    i += length;
-  }
-  return units;
-}
-
-void RequireUsableName(std::string_view name) {
-  if (name.empty()) RaiseIoError(io_code::kFileNotAssigned);
-  if (NameTooLong(name)) RaiseWindowsError(windows_error::kPathNotFound);
-}
-
-std::array<unsigned char, 8> EncodeValue(double value) noexcept {
-  static_assert(kRecordSize == 8);
-  const auto bits = std::bit_cast<std::uint64_t>(value);
-  std::array<unsigned char, 8> bytes{};
-  for (int k = 0; k < kRecordSize; ++k) {
-    bytes[k] = static_cast<unsigned char>(bits >> (8 * k));
-  }
-  return bytes;
-}
-
-double DecodeValue(const unsigned char* bytes) noexcept {
-  std::uint64_t bits = 0;
-  for (int k = 0; k < kRecordSize; ++k) {
-    bits |= static_cast<std::uint64_t>(bytes[k]) << (8 * k);
-  }
-  return std::bit_cast<double>(bits);
-}
-
-}  // namespace detail
-
 namespace {
 
 void StoreWindowsError(std::uint32_t error) {
@@ -127,7 +80,7 @@ double RestartFile::ReadValue() {
     SetIoError(io_code::kReadPastEnd);
     return 0.0;
   }
-  return detail::DecodeValue(bytes);
+  return DecodeValue(bytes);
 }
 
 std::size_t RestartFile::ReadValues(std::span<double> values) {
@@ -150,7 +103,7 @@ std::size_t RestartFile::ReadValues(std::span<double> values) {
     filled += done;
   }
   const std::size_t count = filled / kRecordSize;
-  for (std::size_t k = 0; k < count; ++k) values[k] = detail::DecodeValue(bytes + k * kRecordSize);
+  for (std::size_t k = 0; k < count; ++k) values[k] = DecodeValue(bytes + k * kRecordSize);
   return count;
 }
 

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <string>
 
+#include "restart/file_name.h"
 #include "restart/io_error.h"
-#include "restart/native_file.h"
 #include "restart/record_layout.h"
+#include "restart/sys/native_file.h"
+#include "restart/sys/replace_hooks.h"
 #include "restart/windows_errors.h"
 
 namespace restart {
@@ -24,8 +26,8 @@ std::uint32_t WriteOneValue(NativeFile file, double value) {
   return done == kRecordSize ? 0 : windows_error::kDiskFull;
 }
 
-}  // namespace
-
+// Writes `values` to `file`, one write call of 8 bytes per value (a short
+// write counts as a full disk), honouring the write fault hook.
 std::uint32_t WriteAllValues(NativeFile file, std::span<const double> values) {
   for (std::size_t i = 0; i < values.size(); ++i) {
     if (replace_write_fault != nullptr) {
@@ -36,6 +38,8 @@ std::uint32_t WriteAllValues(NativeFile file, std::span<const double> values) {
   return 0;
 }
 
+// Writes `bytes` to `file` in as few write calls as the system takes; a
+// short write counts as a full disk.
 std::uint32_t WriteAllBytes(NativeFile file, std::string_view bytes) {
   while (!bytes.empty()) {
     const auto size = static_cast<std::uint32_t>(std::min(bytes.size(), kMaxNativeCall));
@@ -46,8 +50,6 @@ std::uint32_t WriteAllBytes(NativeFile file, std::string_view bytes) {
   }
   return 0;
 }
-
-namespace {
 
 // The one way both writers replace a file, with the same checks and codes.
 void Replace(std::string_view path, const ContentWriter& write) {

@@ -1,8 +1,6 @@
 // Writes a whole restart file, all or nothing.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -59,27 +57,7 @@ void ReplaceRestartFile(std::string_view path, std::span<const double> values);
 
 // The same replace, with the same choices and failures, for a file of any
 // other contents (the command line tool's CSV files). The write fault hook
-// below does not apply.
+// (sys/replace_hooks.h) does not apply.
 void ReplaceFileContents(std::string_view path, std::string_view contents);
 
-namespace detail {
-
-// Tests only: when set, ReplaceRestartFile calls it before writing value
-// number `value_index`, to the temporary file or in place; a non-zero result
-// is taken as the Windows error of that write, which then fails.
-using WriteFaultHook = std::uint32_t (*)(std::size_t value_index);
-inline WriteFaultHook replace_write_fault = nullptr;
-
-// Tests only: when set, called once the new contents are written and
-// flushed to a temporary file, before it gets any name of its own (when
-// unnamed) or takes the target's name: a test that kills the process here
-// sees what a crash between create and rename leaves.
-using StepHook = void (*)();
-inline StepHook replace_after_temp_written = nullptr;
-
-// Tests only: when true, the writer uses a named temporary file, as it does
-// on a file system that offers no unnamed ones.
-inline bool replace_named_temp_only = false;
-
-}  // namespace detail
 }  // namespace restart

@@ -4,10 +4,11 @@
 #include <limits>
 #include <new>
 
+#include "restart/file_name.h"
 #include "restart/io_codes.h"
 #include "restart/io_error.h"
-#include "restart/native_file.h"
 #include "restart/record_layout.h"
+#include "restart/sys/native_file.h"
 #include "restart/windows_errors.h"
 
 namespace restart {
@@ -134,7 +135,7 @@ RestartFileRead ReadWholeRestartFile(std::string_view path, std::size_t max_valu
     read.values.resize(count);
     const auto* const data = reinterpret_cast<const unsigned char*>(bytes.bytes.data());
     for (std::size_t k = 0; k < count; ++k) {
-      read.values[k] = detail::DecodeValue(data + k * kRecordSize);
+      read.values[k] = DecodeValue(data + k * kRecordSize);
     }
     read.fragment_bytes = static_cast<std::uint32_t>(bytes.bytes.size() % kRecordSize);
     return read;

@@ -8,7 +8,6 @@
 
 namespace restart::windows_error {
 
-inline constexpr std::uint32_t kSuccess = 0;
 inline constexpr std::uint32_t kFileNotFound = 2;
 inline constexpr std::uint32_t kPathNotFound = 3;
 inline constexpr std::uint32_t kTooManyOpenFiles = 4;
@@ -25,7 +24,6 @@ inline constexpr std::uint32_t kLockViolation = 33;
 inline constexpr std::uint32_t kFileExists = 80;
 inline constexpr std::uint32_t kInvalidParameter = 87;
 inline constexpr std::uint32_t kDiskFull = 112;
-inline constexpr std::uint32_t kInvalidName = 123;
 inline constexpr std::uint32_t kSeekOnDevice = 132;
 inline constexpr std::uint32_t kDirNotEmpty = 145;
 inline constexpr std::uint32_t kAlreadyExists = 183;

@@ -136,7 +136,7 @@ TEST(Notify, CatchesWhatEscapesAnEventAndReportsIt) {
 }
 
 TEST(HandleException, OutsideACatchDoesNothing) {
-  TApplication::Instance()->HandleException(nullptr);
+  TApplication::Instance()->HandleException();
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 

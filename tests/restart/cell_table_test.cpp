@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "restart/failures.h"
+#include "restart/grid_layout.h"
 #include "restart/record_layout.h"
 
 namespace restart {

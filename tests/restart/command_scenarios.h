@@ -17,14 +17,16 @@
 #include <vector>
 
 #include "restart/cell_table.h"
-#include "restart/commands.h"
 #include "restart/failures.h"
+#include "restart/grid_layout.h"
 #include "restart/record_layout.h"
 #include "restart/safe_write.h"
+#include "restart/sys/replace_hooks.h"
 #include "restart/value_text.h"
+#include "restart/window_commands.h"
 #include "restart/windows_errors.h"
-#include "tests/restart/commands_test_support.h"
 #include "tests/restart/file_test_support.h"
+#include "tests/restart/window_commands_test_support.h"
 
 namespace restart::testing {
 

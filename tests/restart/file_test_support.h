@@ -15,7 +15,7 @@
 
 #include "restart/failures.h"
 #include "restart/io_error.h"
-#include "restart/native_file.h"
+#include "restart/record_layout.h"
 #include "restart/restart_file.h"
 
 namespace restart::testing {
@@ -60,7 +60,7 @@ inline std::vector<unsigned char> CountingBytes(std::size_t count) {
 inline std::vector<unsigned char> EncodedValues(std::span<const double> values) {
   std::vector<unsigned char> bytes;
   for (double value : values) {
-    const auto encoded = detail::EncodeValue(value);
+    const auto encoded = EncodeValue(value);
     bytes.insert(bytes.end(), encoded.begin(), encoded.end());
   }
   return bytes;

@@ -1,3 +1,4 @@
+#include "restart/grid_layout.h"
 #include "restart/record_layout.h"
 
 #include <gtest/gtest.h>

@@ -10,6 +10,7 @@
 #include "restart/failures.h"
 #include "restart/record_layout.h"
 #include "restart/restart_file.h"
+#include "restart/sys/replace_hooks.h"
 
 namespace restart {
 namespace {

@@ -1,0 +1,95 @@
+// Internal to the core: what the system layers (posix/, win32/) give the
+// domain's file access (restart_file, whole_file, safe_write). Not for use
+// outside restart/.
+//
+// Every call returns 0 on success or a Windows error number (the POSIX layer
+// turns errno into the number that Windows gives for the same condition), so
+// that one conversion table (IoCodeFromWindowsError) serves both layers.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace restart::detail {
+
+// A system handle (Windows) or descriptor (POSIX).
+using NativeFile = std::intptr_t;
+inline constexpr NativeFile kNoFile = -1;
+
+// Opens the existing `name` (UTF-8, not empty) at position 0, read access
+// only; a folder is refused with the access-denied error. On Windows others
+// may then read the file but not write it.
+std::uint32_t OpenNativeForReading(const std::string& name, NativeFile& file);
+
+// The current position and the length, in bytes.
+std::uint32_t PositionAndLength(NativeFile file, std::uint64_t& position,
+                                std::uint64_t& length);
+
+// The most one read or write call is asked for: a whole number of values,
+// well inside the 32-bit sizes both systems take.
+inline constexpr std::size_t kMaxNativeCall = std::size_t{1} << 30;
+
+// One read call of up to `size` bytes; `done` receives the bytes read.
+std::uint32_t ReadNative(NativeFile file, void* buffer, std::uint32_t size,
+                         std::uint32_t& done);
+
+// One write call of `size` bytes; `done` receives the bytes written.
+std::uint32_t WriteNative(NativeFile file, const void* buffer, std::uint32_t size,
+                          std::uint32_t& done);
+
+std::uint32_t CloseNative(NativeFile file);
+
+// True when `name` (UTF-8) denotes an existing file that is not a folder.
+bool ExistsAsFile(std::string_view name);
+
+// True when `a` and `b` (UTF-8, not empty) are names of one existing file,
+// links followed; see SameFile.
+bool SameFileNative(const std::string& a, const std::string& b);
+
+// What a handle is open on.
+enum class FileKind {
+  kRegular,  // a plain file: its length is known before reading
+  kStream,   // a pipe, FIFO or socket: read to its end, bounded by the caller
+  kOther,    // a folder, device or anything else: never read whole
+};
+
+// True for what a whole read refuses: a folder or device (no end, and
+// opening one can act), and a stream unless `streams` is true.
+inline bool RefusedForWholeRead(FileKind kind, bool streams) noexcept {
+  return kind == FileKind::kOther || (kind == FileKind::kStream && !streams);
+}
+
+// The kind of the open `file` and, for a regular file, its length in bytes
+// (0 for the other kinds).
+std::uint32_t DescribeNative(NativeFile file, FileKind& kind, std::uint64_t& size);
+
+// Opens the existing `name` (UTF-8, not empty) for reading a whole file, at
+// position 0, through links as the system follows them for this user. A
+// file of kind kOther, and one of kind kStream unless `streams` is true, is
+// refused with the access-denied error before it is opened for reading
+// where the system can tell its kind first (POSIX; Windows only knows it
+// once open), so that opening a device has no side effect and no writer
+// of a FIFO sees a reader come; `size` is the length of a regular file, 0
+// otherwise. A FIFO without a writer opens at once and reads as empty.
+std::uint32_t OpenNativeForWholeRead(const std::string& name, bool streams, NativeFile& file,
+                                     FileKind& kind, std::uint64_t& size);
+
+// The process's standard input (never closed by the caller) with its kind
+// and, for a regular file, its length; the invalid-handle error when the
+// process has none.
+std::uint32_t StandardInputNative(NativeFile& file, FileKind& kind, std::uint64_t& size);
+
+// Writes the new contents from position 0 on, with sequential write calls;
+// 0 or a Windows error. The file is the temporary file of a replace, or the
+// target itself where the replace writes in place.
+using ContentWriter = std::function<std::uint32_t(NativeFile file)>;
+
+// Replaces the contents of the file at `path` (UTF-8, not empty, at most
+// 255 UTF-16 code units) with what `write` puts into the file it is given: a
+// temporary file that then takes the target's name where that keeps all
+// the target had, otherwise the target itself; see ReplaceRestartFile.
+std::uint32_t ReplaceNative(const std::string& path, const ContentWriter& write);
+
+}  // namespace restart::detail

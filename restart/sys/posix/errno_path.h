@@ -1,0 +1,15 @@
+// Internal to the POSIX layer: errno as the Windows error that the same
+// condition gives on Windows, where that depends on the path.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace restart::detail {
+
+// The Windows error for `error_number`, met by an operation on `path`
+// (UTF-8). ENOENT needs the path: a missing folder on the way gives 3, a
+// missing last component 2.
+std::uint32_t WindowsErrorFromErrno(int error_number, const std::string& path);
+
+}  // namespace restart::detail

@@ -1,0 +1,76 @@
+// The two commands of the main window: read a restart file into the value
+// column, and write the value column to the file named in the edit box.
+//
+// The commands see the window only through CommandWindow, reach the disk
+// only through RestartFile and ReplaceRestartFile, convert only through
+// FormatValue and ParseValue, and catch nothing: the first failure ends the
+// command and travels to the caller (the application's error dialog).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "restart/cell_table.h"
+#include "restart/grid_layout.h"
+
+namespace restart {
+
+// The edit box's text before any file has been chosen (the window's design
+// shows it); never a target.
+inline constexpr std::string_view kNoFileName = "File name";
+
+// What the commands need from the main window. Every text is UTF-8.
+class CommandWindow {
+ public:
+  virtual ~CommandWindow() = default;
+
+  // Shows the file-open dialog modally: the full path chosen, or nullopt
+  // when the user cancels or closes it.
+  virtual std::optional<std::string> ChooseFile() = 0;
+
+  // Shows an informational message box modally; returns when it is closed.
+  virtual void ShowMessage(std::string_view text) = 0;
+
+  virtual void SetLabelCaption(std::string_view text) = 0;
+  virtual std::string EditText() const = 0;
+  virtual void SetEditText(std::string_view text) = 0;
+
+  // The grid's cells: the commands read, fill and empty its value column.
+  virtual CellTable& Cells() = 0;
+};
+
+// "Read Restart File". Asks for a file; on cancel shows "No file selected"
+// and changes nothing. Otherwise reads the file chosen, as
+// ReadChosenRestartFile does.
+void ReadRestartFile(CommandWindow& window);
+
+// The read of a file already chosen (given at start-up, dropped on the
+// window, or picked in the dialog): puts `path` into the label (only when
+// the file exists) and into the edit box, opens the file, shows "restart
+// has %d number of rows" with the grid's RowCount(), then puts value k of
+// the file into row k + 1 of the value column, keeping its bytes, and
+// empties the value cells below the last value read. A trailing fragment of
+// 1 to 7 bytes is ignored.
+//
+// Raises: the I/O error of a failing open, end test, read or close
+// ("File not found", "Invalid filename", "Access denied", "Read past end of
+// file", ...); EGridException "Index Out of range Cell[Col=1 Row=362]" for
+// a value beyond the last row, with the rows above filled. Steps done
+// before a failure stay done.
+void ReadChosenRestartFile(CommandWindow& window, const std::string& path);
+
+// "Write Restart File". Converts the value cells of rows 1 to RowCount() - 1
+// in row order: a cell whose text is still the text the read put there
+// gives back its kept bytes, every other cell goes through ParseValue. Then
+// replaces the file named in the edit box with those values, all or
+// nothing, and shows "The file: %s has been successfully written".
+//
+// Raises, touching no file: EInOutError 102 "File not assigned" when the
+// box is empty or still reads "File name"; the EConvertError of the first
+// cell that is not a number. Raises the I/O error of a failing replace
+// ("Access denied", "Invalid filename", "Disk Full", ...), which leaves the
+// target's old bytes in place.
+void WriteRestartFile(CommandWindow& window);
+
+}  // namespace restart
