@@ -25,9 +25,9 @@
 #include "restart/failures.h"
 #include "restart/grid_layout.h"
 #include "restart/window_commands.h"
-#include "tests/restart/command_scenarios.h"
-#include "tests/restart/file_test_support.h"
-#include "tests/restart/window_commands_test_support.h"
+#include "tests/support/command_scenarios.h"
+#include "tests/support/file_test_support.h"
+#include "tests/support/window_commands_test_support.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 
 #include "restart/binary64.h"
 #include "restart/record_layout.h"
-#include "tests/restart/file_test_support.h"
+#include "tests/support/file_test_support.h"
 #include "tests/support/run_program.h"
 
 namespace restart::cli {

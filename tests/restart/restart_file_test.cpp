@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "file_test_support.h"
+#include "tests/support/file_test_support.h"
 #include "restart/record_layout.h"
 
 namespace restart {

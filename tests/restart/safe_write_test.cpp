@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "file_test_support.h"
+#include "tests/support/file_test_support.h"
 #include "restart/failures.h"
 #include "restart/record_layout.h"
 #include "restart/restart_file.h"

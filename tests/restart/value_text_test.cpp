@@ -16,7 +16,7 @@
 
 #include "restart/binary64.h"
 #include "restart/failures.h"
-#include "scoped_number_format.h"
+#include "tests/support/scoped_number_format.h"
 
 namespace restart {
 namespace {

@@ -14,9 +14,9 @@
 #include "restart/grid_layout.h"
 #include "restart/record_layout.h"
 #include "restart/value_text.h"
-#include "tests/restart/command_scenarios.h"
-#include "tests/restart/file_test_support.h"
-#include "tests/restart/window_commands_test_support.h"
+#include "tests/support/command_scenarios.h"
+#include "tests/support/file_test_support.h"
+#include "tests/support/window_commands_test_support.h"
 
 namespace restart {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "restart/number_format.h"
-#include "tests/restart/scoped_number_format.h"
+#include "tests/support/scoped_number_format.h"
 
 namespace restart {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "restart/console.h"
-#include "tests/restart/file_test_support.h"
+#include "tests/support/file_test_support.h"
 
 namespace restart {
 namespace {

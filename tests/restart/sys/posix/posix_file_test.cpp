@@ -12,7 +12,7 @@
 #include "restart/restart_file.h"
 #include "restart/safe_write.h"
 #include "restart/sys/posix/errno_path.h"
-#include "tests/restart/file_test_support.h"
+#include "tests/support/file_test_support.h"
 
 namespace restart {
 namespace {

@@ -22,7 +22,7 @@
 #include "restart/record_layout.h"
 #include "restart/safe_write.h"
 #include "restart/sys/replace_hooks.h"
-#include "tests/restart/file_test_support.h"
+#include "tests/support/file_test_support.h"
 
 namespace restart {
 namespace {

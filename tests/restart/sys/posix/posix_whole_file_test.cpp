@@ -10,7 +10,7 @@
 #include <string>
 
 #include "restart/whole_file.h"
-#include "tests/restart/file_test_support.h"
+#include "tests/support/file_test_support.h"
 
 namespace restart {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "restart/number_format.h"
-#include "tests/restart/scoped_number_format.h"
+#include "tests/support/scoped_number_format.h"
 
 namespace restart {
 namespace {

@@ -10,7 +10,7 @@
 #include "restart/record_layout.h"
 #include "restart/restart_file.h"
 #include "restart/safe_write.h"
-#include "tests/restart/file_test_support.h"
+#include "tests/support/file_test_support.h"
 
 namespace restart {
 namespace {

@@ -25,8 +25,8 @@
 #include "restart/value_text.h"
 #include "restart/window_commands.h"
 #include "restart/windows_errors.h"
-#include "tests/restart/file_test_support.h"
-#include "tests/restart/window_commands_test_support.h"
+#include "tests/support/file_test_support.h"
+#include "tests/support/window_commands_test_support.h"
 
 namespace restart::testing {
 
