@@ -168,8 +168,8 @@ TEST_F(CommandsOnWindow, TypingIntoOneCellChangesExactlyItsBytes) {
 // Several paths at once (a selection dropped, or given at start-up): the
 // first that is not a folder is read, the rest are passed over silently.
 TEST_F(CommandsOnWindow, OfSeveralPathsTheFirstFileIsRead) {
-  WriteBytes(Path("a.rst"), BytesOfBits(std::vector<std::uint64_t>{kOneBits}));
-  WriteBytes(Path("b.rst"), BytesOfBits(std::vector<std::uint64_t>{kMinusTwoAndHalfBits}));
+  WriteBytes(Path("a.rst"), FileOfBits({kOneBits}));
+  WriteBytes(Path("b.rst"), FileOfBits({kMinusTwoAndHalfBits}));
   fs::create_directory(Path("folder"));
 
   form_.OpenFiles({ToQString(Name("folder")), ToQString(Name("a.rst")), ToQString(Name("b.rst")),
@@ -187,7 +187,7 @@ TEST_F(CommandsOnWindow, OfSeveralPathsTheFirstFileIsRead) {
 // restart-reader run1.rst in the file's folder: the box shows the full
 // path, as the dialog would have given it.
 TEST_F(CommandsOnWindow, ARelativeStartUpFileIsTakenInTheCurrentFolder) {
-  WriteBytes(Path("run1.rst"), BytesOfBits(std::vector<std::uint64_t>{kOneTenthBits}));
+  WriteBytes(Path("run1.rst"), FileOfBits({kOneTenthBits}));
   const fs::path start = fs::current_path();
   fs::current_path(folder_);
   form_.OpenFiles({QStringLiteral("run1.rst")});
@@ -202,7 +202,7 @@ TEST_F(CommandsOnWindow, ARelativeStartUpFileIsTakenInTheCurrentFolder) {
 TEST_F(CommandsOnWindow, AFileDroppedOnTheWindowOrTheBoxIsRead) {
   for (QWidget* target : {static_cast<QWidget*>(&form_), static_cast<QWidget*>(form_.Edit1)}) {
     SCOPED_TRACE(target->objectName().toStdString());
-    WriteBytes(Path("dropped.rst"), BytesOfBits(std::vector<std::uint64_t>{kPiBits}));
+    WriteBytes(Path("dropped.rst"), FileOfBits({kPiBits}));
     form_.StringGrid1->SetCell(kValueColumn, 1, "");
     form_.Edit1->setText("File name");
     window_.shown.clear();

@@ -29,8 +29,11 @@
 namespace restart::cli {
 namespace {
 
+using restart::testing::FileOfBits;
+using restart::testing::FileOfValues;
 using restart::testing::FromUtf8;
 using restart::testing::NamesIn;
+using restart::testing::PutBits;
 using restart::testing::ReadBytes;
 using restart::testing::Utf8;
 using restart::testing::WriteBytes;
@@ -49,28 +52,6 @@ std::string ReadText(const fs::path& path) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-// The file bytes of `bits`, least significant byte first.
-Bytes FileOfBits(const std::vector<std::uint64_t>& bits) {
-  Bytes bytes;
-  for (std::uint64_t pattern : bits) {
-    for (int i = 0; i < kRecordSize; ++i) bytes.push_back(static_cast<unsigned char>(pattern >> (8 * i)));
-  }
-  return bytes;
-}
-
-// Replaces value number `index` of the file `bytes` with `bits`.
-void PutBits(Bytes& bytes, int index, std::uint64_t bits) {
-  for (int i = 0; i < kRecordSize; ++i) {
-    bytes[static_cast<std::size_t>(index) * kRecordSize + i] = static_cast<unsigned char>(bits >> (8 * i));
-  }
-}
-
-Bytes FileOfValues(const std::vector<double>& values) {
-  std::vector<std::uint64_t> bits;
-  for (double value : values) bits.push_back(std::bit_cast<std::uint64_t>(value));
-  return FileOfBits(bits);
 }
 
 // A complete record, value k = k / 4 (exact in binary).

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <span>
 #include <vector>
 
 #include "tests/support/file_test_support.h"
@@ -31,6 +31,8 @@ std::vector<double> ReadAll(const std::string& name, std::uint16_t& code) {
   return values;
 }
 
+using Bytes = std::vector<unsigned char>;
+
 class RestartFileTest : public TempFolderTest {};
 
 // A file of 8k + r bytes yields exactly k values and no error.
@@ -52,11 +54,7 @@ TEST_F(RestartFileTest, WholeValuesOnlyAreRead) {
     const std::vector<double> values = ReadAll(Name("values.rst"), code);
     EXPECT_EQ(code, 0);
     ASSERT_EQ(values.size(), c.values);
-    for (std::size_t k = 0; k < values.size(); ++k) {
-      unsigned char got[8];
-      std::memcpy(got, &values[k], 8);  // the test machines are little-endian
-      ASSERT_EQ(std::memcmp(got, bytes.data() + 8 * k, 8), 0) << "value " << k;
-    }
+    EXPECT_EQ(FileOfValues(values), Bytes(bytes.begin(), bytes.begin() + 8 * values.size()));
   }
 }
 
@@ -86,7 +84,8 @@ TEST_F(RestartFileTest, BulkReadTakesWholeValuesOnly) {
     ASSERT_EQ(file.ReadValues(values), c.values);
     EXPECT_EQ(TakeIoCode(), 0);
     if (c.values > 0) {
-      EXPECT_EQ(std::memcmp(values.data(), bytes.data(), 8 * c.values), 0);
+      EXPECT_EQ(FileOfValues(std::span(values).first(c.values)),
+                Bytes(bytes.begin(), bytes.begin() + 8 * c.values));
     }
     EXPECT_EQ(file.AtEnd(), c.at_end);
   }
@@ -139,7 +138,7 @@ TEST_F(RestartFileTest, GreekAndChineseNames) {
   for (const char* name : {"\xCE\xB1\xCE\xB2\xCE\xB3.rst",          // αβγ
                            "\xE5\x9C\x9F\xE5\xA3\xA4.rst"}) {       // 土壤
     SCOPED_TRACE(name);
-    WriteBytes(Path(name), EncodedValues(std::vector<double>{0.5}));
+    WriteBytes(Path(name), FileOfValues(std::vector<double>{0.5}));
     EXPECT_TRUE(FileExists(Name(name)));
     std::uint16_t code = 0;
     EXPECT_EQ(ReadAll(Name(name), code), std::vector<double>{0.5});

@@ -65,7 +65,7 @@ TEST_F(ReplaceRestartFileTest, NamesBeyond255CodeUnitsAreRefused) {
   EXPECT_EQ(RaisedIoCode([&] { ReplaceRestartFile(PathOfUnits(256, "a"), values_); }), 3);
   // Only the two names within the limit were created, each whole.
   EXPECT_EQ(NamesIn(Path(std::string(100, 'd'))).size(), 2u);
-  EXPECT_EQ(ReadBytes(FromUtf8(PathOfUnits(255, "\xCE\xB1"))), EncodedValues(values_));
+  EXPECT_EQ(ReadBytes(FromUtf8(PathOfUnits(255, "\xCE\xB1"))), FileOfValues(values_));
 }
 
 TEST_F(ReplaceRestartFileTest, CreateFailuresLeaveEverythingAsItWas) {

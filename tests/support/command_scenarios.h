@@ -25,6 +25,7 @@
 #include "restart/value_text.h"
 #include "restart/window_commands.h"
 #include "restart/windows_errors.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/file_test_support.h"
 #include "tests/support/window_commands_test_support.h"
 
@@ -84,7 +85,7 @@ using Bytes = std::vector<unsigned char>;
 
 inline void ReadFileOf(ScenarioWindow& window, const ScenarioFolder& folder,
                        const std::vector<std::uint64_t>& bits, const std::string& name = "a.rst") {
-  WriteBytes(folder.Path(name), BytesOfBits(bits));
+  WriteBytes(folder.Path(name), FileOfBits(bits));
   window.AnswerDialog(folder.Name(name));
   window.Read();
 }
@@ -107,7 +108,7 @@ inline void ReadFillsTheValueColumnAfterTheRowCountMessage(ScenarioWindow& windo
       {361, {0x9A, 0x99, 0x99, 0x99, 0x99, 0x99, 0xB9, 0x3F}, "0.1"},
   };
   const std::vector<std::uint64_t> bits = FullRecordBits();
-  Bytes file = BytesOfBits(bits);
+  Bytes file = FileOfBits(bits);
   for (const Known& k : known) {
     std::copy(k.bytes.begin(), k.bytes.end(), file.begin() + ValueOfRow(k.row) * kRecordSize);
   }
@@ -167,7 +168,7 @@ inline void MissingFileSetsTheBoxButNotTheLabel(ScenarioWindow& window,
 
 inline void ReadOnlyFileCanBeRead(ScenarioWindow& window, const ScenarioFolder& folder) {
   WriteBytes(folder.Path("locked.rst"),
-             BytesOfBits(std::vector<std::uint64_t>{kOneBits, kOneTenthBits}));
+             FileOfBits({kOneBits, kOneTenthBits}));
   MakeReadOnly(folder.Path("locked.rst"));
   window.AnswerDialog(folder.Name("locked.rst"));
   window.Read();
@@ -186,7 +187,7 @@ inline void TrailingFragmentIsIgnored(ScenarioWindow& window, const ScenarioFold
   const std::vector<std::uint64_t> all = FullRecordBits();
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.values) + " values + " + std::to_string(c.fragment) + " bytes");
-    Bytes bytes = BytesOfBits(std::span(all).first(static_cast<std::size_t>(c.values)));
+    Bytes bytes = FileOfBits(std::span(all).first(static_cast<std::size_t>(c.values)));
     bytes.insert(bytes.end(), static_cast<std::size_t>(c.fragment), 0xAB);
     WriteBytes(folder.Path("part.rst"), bytes);
     window.shown.clear();
@@ -253,12 +254,12 @@ inline void UneditedWriteIsByteIdentical(ScenarioWindow& window, const ScenarioF
   window.Write();
 
   const Bytes written = ReadBytes(folder.Path("a.rst"));
-  EXPECT_EQ(written, BytesOfBits(bits));
+  EXPECT_EQ(written, FileOfBits(bits));
   for (std::size_t i = 0; i < std::size(kExactValues) && written.size() == kRecordFileSize; ++i) {
     SCOPED_TRACE(kExactValues[i].why);
     const auto first = written.begin() + static_cast<std::ptrdiff_t>(i * kStride * kRecordSize);
     EXPECT_EQ(Bytes(first, first + kRecordSize),
-              BytesOfBits(std::vector<std::uint64_t>{kExactValues[i].bits}));
+              FileOfBits({kExactValues[i].bits}));
   }
   EXPECT_EQ(window.ShownTexts(), std::vector<std::string>{"The file: " + folder.Name("a.rst") +
                                                           " has been successfully written"});
@@ -281,20 +282,20 @@ inline void EditedCellsChangeExactlyTheirBytes(ScenarioWindow& window,
 
   std::vector<std::uint64_t> expected = bits;
   expected[4] = 0x4045000000000000;  // 42
-  EXPECT_EQ(ReadBytes(folder.Path("a.rst")), BytesOfBits(expected));
+  EXPECT_EQ(ReadBytes(folder.Path("a.rst")), FileOfBits(expected));
 }
 
 inline void WriteReplacesALongerFileWithExactly361Values(ScenarioWindow& window,
                                                          const ScenarioFolder& folder) {
   std::vector<std::uint64_t> longer = FullRecordBits();
   longer.resize(500, kOneTenthBits);
-  WriteBytes(folder.Path("long.rst"), BytesOfBits(longer));
+  WriteBytes(folder.Path("long.rst"), FileOfBits(longer));
   ReadFileOf(window, folder, FullRecordBits(), "a.rst");
   window.SetEdit(folder.Name("long.rst"));
 
   window.Write();
 
-  EXPECT_EQ(ReadBytes(folder.Path("long.rst")), BytesOfBits(FullRecordBits()));
+  EXPECT_EQ(ReadBytes(folder.Path("long.rst")), FileOfBits(FullRecordBits()));
   EXPECT_EQ(window.shown.back().text,
             "The file: " + folder.Name("long.rst") + " has been successfully written");
 }
@@ -308,7 +309,7 @@ inline void WritesTypedValuesWithoutARead(ScenarioWindow& window, const Scenario
 
   std::vector<std::uint64_t> expected(kValueCount, kOneTenthBits);
   expected[1] = kMinusTwoAndHalfBits;
-  EXPECT_EQ(ReadBytes(folder.Path("new.rst")), BytesOfBits(expected));
+  EXPECT_EQ(ReadBytes(folder.Path("new.rst")), FileOfBits(expected));
 }
 
 inline void WriteWithoutAFileNameTouchesNothing(ScenarioWindow& window,
@@ -351,7 +352,7 @@ inline void FailedWritesLeaveTheTargetAndItsFolderAsTheyWere(ScenarioWindow& win
       {"path through a missing folder", "missing/a.rst", nullptr, false, "Invalid filename"},
       {"full disk while writing", "a.rst", nullptr, true, "Disk Full"},
   };
-  WriteBytes(folder.Path("locked.rst"), BytesOfBits(FullRecordBits()));
+  WriteBytes(folder.Path("locked.rst"), FileOfBits(FullRecordBits()));
   MakeReadOnly(folder.Path("locked.rst"));
   std::filesystem::create_directory(folder.Path("folder"));
   ReadFileOf(window, folder, FullRecordBits());

@@ -9,7 +9,6 @@
 #include <iterator>
 #include <random>
 #include <set>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "restart/io_error.h"
 #include "restart/record_layout.h"
 #include "restart/restart_file.h"
+#include "tests/support/file_bytes.h"
 
 namespace restart::testing {
 
@@ -53,16 +53,6 @@ inline void MakeReadOnly(const fs::path& path) {
 inline std::vector<unsigned char> CountingBytes(std::size_t count) {
   std::vector<unsigned char> bytes(count);
   for (std::size_t i = 0; i < count; ++i) bytes[i] = static_cast<unsigned char>(i);
-  return bytes;
-}
-
-// The bytes that `values` make in a restart file.
-inline std::vector<unsigned char> EncodedValues(std::span<const double> values) {
-  std::vector<unsigned char> bytes;
-  for (double value : values) {
-    const auto encoded = EncodeValue(value);
-    bytes.insert(bytes.end(), encoded.begin(), encoded.end());
-  }
   return bytes;
 }
 

@@ -3,10 +3,10 @@
 
 #include <bit>
 #include <cstdint>
-#include <span>
 #include <vector>
 
 #include "restart/record_layout.h"
+#include "tests/support/file_bytes.h"
 
 namespace restart::testing {
 
@@ -37,18 +37,6 @@ inline std::vector<std::uint64_t> FullRecordBits() {
   std::vector<std::uint64_t> bits;
   for (int k = 0; k < kValueCount; ++k) bits.push_back(std::bit_cast<std::uint64_t>(k + 1.5));
   return bits;
-}
-
-// The file bytes of `bits`, 8 per value, least significant first.
-inline std::vector<unsigned char> BytesOfBits(std::span<const std::uint64_t> bits) {
-  std::vector<unsigned char> bytes;
-  bytes.reserve(bits.size() * kRecordSize);
-  for (std::uint64_t value : bits) {
-    for (int byte = 0; byte < kRecordSize; ++byte) {
-      bytes.push_back(static_cast<unsigned char>(value >> (8 * byte)));
-    }
-  }
-  return bytes;
 }
 
 }  // namespace restart::testing

@@ -87,7 +87,7 @@ TEST_F(PosixFileTest, AWriteBitForTheGroupAloneIsNotReadOnly) {
   ::chmod(Name("group.rst").c_str(), 0464);
   const std::vector<double> values(kValueCount, 3.0);
   EXPECT_EQ(RaisedIoCode([&] { ReplaceRestartFile(Name("group.rst"), values); }), 0);
-  EXPECT_EQ(ReadBytes(Path("group.rst")), EncodedValues(values));
+  EXPECT_EQ(ReadBytes(Path("group.rst")), FileOfValues(values));
   EXPECT_EQ(ModeOf("group.rst") & 07777, 0464u);
 }
 

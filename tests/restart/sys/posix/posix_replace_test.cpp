@@ -150,7 +150,7 @@ class PosixReplaceTest : public TempFolderTest {
     return as_nobody ? AsNobody(replace) : replace();
   }
 
-  std::vector<unsigned char> NewBytes() const { return EncodedValues(values_); }
+  std::vector<unsigned char> NewBytes() const { return FileOfValues(values_); }
 
   std::vector<double> values_ = std::vector<double>(kValueCount, -4.5);
 };

@@ -58,7 +58,7 @@ TEST_F(Win32FileTest, ForwardSlashesBecomeBackslashes) {
     if (c == '\\') c = '/';
   }
   ReplaceRestartFile(name, values_);
-  EXPECT_EQ(ReadBytes(Path("sub") / "slash.rst"), EncodedValues(values_));
+  EXPECT_EQ(ReadBytes(Path("sub") / "slash.rst"), FileOfValues(values_));
   EXPECT_EQ(NamesIn(Path("sub")), std::set<std::string>{"slash.rst"});
   EXPECT_TRUE(FileExists(name));
   EXPECT_EQ(OpenCode(name), 0);
@@ -92,7 +92,7 @@ TEST_F(Win32FileTest, OnlyAReaderThatForbidsWritingBlocksTheWrite) {
   EXPECT_EQ(RaisedIoCode([&] { ReplaceRestartFile(Name("guarded.rst"), values_); }), 5);
   ::CloseHandle(shares_all);
   ::CloseHandle(shares_reading);
-  EXPECT_EQ(ReadBytes(Path("shared.rst")), EncodedValues(values_));
+  EXPECT_EQ(ReadBytes(Path("shared.rst")), FileOfValues(values_));
   EXPECT_EQ(ReadBytes(Path("guarded.rst")), bytes);
   EXPECT_EQ(NamesIn(folder_), (std::set<std::string>{"guarded.rst", "shared.rst"}));
 }
@@ -105,8 +105,8 @@ TEST_F(Win32FileTest, HardLinkedFileIsWrittenInPlace) {
     GTEST_SKIP() << "no hard links here: " << ::GetLastError();
   }
   ReplaceRestartFile(Name("run.rst"), values_);
-  EXPECT_EQ(ReadBytes(Path("run.rst")), EncodedValues(values_));
-  EXPECT_EQ(ReadBytes(Path("other.rst")), EncodedValues(values_));
+  EXPECT_EQ(ReadBytes(Path("run.rst")), FileOfValues(values_));
+  EXPECT_EQ(ReadBytes(Path("other.rst")), FileOfValues(values_));
   EXPECT_EQ(NamesIn(folder_), (std::set<std::string>{"other.rst", "run.rst"}));
 }
 
@@ -120,10 +120,10 @@ TEST_F(Win32FileTest, LongPathIsWritten) {
   const std::string name = folder + std::string(kFile);
   ASSERT_EQ(Name(name).size(), detail::kMaxNameUnits);
   ReplaceRestartFile(Name(name), values_);
-  EXPECT_EQ(ReadBytes(Path(name)), EncodedValues(values_));
+  EXPECT_EQ(ReadBytes(Path(name)), FileOfValues(values_));
   const std::vector<double> other(kValueCount, -1.0);
   ReplaceRestartFile(Name(name), other);
-  EXPECT_EQ(ReadBytes(Path(name)), EncodedValues(other));
+  EXPECT_EQ(ReadBytes(Path(name)), FileOfValues(other));
   EXPECT_EQ(NamesIn(Path(folder)), std::set<std::string>{"a.rst"});
 }
 
