@@ -26,7 +26,8 @@ define configure_windows
 	@qt=$$(scripts/windows-qt) && \
 	cmake -S . -B $(1) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
 	  -DCMAKE_PREFIX_PATH="$$qt" -DQT_HOST_PATH=/usr \
-	  -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake $(2) > /dev/null
+	  -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/$$(dpkg-architecture -qDEB_HOST_MULTIARCH)/cmake \
+	  $(2) > /dev/null
 endef
 
 # Both programs and all their tests for 64-bit Windows, and the wine prefix
