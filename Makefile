@@ -1,6 +1,7 @@
-# Two entry points for a fresh Debian 12 machine; each installs what it lacks.
-#   make run    build and start the window
-#   make test   build and run every test (sanitizers, Windows under wine, fuzzer)
+# Entry points for a fresh Debian 12 machine; each installs what it lacks.
+#   make run     build and start the window
+#   make check   build and run the Linux tests (sanitizers): the quick loop
+#   make test    build and run every test (that, Windows under wine, fuzzer)
 # Further targets: make bench (release benchmarks), make install (see below),
 # make windows-package (the zip for Windows users).
 
@@ -11,7 +12,7 @@ PREFIX ?= /usr/local
 VERSION := $(shell grep -m1 '^project' CMakeLists.txt | grep -o 'VERSION [0-9.]*' | cut -d' ' -f2)
 PACKAGE := dist/restart-reader-$(VERSION)-win64.zip
 
-.PHONY: run test bench windows windows-package fuzz install clean
+.PHONY: run check test bench windows windows-package fuzz install clean
 
 run:
 	@scripts/install-deps run
@@ -39,17 +40,26 @@ windows:
 	  wineboot --init > /dev/null 2>&1; \
 	  WINEPREFIX=$(CURDIR)/build/windows/wineprefix /usr/lib/wine/wineserver -w
 
+# The Linux build under the sanitizers, and one ctest run over its tests and
+# those that $(1) hands in (the Windows build, the fuzzer); both targets
+# share its folder, so that either rebuilds only what changed.
+define run_tests
+	@cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	  -DRESTART_WERROR=ON -DRESTART_SANITIZE=ON $(1) $(CMAKE_FLAGS) > /dev/null
+	@cmake --build build/test -j $(JOBS)
+	@cd build/test && ctest --output-on-failure -j $(JOBS)
+endef
+
+check:
+	@scripts/install-deps check
+	$(call run_tests,-DRESTART_WINDOWS_BUILD= -DRESTART_FUZZER=)
+
 test:
 	@scripts/install-deps test
 	@$(MAKE) --no-print-directory windows
 	@$(MAKE) --no-print-directory fuzz
-	@cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-	  -DRESTART_WERROR=ON -DRESTART_SANITIZE=ON \
-	  -DRESTART_WINDOWS_BUILD=$(CURDIR)/build/windows \
-	  -DRESTART_FUZZER=$(CURDIR)/build/fuzz/tests/fuzz/parse_value_fuzzer \
-	  $(CMAKE_FLAGS) > /dev/null
-	@cmake --build build/test -j $(JOBS)
-	@cd build/test && ctest --output-on-failure -j $(JOBS)
+	$(call run_tests,-DRESTART_WINDOWS_BUILD=$(CURDIR)/build/windows \
+	  -DRESTART_FUZZER=$(CURDIR)/build/fuzz/tests/fuzz/parse_value_fuzzer)
 
 # restart-reader.exe (one file, Qt linked in), restart-tool.exe, a README for
 # Windows users and the licence notes, zipped.
