@@ -1,5 +1,5 @@
-// FormatValue and ParseValue against the standard library's conversions, on
-// the same 100,000 values: random bit patterns over all exponents, and values
+// FormatValue and ParseValue against the standard library's conversions, and
+// ParseValue's full reader alone, on the same 100,000 values: random bit patterns over all exponents, and values
 // typical of a restart file (1e-6 to 1e4).
 #include <benchmark/benchmark.h>
 
@@ -14,6 +14,7 @@
 #include "restart/binary64.h"
 #include "restart/number_format.h"
 #include "restart/value_text.h"
+#include "restart/value_text_detail.h"
 
 namespace {
 
@@ -72,19 +73,6 @@ void BM_FormatValue(benchmark::State& state) {
   SetUp(state);
 }
 
-void BM_FormatValueTo(benchmark::State& state) {
-  const auto& values = Values(MixOf(state));
-  restart::NumberFormat() = restart::NumberFormatSettings{'.', ','};
-  char buffer[restart::kMaxValueTextLength];
-  for (auto _ : state) {
-    for (double x : values) {
-      benchmark::DoNotOptimize(restart::FormatValueTo(x, buffer));
-      benchmark::ClobberMemory();
-    }
-  }
-  SetUp(state);
-}
-
 void BM_ToChars(benchmark::State& state) {
   const auto& values = Values(MixOf(state));
   char buffer[32];
@@ -117,6 +105,14 @@ void BM_ParseValue(benchmark::State& state) {
   ReadEachText(state, [](std::string_view text) { return restart::ParseValue(text); });
 }
 
+// What ParseValue would cost without its one-pass reader: the one-pass
+// reader stays only while this is slower than from_chars.
+void BM_FullReaderAlone(benchmark::State& state) {
+  ReadEachText(state, [](std::string_view text) {
+    return restart::detail::ReadAnyShape(text, restart::NumberFormat()).value_or(0);
+  });
+}
+
 void BM_FromChars(benchmark::State& state) {
   ReadEachText(state, [](std::string_view text) {
     double x = 0;
@@ -130,9 +126,9 @@ void Mixes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_FormatValue)->Apply(Mixes);
-BENCHMARK(BM_FormatValueTo)->Apply(Mixes);
 BENCHMARK(BM_ToChars)->Apply(Mixes);
 BENCHMARK(BM_ParseValue)->Apply(Mixes);
+BENCHMARK(BM_FullReaderAlone)->Apply(Mixes);
 BENCHMARK(BM_FromChars)->Apply(Mixes);
 
 }  // namespace

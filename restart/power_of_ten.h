@@ -1,16 +1,28 @@
-// Powers of ten as 64-bit significands, for scaling values to and from text.
+// Powers of ten for value text: the exact ones that fit 64 bits, and 64-bit
+// significands for scaling values to and from text.
 //
-// The table is computed at compile time with exact big-integer arithmetic, so
-// every entry is the correctly rounded (to nearest) 64-bit significand.
+// All are computed at compile time; the significands with exact big-integer
+// arithmetic, so that each is correctly rounded (to nearest).
 #pragma once
 
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
 namespace restart::detail {
 
 __extension__ using UInt128 = unsigned __int128;
+
+// kIntegerPowers[n] is 10^n exactly, for n = 0 .. 19: every power of ten
+// that 64 bits hold.
+inline constexpr auto kIntegerPowers = [] {
+  std::array<std::uint64_t, 20> powers{};
+  powers[0] = 1;
+  for (std::size_t n = 1; n < powers.size(); ++n) powers[n] = powers[n - 1] * 10;
+  return powers;
+}();
+static_assert(kIntegerPowers[19] == 10000000000000000000u);
 
 // 10^n is about `significand` times 2^`exponent`; the top bit of
 // `significand` is set.

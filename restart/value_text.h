@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -28,10 +27,6 @@ inline constexpr std::uint64_t kTextNanBits = binary64::kSignMask | binary64::kD
 // (either zero). Fixed notation for decimal exponents -5 to 14, scientific
 // otherwise; trailing zeros are dropped. Never fails.
 std::string FormatValue(double value);
-
-// The same text, written to `buffer`; returns its length. For callers that
-// keep their own storage.
-std::size_t FormatValueTo(double value, std::span<char, kMaxValueTextLength> buffer) noexcept;
 
 // Value of `text`: "1.5", " 1.5 ", "1.5e3", ".5", "5.", "Inf", "nan", ...
 // Characters 0 to 32 are trimmed from both ends, but separators are screened

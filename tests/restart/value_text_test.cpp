@@ -16,6 +16,7 @@
 
 #include "restart/binary64.h"
 #include "restart/failures.h"
+#include "restart/value_text_detail.h"
 #include "tests/support/scoped_number_format.h"
 
 namespace restart {
@@ -452,6 +453,106 @@ TEST(ValueTextProperties, RandomBitPatterns) {
     if (HasFailure()) break;
   }
 }
+
+// ---------------------------------------------------------------------------
+// The one-pass reader against the full reader
+
+// ParseValue reads the shape cells nearly always hold in one pass and leaves
+// every other text to the full reader. The tolerance of one unit in the last
+// place would let the two drift apart unseen (" 0.1" and "0.1" giving
+// neighbouring values), so here they must agree to the bit.
+
+// The bits ParseValue gives, or none for an invalid text.
+std::optional<std::uint64_t> ParsedBits(const std::string& text) {
+  try {
+    return BitsOf(ParseValue(text));
+  } catch (const EConvertError&) {
+    return std::nullopt;
+  }
+}
+
+// Checks `text` under the current separators: both readers give the same
+// bits where the one-pass reader takes it, and ParseValue gives the same with
+// a blank in front, which leaves the text to the full reader. Returns whether
+// the one-pass reader took it.
+bool ExpectReadersAgree(const std::string& text) {
+  SCOPED_TRACE("text [" + text + "]");
+  const NumberFormatSettings& settings = NumberFormat();
+  double one_pass = 0;
+  const bool taken = detail::ReadCommonShape(text, settings, one_pass);
+  if (taken) {
+    const std::optional<double> full = detail::ReadAnyShape(text, settings);
+    EXPECT_TRUE(full.has_value()) << "only the one-pass reader reads it";
+    if (full) {
+      EXPECT_EQ(BitsOf(one_pass), BitsOf(*full))
+          << "one pass " << Describe(one_pass) << ", full " << Describe(*full);
+    }
+  }
+  EXPECT_EQ(ParsedBits(" " + text), ParsedBits(text));
+  return taken;
+}
+
+// Digits for the random texts below, each run of a random length.
+std::string RandomDigits(std::mt19937_64& random, int longest) {
+  std::string digits(static_cast<std::size_t>(random() % (longest + 1)), '0');
+  for (char& c : digits) c = static_cast<char>('0' + random() % 10);
+  return digits;
+}
+
+class ReadersAgree : public ::testing::TestWithParam<char> {};
+
+// What FormatValue gives, all of which the one-pass reader must take: random
+// bit patterns over every exponent, and values of a restart file's size.
+TEST_P(ReadersAgree, OnEveryFormattedText) {
+  const char separator = GetParam();
+  ScopedNumberFormat format(separator, separator == '.' ? ',' : '.');
+  std::mt19937_64 random(20260301);
+  std::uniform_real_distribution<double> typical_exponent(-6.0, 4.0);
+  for (int n = 0; n < 20000; ++n) {
+    double x = FromBits(random());
+    if (n % 2 == 1) x = std::copysign(std::pow(10.0, typical_exponent(random)), x);
+    if (!std::isfinite(x)) continue;
+    EXPECT_TRUE(ExpectReadersAgree(FormatValue(x))) << Describe(x) << " not read in one pass";
+    if (HasFailure()) break;
+  }
+}
+
+// Random digit strings of every shape around the common one: leading
+// zeros, a point anywhere or none, up to 30 digits (past the 19 that the
+// one-pass reader takes), exponents of up to 6 digits with either sign.
+TEST_P(ReadersAgree, OnRandomDigitStrings) {
+  const char separator = GetParam();
+  ScopedNumberFormat format(separator, separator == '.' ? ',' : '.');
+  std::mt19937_64 random(20260302);
+  const char* const signs[] = {"", "", "-", "+"};
+  const char* const exponent_marks[] = {"", "", "E", "e", "E-", "e+"};
+  int taken = 0;
+  constexpr int kTexts = 20000;
+  for (int n = 0; n < kTexts; ++n) {
+    std::string text = signs[random() % 4];
+    text += std::string(random() % 4 == 0 ? random() % 4 : 0, '0');
+    text += RandomDigits(random, 15);
+    if (random() % 4 != 0) {
+      text += separator;
+      text += std::string(random() % 4 == 0 ? random() % 10 : 0, '0');
+      text += RandomDigits(random, 15);
+    }
+    if (const char* mark = exponent_marks[random() % 6]; *mark != '\0') {
+      text += mark;
+      text += RandomDigits(random, random() % 8 == 0 ? 6 : 3);
+    }
+    if (ExpectReadersAgree(text)) ++taken;
+    if (HasFailure()) break;
+  }
+  // Enough of them on both paths for the comparison to mean something.
+  EXPECT_GT(taken, kTexts / 4);
+  EXPECT_LT(taken, kTexts * 3 / 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Separators, ReadersAgree, ::testing::Values('.', ','),
+                         [](const auto& info) {
+                           return std::string(info.param == '.' ? "Point" : "Comma");
+                         });
 
 // ---------------------------------------------------------------------------
 // Distance from the exact value
