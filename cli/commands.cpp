@@ -5,7 +5,6 @@
 
 #include "cli/csv.h"
 #include "cli/exact_text.h"
-#include "cli/names.h"
 #include "cli/progress.h"
 #include "cli/restart_io.h"
 #include "cli/table_format.h"
@@ -13,6 +12,7 @@
 #include "cli/tool_error.h"
 #include "restart/record_layout.h"
 #include "restart/restart_file.h"
+#include "restart/variable_names.h"
 
 namespace restart::cli {
 namespace {
@@ -23,12 +23,6 @@ constexpr std::size_t kMaxCheckedCsvBytes = std::size_t{1} << 20;
 
 void Warn(CommandOutput& output, std::string warning) {
   if (!warning.empty()) output.warnings.push_back(std::move(warning));
-}
-
-int IndexOfNameArgument(const std::string& name) {
-  const std::optional<int> index = ValueIndexOfName(name);
-  if (!index) throw ToolError(UnknownNameMessage(name));
-  return *index;
 }
 
 struct Assignment {
@@ -43,7 +37,7 @@ Assignment ParseAssignment(const std::string& argument) {
   }
   const std::string name = argument.substr(0, equals);
   const std::string text = argument.substr(equals + 1);
-  const int index = IndexOfNameArgument(name);
+  const int index = RequireValueIndex(name);
   const ParsedValue parsed = ParseExactText(text);
   if (parsed.problem) {
     throw ToolError("value \"" + ShownField(text) + "\" of " + name + " is " +
@@ -220,7 +214,7 @@ int RunShow(const ShowOptions& options, CommandOutput& output) {
 int RunGet(const GetOptions& options, CommandOutput& output) {
   const std::string& file = options.file;
   std::vector<int> indices;
-  for (const std::string& name : options.names) indices.push_back(IndexOfNameArgument(name));
+  for (const std::string& name : options.names) indices.push_back(RequireValueIndex(name));
   const RestartValues values = ReadRestartValues(file);
   Warn(output, FragmentWarning(file, values.fragment_bytes));
   for (const int index : indices) {
@@ -328,7 +322,7 @@ int RunTable(const TableOptions& options, CommandOutput& output) {
   if (options.names.empty()) {
     for (int k = 0; k < kValueCount; ++k) columns.push_back(k);
   } else {
-    columns = ChosenValueIndices(options.names);
+    columns = ValueIndicesOfNames(options.names);
   }
   std::vector<std::string> files = options.files;
   if (options.files_from) {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "cli/exact_text.h"
-#include "cli/names.h"
+#include "cli/value_labels.h"
 #include "restart/record_layout.h"
 
 namespace restart::cli {

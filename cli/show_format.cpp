@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "cli/exact_text.h"
-#include "cli/names.h"
+#include "cli/value_labels.h"
 
 namespace restart::cli {
 char DelimiterOf(ShowFormat format) { return format == ShowFormat::kTsv ? '\t' : ','; }
