@@ -28,6 +28,8 @@ def place(tmp_path: Path, kind: str) -> str:
         os.mkfifo(path)
     elif kind == "line end in its name":  # missing; the message shows \x0A
         path = tmp_path / "run\n1.rst"
+    elif kind == "no UTF-8 in its name":  # missing; the byte comes back as it was
+        path = tmp_path / os.fsdecode(b"run\xff.rst")
     else:
         contents = {
             "empty": b"",
@@ -46,6 +48,7 @@ def place(tmp_path: Path, kind: str) -> str:
         ("missing", rr.RestartFileNotFoundError, errno.ENOENT),
         ("missing folder", rr.RestartFileNotFoundError, errno.ENOENT),
         ("line end in its name", rr.RestartFileNotFoundError, errno.ENOENT),
+        ("no UTF-8 in its name", rr.RestartFileNotFoundError, errno.ENOENT),
         ("folder", rr.RestartPermissionError, errno.EACCES),
         ("empty", rr.RecordLengthError, None),
         ("360 values", rr.RecordLengthError, None),

@@ -93,6 +93,20 @@ def test_mapping_over_a_base_changes_only_the_named_values(make_file, tmp_path):
     assert target.read_bytes() == record_bytes(expected)
 
 
+@pytest.mark.skipif(os.geteuid() != 0, reason="giving a file to another owner needs root")
+def test_write_replaces_a_plain_file_whole_keeping_its_owner_and_mode(make_file):
+    path = make_file("run.rst", random_patterns(12))
+    os.chown(path, 1234, 5678)
+    os.chmod(path, 0o640)
+    before = os.stat(path)
+    new = random_patterns(13)
+    rr.write(path, new)
+    after = os.stat(path)
+    assert after.st_ino != before.st_ino  # a new file took the name in one step
+    assert (after.st_uid, after.st_gid, after.st_mode) == (1234, 5678, before.st_mode)
+    assert Path(path).read_bytes() == record_bytes(new)
+
+
 def test_write_keeps_a_hard_link_and_a_symbolic_link(make_file, tmp_path):
     path = make_file("run.rst", random_patterns(1))
     hard = tmp_path / "hard.rst"
