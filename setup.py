@@ -9,10 +9,12 @@ from pybind11.setup_helpers import ParallelCompile, Pybind11Extension, build_ext
 from setuptools import setup
 
 if sys.platform == "win32":
-    sys.exit("restart_reader is built for Linux here; on Windows use restart-tool's CSV (README: Python)")
+    sys.exit("restart_reader is not built for Windows: use restart-tool's CSV (README, Python)")
 
 ROOT = Path(__file__).resolve().parent
-VERSION = re.search(r"project\(RestartReader VERSION ([0-9.]+)", (ROOT / "CMakeLists.txt").read_text())[1]
+# The project's one version, that of CMakeLists.txt.
+VERSION = re.search(r"project\(RestartReader VERSION ([0-9.]+)",
+                    (ROOT / "CMakeLists.txt").read_text())[1]
 SOURCES = sorted(
     str(path.relative_to(ROOT))
     for folder in ("python", "restart", "restart/sys", "restart/sys/posix")

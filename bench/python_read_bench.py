@@ -44,7 +44,8 @@ def main() -> int:
         seconds_value = per_call(lambda: rr.read(path)["soilw1"], **rounds)
 
     ratio = seconds_read / seconds_fromfile
-    print(f"one file of {len(rr.NAMES)} values, best of {options.repeat} rounds of {options.number}:")
+    print(f"one file of {len(rr.NAMES)} values, "
+          f"best of {options.repeat} rounds of {options.number}:")
     print(f"  numpy.fromfile(path, '<f8')       {seconds_fromfile * 1e6:7.2f} us")
     print(f"  restart_reader.read(path)         {seconds_read * 1e6:7.2f} us")
     print(f"  restart_reader.read(path)[name]   {seconds_value * 1e6:7.2f} us")

@@ -6,13 +6,15 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "python/restart_access.h"
 #include "python/tool_texts.h"
+#include "restart/io_codes.h"
 #include "restart/record_layout.h"
 #include "restart/shown_field.h"
 #include "restart/variable_names.h"
@@ -55,7 +57,8 @@ void SetErrorClasses(py::handle file_error, py::handle not_found, py::handle per
 // gives file names: UTF-8, any other byte kept as a lone surrogate, so that
 // os.fsencode gives the bytes back.
 py::str FileSystemText(const std::string& bytes) {
-  PyObject* text = PyUnicode_DecodeFSDefaultAndSize(bytes.data(), static_cast<Py_ssize_t>(bytes.size()));
+  PyObject* text =
+      PyUnicode_DecodeFSDefaultAndSize(bytes.data(), static_cast<Py_ssize_t>(bytes.size()));
   if (text == nullptr) throw py::error_already_set();
   return py::reinterpret_steal<py::str>(text);
 }
@@ -64,12 +67,12 @@ py::str FileSystemText(const std::string& bytes) {
 // so that `except FileNotFoundError` and `e.errno` work as with open().
 int ErrnoOfIoCode(std::uint16_t code) {
   switch (code) {
-    case 2:  // File not found
-    case 3:  // Invalid filename: a missing folder on the way
+    case io_code::kFileNotFound:
+    case io_code::kInvalidFilename:  // also a missing folder on the way
       return ENOENT;
-    case 5:  // Access denied
+    case io_code::kAccessDenied:
       return EACCES;
-    case 101:  // Disk Full
+    case io_code::kDiskFull:
       return ENOSPC;
     default:
       return 0;
@@ -101,7 +104,8 @@ PyObject* ClassOf(const Failure& failure) {
 // filename, strerror (the reason alone), errno and io_code for a file
 // failure.
 py::object ExceptionOf(const Failure& failure) {
-  py::object error = py::reinterpret_borrow<py::object>(ClassOf(failure))(FileSystemText(failure.Message()));
+  const auto type = py::reinterpret_borrow<py::object>(ClassOf(failure));
+  py::object error = type(FileSystemText(failure.Message()));
   if (failure.Kind() == FailureKind::kMemory) return error;
   error.attr("filename") = FileSystemText(failure.Path());
   error.attr("strerror") = FileSystemText(failure.Reason());
@@ -120,8 +124,9 @@ void Raise(const py::object& error) {
 // UnknownNameError with the core's message ("unknown name \"soilw11\" (did
 // you mean soilw1 or soilw10?)"), and the name or pattern as given.
 void RaiseUnknownName(const EUnknownName& failure) {
-  PyObject* type = Errors().unknown_name != nullptr ? Errors().unknown_name : PyExc_KeyError;
-  py::object error = py::reinterpret_borrow<py::object>(type)(FileSystemText(failure.Message()));
+  PyObject* const kept = Errors().unknown_name;
+  const auto type = py::reinterpret_borrow<py::object>(kept != nullptr ? kept : PyExc_KeyError);
+  py::object error = type(FileSystemText(failure.Message()));
   error.attr("name") = FileSystemText(failure.Name());
   error.attr("is_pattern") = failure.IsPattern();
   Raise(error);
@@ -131,7 +136,7 @@ using ValueArray = py::array_t<double, py::array::c_style>;
 
 ValueArray ReadOnlyArray(const std::vector<double>& values) {
   ValueArray array(static_cast<py::ssize_t>(values.size()));
-  if (!values.empty()) std::memcpy(array.mutable_data(), values.data(), values.size() * sizeof(double));
+  std::copy(values.begin(), values.end(), array.mutable_data());
   array.attr("setflags")(false);
   return array;
 }
@@ -157,12 +162,13 @@ void WriteRecordForPython(const std::string& path, const ValueArray& values) {
 
 py::tuple ReadTableForPython(const std::vector<std::string>& paths, const std::vector<int>& columns,
                              bool stop_at_failure) {
-  if (columns.empty() || !std::is_sorted(columns.begin(), columns.end()) || columns.front() < 0 ||
-      columns.back() >= kValueCount) {
-    throw py::value_error("columns: value numbers in record order");
+  const bool ascending =
+      std::adjacent_find(columns.begin(), columns.end(), std::greater_equal<>()) == columns.end();
+  if (columns.empty() || !ascending || columns.front() < 0 || columns.back() >= kValueCount) {
+    throw py::value_error("columns: value numbers, each once, in record order");
   }
-  py::array_t<double, py::array::c_style> values(
-      {static_cast<py::ssize_t>(paths.size()), static_cast<py::ssize_t>(columns.size())});
+  const auto width = static_cast<py::ssize_t>(columns.size());
+  ValueArray values({static_cast<py::ssize_t>(paths.size()), width});
   const std::span<double> cells(values.mutable_data(), paths.size() * columns.size());
   TableRead table;
   {
@@ -170,7 +176,7 @@ py::tuple ReadTableForPython(const std::vector<std::string>& paths, const std::v
     table = ReadTable(paths, columns, cells, stop_at_failure);
   }
   if (table.rows.size() < paths.size()) {
-    values.resize({static_cast<py::ssize_t>(table.rows.size()), static_cast<py::ssize_t>(columns.size())});
+    values.resize({static_cast<py::ssize_t>(table.rows.size()), width});
   }
   py::list failures;
   for (const Failure& failure : table.failures) failures.append(ExceptionOf(failure));
@@ -194,6 +200,20 @@ py::dict GroupIndices() {
     groups[NameText(group.stem)] = indices;
   }
   return groups;
+}
+
+std::vector<int> ValueIndicesForPython(const std::vector<std::string>& names) {
+  return ValueIndicesOfNames(names);
+}
+
+py::object MissingValueError(const std::string& path, std::size_t count, int value_index) {
+  if (value_index < 0 || value_index >= kValueCount) throw py::index_error("value_index");
+  return ExceptionOf(MissingValueFailure(path, count, value_index));
+}
+
+py::object IncompleteRecordError(const std::string& path, std::uint64_t count,
+                                 std::uint64_t fragment_bytes) {
+  return ExceptionOf(IncompleteRecordFailure(path, count * kRecordSize + fragment_bytes));
 }
 
 double ParseValueForPython(const std::string& text) {
@@ -231,19 +251,15 @@ PYBIND11_MODULE(_core, module) {
              "Hands over the exception classes that failures are raised as.");
   module.def("value_index", &restart::RequireValueIndex, py::arg("name"),
              "The value number of a name; UnknownNameError with suggestions otherwise.");
-  module.def("value_indices", [](const std::vector<std::string>& names) {
-    return restart::ValueIndicesOfNames(names);
-  }, py::arg("names"),
+  module.def("value_indices", &ValueIndicesForPython, py::arg("names"),
              "The value numbers named or matched by names and patterns, in record order.");
-  module.def("missing_value_error", [](const std::string& path, std::size_t count, int value_index) {
-    if (value_index < 0 || value_index >= restart::kValueCount) throw py::index_error();
-    return ExceptionOf(MissingValueFailure(path, count, value_index));
-  }, py::arg("path"), py::arg("count"), py::arg("value_index"),
-     "The RecordLengthError of a file of count values that lacks value number value_index.");
-  module.def("incomplete_record_error", [](const std::string& path, std::uint64_t size) {
-    return ExceptionOf(IncompleteRecordFailure(path, size));
-  }, py::arg("path"), py::arg("size"),
-     "The RecordLengthError of a file of size bytes where a complete record is needed.");
+  module.def("missing_value_error", &MissingValueError, py::arg("path"), py::arg("count"),
+             py::arg("value_index"),
+             "The RecordLengthError of a file of count values lacking value number value_index.");
+  module.def("incomplete_record_error", &IncompleteRecordError, py::arg("path"), py::arg("count"),
+             py::arg("fragment_bytes"),
+             "The RecordLengthError of a file of count values and fragment_bytes more where a "
+             "complete record is needed.");
   module.def("format_value", &ExactText, py::arg("value"),
              "The exact text of a value, as restart-tool writes it.");
   module.def("parse_value", &ParseValueForPython, py::arg("text"),

@@ -161,13 +161,16 @@ TableRead ReadTable(std::span<const std::string> paths, std::span<const int> col
   TableRead table;
   for (std::size_t i = 0; i < paths.size(); ++i) {
     const std::string& path = paths[i];
-    const std::span<double> row = values.subspan(table.rows.size() * columns.size(), columns.size());
+    const std::span<double> row =
+        values.subspan(table.rows.size() * columns.size(), columns.size());
     try {
       const std::span<double> into = every_value ? row : std::span<double>(buffer);
       const std::size_t got = ReadFirstValues(path, into);
       if (got < needed) {
-        const int missing = *std::lower_bound(columns.begin(), columns.end(), static_cast<int>(got));
-        throw MissingValueFailure(path, got, missing);
+        // The first chosen value that the file lacks.
+        const auto missing =
+            std::lower_bound(columns.begin(), columns.end(), static_cast<int>(got));
+        throw MissingValueFailure(path, got, *missing);
       }
       if (!every_value) {
         for (std::size_t c = 0; c < columns.size(); ++c) row[c] = buffer[columns[c]];

@@ -98,8 +98,8 @@ struct TableRead {
   std::vector<Failure> failures;  // the files left out, in `paths` order
 };
 
-// The values numbered `columns` (ascending, each below kValueCount, not
-// empty) of each file of `paths`, as restart-tool's table reads them: only
+// The values numbered `columns` (strictly ascending, each below
+// kValueCount, not empty) of each file of `paths`, as restart-tool's table reads them: only
 // the values up to the last chosen one are read; a file holding fewer
 // values than that fails ("holds only 360 values, so no dz_zoneCAPIL_unsat
 // (row 361)"), as do the files that cannot be read; more values and a

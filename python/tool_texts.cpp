@@ -52,9 +52,8 @@ ParsedText ParseExactText(std::string_view text) noexcept {
   // A decimal starts with a digit or "." after its sign; this keeps
   // from_chars' own spellings ("infinity", "NAN(...)") out.
   const std::string_view digits = text.starts_with('-') ? text.substr(1) : text;
-  if (digits.empty() || !(digits.front() == '.' || (digits.front() >= '0' && digits.front() <= '9'))) {
-    return {0, TextProblem::kNotANumber};
-  }
+  const auto starts_decimal = [](char c) { return c == '.' || (c >= '0' && c <= '9'); };
+  if (digits.empty() || !starts_decimal(digits.front())) return {0, TextProblem::kNotANumber};
   double value = 0;
   const auto [end, error] =
       std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);

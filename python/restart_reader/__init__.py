@@ -6,18 +6,18 @@ with the same code as the Restart Reader window and restart-tool: the same
 names, the same reading rules, the same exact value texts and the same
 all-or-nothing replace.
 
-    >>> import restart_reader as rr
-    >>> state = rr.read("runs/site7/end.rst")
-    >>> state["soilw1"]
-    0.31
-    >>> frame = rr.table(["runs/site1/end.rst", "runs/site2/end.rst"], names=["soilw*", "snoww"])
-    >>> rr.write("runs/site7/start.rst", {"soilw1": 0.29}, base=state)
+    import restart_reader as rr
+
+    state = rr.read("runs/site7/end.rst")        # state["soilw1"], state.values
+    frame = rr.table(paths, names="soilw*,snoww")  # a DataFrame, one row per file
+    rr.write("runs/site7/start.rst", {"soilw1": 0.29}, base=state)
 
 read, write and NAMES need numpy only; table needs pandas, to_xarray xarray.
 """
 
 from __future__ import annotations
 
+import numbers
 import os
 from collections.abc import Iterable, Iterator, Mapping, Sequence
 from typing import TYPE_CHECKING, Any, Literal, Union
@@ -187,7 +187,8 @@ class RestartState:
         """The values as a pandas Series of float64, indexed by name, named by the path."""
         import pandas
 
-        return pandas.Series(self._values, index=pandas.Index(self.names, name="name"), name=self._path)
+        index = pandas.Index(self.names, name="name")
+        return pandas.Series(self._values, index=index, name=self._path)
 
     def __repr__(self) -> str:
         return f"RestartState({self._path!r}, {len(self._values)} values)"
@@ -237,10 +238,13 @@ def write(
     if isinstance(values, Mapping):
         state = base if isinstance(base, RestartState) else read(path if base is None else base)
         if len(state.values) != len(NAMES) or state.fragment_bytes != 0:
-            size = len(state.values) * 8 + state.fragment_bytes
-            raise _core.incomplete_record_error(os.fsencode(state.path), size)
+            raise _core.incomplete_record_error(
+                os.fsencode(state.path), len(state.values), state.fragment_bytes
+            )
         record = state.values.copy()
         for name, value in values.items():
+            if not isinstance(value, numbers.Real):
+                raise TypeError(f"values[{name!r}]: a number, not {type(value).__name__}")
             record[_core.value_index(name)] = value
     else:
         record = np.asarray(values.values if isinstance(values, RestartState) else values)
@@ -258,7 +262,10 @@ def _columns(names: "str | Iterable[str] | None") -> list[int]:
         return list(range(len(NAMES)))
     if isinstance(names, str):
         names = [name for name in names.split(",") if name] or [names]
-    return _core.value_indices(list(names))
+    names = list(names)
+    if not names:
+        raise ValueError("names: no name or pattern given (None chooses all)")
+    return _core.value_indices(names)
 
 
 def _read_table(paths: Iterable[PathArg], names, errors: Errors):

@@ -51,8 +51,9 @@ def value_indices(names: list[str]) -> list[int]:
 def missing_value_error(path: bytes, count: int, value_index: int) -> ValueError:
     """The RecordLengthError of a file of count values that lacks value number value_index."""
 
-def incomplete_record_error(path: bytes, size: int) -> ValueError:
-    """The RecordLengthError of a file of size bytes where a complete record is needed."""
+def incomplete_record_error(path: bytes, count: int, fragment_bytes: int) -> ValueError:
+    """The RecordLengthError of a file of count values and fragment_bytes
+    more where a complete record is needed."""
 
 def format_value(value: float) -> str:
     """The exact text of a value, as restart-tool writes it."""

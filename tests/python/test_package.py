@@ -86,7 +86,8 @@ def test_pip_builds_and_installs_offline(tmp_path):
     subprocess.run([sys.executable, "-m", "venv", "--system-site-packages", venv], check=True)
     python = str(venv / "bin" / "python")
     built = subprocess.run(
-        [python, "-m", "pip", "install", "--no-build-isolation", "--no-index", "--no-deps", "-q", str(tree)],
+        [python, "-m", "pip", "install", "-q", "--no-build-isolation", "--no-index", "--no-deps",
+         str(tree)],
         capture_output=True, text=True, env=env, check=False,
     )
     assert built.returncode == 0, built.stdout + built.stderr

@@ -7,7 +7,6 @@ import struct
 from pathlib import Path
 
 import numpy as np
-import pandas as pd
 import pytest
 
 import restart_reader as rr
@@ -93,6 +92,16 @@ def test_mapping_over_a_base_changes_only_the_named_values(make_file, tmp_path):
     assert target.read_bytes() == record_bytes(expected)
 
 
+def test_a_mapping_needs_a_complete_record_as_its_base(make_file, tmp_path, restart_tool):
+    short = make_file("short.rst", random_patterns(14, 360))
+    target = str(tmp_path / "new.rst")
+    for base in (rr.read(short, allow_partial=True), short):
+        with pytest.raises(rr.RecordLengthError) as raised:
+            rr.write(target, {"soilw1": 1.0}, base=base)
+        assert str(raised.value) == restart_tool("set", short, "soilw1=1", "--output", target)
+    assert not os.path.exists(target)
+
+
 @pytest.mark.skipif(os.geteuid() != 0, reason="giving a file to another owner needs root")
 def test_write_replaces_a_plain_file_whole_keeping_its_owner_and_mode(make_file):
     path = make_file("run.rst", random_patterns(12))
@@ -132,6 +141,7 @@ def test_write_keeps_a_hard_link_and_a_symbolic_link(make_file, tmp_path):
         pytest.param(np.zeros((19, 19)), ValueError, id="two dimensions"),
         pytest.param(["0.1"] * 361, TypeError, id="texts"),
         pytest.param({"soilw11": 1.0}, rr.UnknownNameError, id="unknown name"),
+        pytest.param({"soilw1": "0.1"}, TypeError, id="a text by name"),
     ],
 )
 def test_wrong_values_write_nothing(make_file, values, error):

@@ -2,12 +2,11 @@
 
 from __future__ import annotations
 
-import numpy as np
 import pandas as pd
 import pytest
 
 import restart_reader as rr
-from conftest import bits, random_patterns, record_bytes
+from conftest import bits, random_patterns
 
 SOIL_WATER = [f"soilw{n}" for n in range(1, 11)]
 
@@ -56,7 +55,8 @@ def test_skip_leaves_out_the_failing_files_and_lists_them(ensemble):
 def test_names_and_patterns_choose_columns_in_record_order(ensemble):
     paths, values = ensemble
     frame = rr.table(paths, names=["snoww", "soilw[0-9]", "soilw10"], errors="skip")
-    expected = expected_frame([paths[0], paths[1], paths[3], paths[4]], values, SOIL_WATER + ["snoww"])
+    members = [paths[0], paths[1], paths[3], paths[4]]
+    expected = expected_frame(members, values, SOIL_WATER + ["snoww"])
     assert_same_bits(frame, expected)
     assert list(frame.attrs["failed"]) == [paths[2]]
     # One comma-separated text, as restart-tool's --names takes it.
@@ -90,6 +90,8 @@ def test_wrong_arguments_are_refused(ensemble):
         rr.table(paths[0])  # one path, not a list of them
     with pytest.raises(ValueError):
         rr.table(paths, errors="ignore")
+    with pytest.raises(ValueError):
+        rr.table(paths, names=[])  # None chooses all; no names is a slip
     assert rr.table([], names="snoww").shape == (0, 1)
 
 
