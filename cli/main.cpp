@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cli/command_table.h"
-#include "cli/commands.h"
+#include "cli/command.h"
 #include "cli/tool_error.h"
 #include "restart/console.h"
 #include "restart/io_error.h"
