@@ -9,7 +9,7 @@
 #include "restart/io_codes.h"
 #include "restart/io_error.h"
 #include "restart/record_layout.h"
-#include "restart/restart_file.h"
+#include "restart/restart_stream.h"
 #include "restart/safe_write.h"
 #include "restart/shown_field.h"
 #include "restart/whole_file.h"
@@ -78,29 +78,11 @@ const std::string& ReplacedRecordOnly() {
   return text;
 }
 
-// The first values of the file at `path` into `buffer`, as restart-tool's
-// table reads them: sized through the handle it opens, never past that
-// size (a device or pipe, of no size, gives none), so a file that shrank
-// meanwhile is "Read past end of file". Gives how many values were read.
+// The first values of the file at `path` into `buffer`, as many as it
+// holds, as restart-tool's table reads them: never past the size the file
+// had when opened, so one that shrank meanwhile is "Read past end of file".
 std::size_t ReadFirstValues(const std::string& path, std::span<double> buffer) {
-  return NamingFile(path, [&] {
-    RestartFile file;
-    file.Bind(path);
-    file.OpenForReading();
-    CheckIo();
-    const std::uint64_t sized = file.Size() / kRecordSize;
-    CheckIo();
-    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), sized));
-    const std::size_t got = file.ReadValues(buffer.first(wanted));
-    CheckIo();
-    if (got < wanted) SetIoError(io_code::kReadPastEnd);
-    CheckIo();
-    if (got == sized) {
-      file.Close();
-      CheckIo();
-    }
-    return got;
-  });
+  return NamingFile(path, [&] { return RestartStream(path).Read(buffer); });
 }
 
 }  // namespace
@@ -126,7 +108,7 @@ Failure MissingValueFailure(const std::string& path, std::size_t count, int valu
 RecordRead ReadRecord(const std::string& path, bool allow_partial) {
   const std::size_t max_values = allow_partial ? kMaxPartialValues : kRecordValues;
   RestartFileRead read = NamingFile(path, [&] {
-    return ReadWholeRestartFile(path, max_values, StreamReads::kToEnd);
+    return ReadWholeRestartFile(path, max_values, StreamReads::kRefused);
   });
   switch (read.outcome) {
     case WholeReadOutcome::kNotFound:

@@ -73,9 +73,9 @@ struct RecordRead {
 //   kMaxPartialValues; a trailing fragment is left unread and counted.
 //   More is refused unread: "holds 5000 values, more than the 4096 read
 //   whole".
-// A missing file, a folder, a device and a file the user may not read are
-// kFile failures in the core's words ("File not found", "Access denied");
-// a FIFO is read to its end (with no writer: at once, as empty).
+// A missing file, a folder, a device, a pipe or FIFO and a file the user
+// may not read are kFile failures in the core's words ("File not found",
+// "Access denied"); a restart file is a regular file.
 RecordRead ReadRecord(const std::string& path, bool allow_partial);
 
 // The most values a partial read takes, as restart-tool's commands that
@@ -99,15 +99,15 @@ struct TableRead {
 };
 
 // The values numbered `columns` (strictly ascending, each below
-// kValueCount, not empty) of each file of `paths`, as restart-tool's table reads them: only
-// the values up to the last chosen one are read; a file holding fewer
-// values than that fails ("holds only 360 values, so no dz_zoneCAPIL_unsat
-// (row 361)"), as do the files that cannot be read; more values and a
-// trailing fragment are no failure. Row r of `values` (columns.size()
-// values from r * columns.size() on, in the order of `columns`) gets the
-// values of the r-th file read; rows after the last one read are left as
-// they were. With `stop_at_failure` the first failure is raised instead
-// of collected, and no further file is read.
+// kValueCount, not empty) of each file of `paths`, as restart-tool's table
+// reads them: only the values up to the last chosen one are read; a file
+// holding fewer values than that fails ("holds only 360 values, so no
+// dz_zoneCAPIL_unsat (row 361)"), as do the files that cannot be read;
+// more values and a trailing fragment are no failure. Row r of `values`
+// (columns.size() values from r * columns.size() on, in the order of
+// `columns`) gets the values of the r-th file read; rows after the last
+// one read are left as they were. With `stop_at_failure` the first failure
+// is raised instead of collected, and no further file is read.
 // Precondition: values.size() >= paths.size() * columns.size().
 TableRead ReadTable(std::span<const std::string> paths, std::span<const int> columns,
                     std::span<double> values, bool stop_at_failure);

@@ -83,7 +83,7 @@ class RestartFileNotFoundError(RestartFileError, FileNotFoundError):
 
 class RestartPermissionError(RestartFileError, PermissionError):
     """Access denied: a folder, a device, a file the user may not read or
-    write, or a FIFO where a file is replaced."""
+    write, a pipe or FIFO: a restart file is a regular file."""
 
 
 class RecordLengthError(ValueError):
@@ -207,10 +207,10 @@ def read(path: PathArg, allow_partial: bool = False) -> RestartState:
     With ``allow_partial=True`` every whole value there is (up to 4,096) is
     given and trailing bytes are left unread (``fragment_bytes``).
 
-    A missing file raises RestartFileNotFoundError, a folder, a device or a
-    file the user may not read RestartPermissionError ("Access denied"),
-    both RestartFileError (an OSError) with restart-tool's message. A FIFO
-    is read to its end; with no writer it reads as empty at once.
+    A missing file raises RestartFileNotFoundError; a folder, a device, a
+    pipe or FIFO and a file the user may not read raise
+    RestartPermissionError ("Access denied"): both RestartFileError (an
+    OSError) with restart-tool's message.
     """
     values, fragment_bytes = _core.read_record(os.fsencode(path), allow_partial)
     return RestartState(values, _path_text(path), fragment_bytes)

@@ -24,7 +24,7 @@ def place(tmp_path: Path, kind: str) -> str:
         path = tmp_path / "no such folder" / "run.rst"
     elif kind == "folder":
         path.mkdir()
-    elif kind == "fifo":  # with no writer: read at once, as empty
+    elif kind == "fifo":  # refused unopened: waiting for a writer would hang
         os.mkfifo(path)
     elif kind == "line end in its name":  # missing; the message shows \x0A
         path = tmp_path / "run\n1.rst"
@@ -55,7 +55,7 @@ def place(tmp_path: Path, kind: str) -> str:
         ("362 values", rr.RecordLengthError, None),
         ("trailing bytes", rr.RecordLengthError, None),
         ("5000 values", rr.RecordLengthError, None),
-        ("fifo", rr.RecordLengthError, None),
+        ("fifo", rr.RestartPermissionError, errno.EACCES),
     ],
 )
 def test_read_fails_as_restart_tool_does(tmp_path, restart_tool, kind, error, code):

@@ -2,6 +2,8 @@
 
 from __future__ import annotations
 
+import os
+
 import pandas as pd
 import pytest
 
@@ -73,6 +75,18 @@ def test_by_default_the_first_failure_is_raised_as_restart_tool_reports_it(ensem
     with pytest.raises(rr.RecordLengthError) as raised:
         rr.table(paths[3:])
     assert str(raised.value) == restart_tool("table", paths[3])
+
+
+def test_a_folder_a_fifo_and_a_device_are_no_rows(tmp_path, restart_tool):
+    fifo = tmp_path / "fifo"
+    os.mkfifo(fifo)
+    paths = [str(tmp_path), str(fifo), "/dev/zero"]
+    frame = rr.table(paths, names="soilw1", errors="skip")
+    assert frame.empty and frame.attrs["failed"] == dict.fromkeys(paths, "Access denied")
+    for path in paths:
+        with pytest.raises(rr.RestartPermissionError) as raised:
+            rr.table([path])
+        assert str(raised.value) == restart_tool("table", path)
 
 
 @pytest.mark.parametrize("names", [["soilw11"], ["nothing*"], ["snoww", ""], ["SNOWW"]])
