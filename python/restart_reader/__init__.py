@@ -20,6 +20,7 @@ from __future__ import annotations
 import numbers
 import os
 from collections.abc import Iterable, Iterator, Mapping, Sequence
+from types import MappingProxyType
 from typing import TYPE_CHECKING, Any, Literal, Union
 
 import numpy as np
@@ -54,9 +55,9 @@ NAMES: tuple[str, ...] = _core.NAMES
 
 #: The ten-element groups by stem, in record order: GROUPS["soilw"] is
 #: ("soilw1", ..., "soilw10"), element n at position n - 1.
-GROUPS: dict[str, tuple[str, ...]] = {
-    stem: tuple(NAMES[k] for k in indices) for stem, indices in _core.GROUP_INDICES.items()
-}
+GROUPS: Mapping[str, tuple[str, ...]] = MappingProxyType(
+    {stem: tuple(NAMES[k] for k in indices) for stem, indices in _core.GROUP_INDICES.items()}
+)
 
 PathArg = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
 
