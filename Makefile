@@ -108,3 +108,21 @@ install:
 
 clean:
 	rm -rf build dist
+
+# The Python module restart_reader, built for Debian's python3 in place for
+# its tests and benchmarks: build/python/python on PYTHONPATH imports it.
+# python-bench runs the benchmarks of bench/python_*.py on it.
+.PHONY: python python-bench
+PYTHON_BUILD := build/python
+PYTHON_RUN := PYTHONPATH=$(CURDIR)/$(PYTHON_BUILD)/python /usr/bin/python3
+
+python:
+	@scripts/install-deps test
+	@cmake -S . -B $(PYTHON_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DRESTART_BUILD_GUI=OFF \
+	  -DRESTART_BUILD_TESTS=OFF -DRESTART_BUILD_PYTHON=ON $(CMAKE_FLAGS) > /dev/null
+	@cmake --build $(PYTHON_BUILD) -j $(JOBS) --target restart_reader restart-tool
+	@echo "$(PYTHON_RUN) -c 'import restart_reader'"
+
+python-bench: python
+	@$(PYTHON_RUN) bench/python_read_bench.py
+	@$(PYTHON_RUN) bench/python_table_bench.py --tool $(CURDIR)/$(PYTHON_BUILD)/cli/restart-tool

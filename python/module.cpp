@@ -1,0 +1,274 @@
+// restart_reader._core: the core's names, value texts, reads and replace for
+// Python. The public module (restart_reader/__init__.py) builds its API on
+// these; everything that decides about a file or a name happens here, in
+// the core's code, as in the window and in restart-tool.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "python/restart_access.h"
+#include "python/tool_texts.h"
+#include "restart/io_codes.h"
+#include "restart/record_layout.h"
+#include "restart/shown_field.h"
+#include "restart/variable_names.h"
+
+namespace py = pybind11;
+
+namespace restart::python {
+namespace {
+
+// The exception classes of restart_reader, handed over once by its
+// __init__; kept for the life of the process.
+struct ErrorClasses {
+  PyObject* file_error = nullptr;       // RestartFileError(OSError)
+  PyObject* not_found = nullptr;        // ... and FileNotFoundError
+  PyObject* permission = nullptr;       // ... and PermissionError
+  PyObject* length_error = nullptr;     // RecordLengthError(ValueError)
+  PyObject* unknown_name = nullptr;     // UnknownNameError(KeyError)
+};
+
+ErrorClasses& Errors() {
+  static ErrorClasses classes;
+  return classes;
+}
+
+void SetErrorClasses(py::handle file_error, py::handle not_found, py::handle permission,
+                     py::handle length_error, py::handle unknown_name) {
+  ErrorClasses& classes = Errors();
+  const auto keep = [](PyObject*& kept, py::handle given) {
+    Py_XDECREF(kept);
+    kept = given.inc_ref().ptr();
+  };
+  keep(classes.file_error, file_error);
+  keep(classes.not_found, not_found);
+  keep(classes.permission, permission);
+  keep(classes.length_error, length_error);
+  keep(classes.unknown_name, unknown_name);
+}
+
+// Text of the system's bytes (a path, a message quoting one) as Python
+// gives file names: UTF-8, any other byte kept as a lone surrogate, so that
+// os.fsencode gives the bytes back.
+py::str FileSystemText(const std::string& bytes) {
+  PyObject* text =
+      PyUnicode_DecodeFSDefaultAndSize(bytes.data(), static_cast<Py_ssize_t>(bytes.size()));
+  if (text == nullptr) throw py::error_already_set();
+  return py::reinterpret_steal<py::str>(text);
+}
+
+// The errno that Python's own file functions would give for an I/O code,
+// so that `except FileNotFoundError` and `e.errno` work as with open().
+int ErrnoOfIoCode(std::uint16_t code) {
+  switch (code) {
+    case io_code::kFileNotFound:
+    case io_code::kInvalidFilename:  // also a missing folder on the way
+      return ENOENT;
+    case io_code::kAccessDenied:
+      return EACCES;
+    case io_code::kDiskFull:
+      return ENOSPC;
+    default:
+      return 0;
+  }
+}
+
+PyObject* ClassOf(const Failure& failure) {
+  const ErrorClasses& classes = Errors();
+  switch (failure.Kind()) {
+    case FailureKind::kLength:
+      return classes.length_error != nullptr ? classes.length_error : PyExc_ValueError;
+    case FailureKind::kMemory:
+      return PyExc_MemoryError;
+    case FailureKind::kFile:
+      break;
+  }
+  if (classes.file_error == nullptr) return PyExc_OSError;
+  switch (ErrnoOfIoCode(failure.IoCode())) {
+    case ENOENT:
+      return classes.not_found;
+    case EACCES:
+      return classes.permission;
+    default:
+      return classes.file_error;
+  }
+}
+
+// The exception for `failure`, not raised: its message as str(), and
+// filename, strerror (the reason alone), errno and io_code for a file
+// failure.
+py::object ExceptionOf(const Failure& failure) {
+  const auto type = py::reinterpret_borrow<py::object>(ClassOf(failure));
+  py::object error = type(FileSystemText(failure.Message()));
+  if (failure.Kind() == FailureKind::kMemory) return error;
+  error.attr("filename") = FileSystemText(failure.Path());
+  error.attr("strerror") = FileSystemText(failure.Reason());
+  if (failure.Kind() == FailureKind::kFile) {
+    const int number = ErrnoOfIoCode(failure.IoCode());
+    error.attr("errno") = number != 0 ? py::object(py::int_(number)) : py::object(py::none());
+    error.attr("io_code") = failure.IoCode();
+  }
+  return error;
+}
+
+void Raise(const py::object& error) {
+  PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(error.ptr())), error.ptr());
+}
+
+// UnknownNameError with the core's message ("unknown name \"soilw11\" (did
+// you mean soilw1 or soilw10?)"), and the name or pattern as given.
+void RaiseUnknownName(const EUnknownName& failure) {
+  PyObject* const kept = Errors().unknown_name;
+  const auto type = py::reinterpret_borrow<py::object>(kept != nullptr ? kept : PyExc_KeyError);
+  py::object error = type(FileSystemText(failure.Message()));
+  error.attr("name") = FileSystemText(failure.Name());
+  error.attr("is_pattern") = failure.IsPattern();
+  Raise(error);
+}
+
+using ValueArray = py::array_t<double, py::array::c_style>;
+
+ValueArray ReadOnlyArray(const std::vector<double>& values) {
+  ValueArray array(static_cast<py::ssize_t>(values.size()));
+  std::copy(values.begin(), values.end(), array.mutable_data());
+  array.attr("setflags")(false);
+  return array;
+}
+
+py::tuple ReadRecordForPython(const std::string& path, bool allow_partial) {
+  RecordRead read;
+  {
+    py::gil_scoped_release released;
+    read = ReadRecord(path, allow_partial);
+  }
+  return py::make_tuple(ReadOnlyArray(read.values), read.fragment_bytes);
+}
+
+void WriteRecordForPython(const std::string& path, const ValueArray& values) {
+  if (values.ndim() != 1 || values.shape(0) != kValueCount) {
+    throw py::value_error("a restart record holds exactly " + std::to_string(kValueCount) +
+                          " values, not " + std::to_string(values.size()));
+  }
+  const std::span<const double> record(values.data(), static_cast<std::size_t>(kValueCount));
+  py::gil_scoped_release released;
+  WriteRecord(path, record);
+}
+
+py::tuple ReadTableForPython(const std::vector<std::string>& paths, const std::vector<int>& columns,
+                             bool stop_at_failure) {
+  const bool ascending =
+      std::adjacent_find(columns.begin(), columns.end(), std::greater_equal<>()) == columns.end();
+  if (columns.empty() || !ascending || columns.front() < 0 || columns.back() >= kValueCount) {
+    throw py::value_error("columns: value numbers, each once, in record order");
+  }
+  const auto width = static_cast<py::ssize_t>(columns.size());
+  ValueArray values({static_cast<py::ssize_t>(paths.size()), width});
+  const std::span<double> cells(values.mutable_data(), paths.size() * columns.size());
+  TableRead table;
+  {
+    py::gil_scoped_release released;
+    table = ReadTable(paths, columns, cells, stop_at_failure);
+  }
+  if (table.rows.size() < paths.size()) {
+    values.resize({static_cast<py::ssize_t>(table.rows.size()), width});
+  }
+  py::list failures;
+  for (const Failure& failure : table.failures) failures.append(ExceptionOf(failure));
+  return py::make_tuple(std::move(values), table.rows, std::move(failures));
+}
+
+py::str NameText(std::string_view name) { return py::str(name.data(), name.size()); }
+
+py::tuple VariableNames() {
+  py::tuple names(kValueCount);
+  for (int k = 0; k < kValueCount; ++k) names[k] = NameText(kVariableNames[k]);
+  return names;
+}
+
+// {stem: (value numbers of its elements 1 to 10)}, in file order.
+py::dict GroupIndices() {
+  py::dict groups;
+  for (const NameGroup& group : NameGroups()) {
+    py::tuple indices(kGroupSize);
+    for (int n = 0; n < kGroupSize; ++n) indices[n] = group.indices[n];
+    groups[NameText(group.stem)] = indices;
+  }
+  return groups;
+}
+
+std::vector<int> ValueIndicesForPython(const std::vector<std::string>& names) {
+  return ValueIndicesOfNames(names);
+}
+
+py::object MissingValueError(const std::string& path, std::size_t count, int value_index) {
+  if (value_index < 0 || value_index >= kValueCount) throw py::index_error("value_index");
+  return ExceptionOf(MissingValueFailure(path, count, value_index));
+}
+
+py::object IncompleteRecordError(const std::string& path, std::uint64_t count,
+                                 std::uint64_t fragment_bytes) {
+  return ExceptionOf(IncompleteRecordFailure(path, count * kRecordSize + fragment_bytes));
+}
+
+double ParseValueForPython(const std::string& text) {
+  const ParsedText parsed = ParseExactText(text);
+  if (parsed.problem) {
+    throw py::value_error(ShownText("value \"" + ShownField(text) + "\" is " +
+                                    std::string(TextProblemText(*parsed.problem))));
+  }
+  return parsed.value;
+}
+
+}  // namespace
+}  // namespace restart::python
+
+PYBIND11_MODULE(_core, module) {
+  using namespace restart::python;
+  module.doc() = "The restart file core of Restart Reader (use the restart_reader package).";
+
+  py::register_exception_translator([](std::exception_ptr thrown) {
+    try {
+      if (thrown) std::rethrow_exception(thrown);
+    } catch (const Failure& failure) {
+      Raise(ExceptionOf(failure));
+    } catch (const restart::EUnknownName& failure) {
+      RaiseUnknownName(failure);
+    }
+  });
+
+  module.attr("NAMES") = VariableNames();
+  module.attr("GROUP_INDICES") = GroupIndices();
+  module.attr("__version__") = RESTART_READER_VERSION;
+
+  module.def("_set_error_classes", &SetErrorClasses, py::arg("file_error"), py::arg("not_found"),
+             py::arg("permission"), py::arg("length_error"), py::arg("unknown_name"),
+             "Hands over the exception classes that failures are raised as.");
+  module.def("value_index", &restart::RequireValueIndex, py::arg("name"),
+             "The value number of a name; UnknownNameError with suggestions otherwise.");
+  module.def("value_indices", &ValueIndicesForPython, py::arg("names"),
+             "The value numbers named or matched by names and patterns, in record order.");
+  module.def("missing_value_error", &MissingValueError, py::arg("path"), py::arg("count"),
+             py::arg("value_index"),
+             "The RecordLengthError of a file of count values lacking value number value_index.");
+  module.def("incomplete_record_error", &IncompleteRecordError, py::arg("path"), py::arg("count"),
+             py::arg("fragment_bytes"),
+             "The RecordLengthError of a file of count values and fragment_bytes more where a "
+             "complete record is needed.");
+  module.def("format_value", &ExactText, py::arg("value"),
+             "The exact text of a value, as restart-tool writes it.");
+  module.def("parse_value", &ParseValueForPython, py::arg("text"),
+             "The value of an exact text, as restart-tool reads it; ValueError otherwise.");
+  module.def("read_record", &ReadRecordForPython, py::arg("path"), py::arg("allow_partial"),
+             "(values, fragment_bytes) of the file at path (bytes): a read-only float64 array.");
+  module.def("write_record", &WriteRecordForPython, py::arg("path"), py::arg("values").noconvert(),
+             "Replaces the file at path (bytes) with the 361 values, all or nothing.");
+  module.def("read_table", &ReadTableForPython, py::arg("paths"), py::arg("columns"),
+             py::arg("stop_at_failure"),
+             "(values, rows, failures): the chosen columns of each file that could be read.");
+}

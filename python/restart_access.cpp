@@ -1,0 +1,169 @@
+#include "python/restart_access.h"
+
+#include <algorithm>
+#include <new>
+
+#include "python/tool_texts.h"
+#include "restart/failures.h"
+#include "restart/grid_layout.h"
+#include "restart/io_codes.h"
+#include "restart/io_error.h"
+#include "restart/record_layout.h"
+#include "restart/restart_stream.h"
+#include "restart/safe_write.h"
+#include "restart/shown_field.h"
+#include "restart/whole_file.h"
+
+namespace restart::python {
+namespace {
+
+constexpr auto kRecordValues = static_cast<std::uint64_t>(kValueCount);
+
+// Runs `work` on the file at `path`; a failure of the core on the way is
+// raised as a Failure naming the file, as is memory running out.
+template <typename Work>
+auto NamingFile(const std::string& path, Work work) -> decltype(work()) {
+  try {
+    return work();
+  } catch (const EInOutError& failure) {
+    throw Failure(FailureKind::kFile, path, failure.Message(),
+                  static_cast<std::uint16_t>(failure.ErrorCode()));
+  } catch (const ERunError& failure) {
+    throw Failure(FailureKind::kFile, path, failure.Message(),
+                  static_cast<std::uint16_t>(failure.ErrorCode()));
+  } catch (const EOutOfMemory& failure) {
+    throw Failure(FailureKind::kMemory, path, failure.Message());
+  } catch (const Exception& failure) {
+    throw Failure(FailureKind::kFile, path, failure.Message());
+  } catch (const std::bad_alloc&) {
+    throw Failure(FailureKind::kMemory, path, IoErrorMessage(io_code::kOutOfMemory));
+  }
+}
+
+[[noreturn]] void RaiseNotFound(const std::string& path) {
+  throw Failure(FailureKind::kFile, path, IoErrorMessage(io_code::kFileNotFound),
+                io_code::kFileNotFound);
+}
+
+// "a trailing fragment of 3 bytes", "... of 1 byte".
+std::string FragmentText(std::uint64_t bytes) {
+  return "a trailing fragment of " + std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+}
+
+// What keeps a file of `size` bytes from being one complete record, or
+// empty when it is one.
+std::string RecordProblem(std::uint64_t size) {
+  const std::uint64_t values = size / kRecordSize;
+  const std::uint64_t fragment = size % kRecordSize;
+  if (values != kRecordValues) return "holds " + std::to_string(values) + " values";
+  if (fragment != 0) {
+    return "holds " + std::to_string(kValueCount) + " values and " + FragmentText(fragment);
+  }
+  return {};
+}
+
+void RefuseIfNoRecord(const std::string& path, std::uint64_t size, std::string_view refusal) {
+  std::string problem = RecordProblem(size);
+  if (!problem.empty()) throw Failure(FailureKind::kLength, path, problem += refusal);
+}
+
+const std::string& ExpectedRecord() {
+  static const std::string text = "; expected exactly " + std::to_string(kValueCount);
+  return text;
+}
+
+const std::string& ReplacedRecordOnly() {
+  static const std::string text =
+      "; only a file of exactly " + std::to_string(kValueCount) + " values is replaced";
+  return text;
+}
+
+// The first values of the file at `path` into `buffer`, as many as it
+// holds, as restart-tool's table reads them: never past the size the file
+// had when opened, so one that shrank meanwhile is "Read past end of file".
+std::size_t ReadFirstValues(const std::string& path, std::span<double> buffer) {
+  return NamingFile(path, [&] { return RestartStream(path).Read(buffer); });
+}
+
+}  // namespace
+
+Failure::Failure(FailureKind kind, std::string path, std::string reason, std::uint16_t io_code)
+    : kind_(kind),
+      path_(std::move(path)),
+      reason_(std::move(reason)),
+      message_(ShownText(ShownField(path_) + ": " + reason_)),
+      io_code_(io_code) {}
+
+Failure IncompleteRecordFailure(const std::string& path, std::uint64_t size) {
+  return Failure(FailureKind::kLength, path, RecordProblem(size) + ExpectedRecord());
+}
+
+Failure MissingValueFailure(const std::string& path, std::size_t count, int value_index) {
+  return Failure(FailureKind::kLength, path,
+                 "holds only " + std::to_string(count) + " values, so no " +
+                     std::string(kVariableNames[value_index]) + " (row " +
+                     std::to_string(RowOfValue(value_index)) + ")");
+}
+
+RecordRead ReadRecord(const std::string& path, bool allow_partial) {
+  const std::size_t max_values = allow_partial ? kMaxPartialValues : kRecordValues;
+  RestartFileRead read = NamingFile(path, [&] {
+    return ReadWholeRestartFile(path, max_values, StreamReads::kRefused);
+  });
+  switch (read.outcome) {
+    case WholeReadOutcome::kNotFound:
+      RaiseNotFound(path);
+    case WholeReadOutcome::kRead:
+      if (!allow_partial) RefuseIfNoRecord(path, read.size, ExpectedRecord());
+      return {std::move(read.values), read.fragment_bytes};
+    case WholeReadOutcome::kTooLarge:
+      break;
+  }
+  if (!allow_partial) RefuseIfNoRecord(path, read.size, ExpectedRecord());
+  throw Failure(FailureKind::kLength, path,
+                "holds " + std::to_string(read.size / kRecordSize) + " values, more than the " +
+                    std::to_string(kMaxPartialValues) + " read whole");
+}
+
+void WriteRecord(const std::string& path, std::span<const double> values) {
+  const RestartFileRead target = NamingFile(path, [&] {
+    return ReadWholeRestartFile(path, kRecordValues, StreamReads::kRefused);
+  });
+  if (target.outcome != WholeReadOutcome::kNotFound) {
+    RefuseIfNoRecord(path, target.size, ReplacedRecordOnly());
+  }
+  NamingFile(path, [&] { ReplaceRestartFile(path, values); });
+}
+
+TableRead ReadTable(std::span<const std::string> paths, std::span<const int> columns,
+                    std::span<double> values, bool stop_at_failure) {
+  const auto needed = static_cast<std::size_t>(columns.back()) + 1;
+  const bool every_value = columns.size() == needed;  // 0 .. needed - 1, in order
+  std::vector<double> buffer(every_value ? 0 : needed);
+  TableRead table;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    const std::string& path = paths[i];
+    const std::span<double> row =
+        values.subspan(table.rows.size() * columns.size(), columns.size());
+    try {
+      const std::span<double> into = every_value ? row : std::span<double>(buffer);
+      const std::size_t got = ReadFirstValues(path, into);
+      if (got < needed) {
+        // The first chosen value that the file lacks.
+        const auto missing =
+            std::lower_bound(columns.begin(), columns.end(), static_cast<int>(got));
+        throw MissingValueFailure(path, got, *missing);
+      }
+      if (!every_value) {
+        for (std::size_t c = 0; c < columns.size(); ++c) row[c] = buffer[columns[c]];
+      }
+      table.rows.push_back(i);
+    } catch (const Failure& failure) {
+      if (stop_at_failure) throw;
+      table.failures.push_back(failure);
+    }
+  }
+  return table;
+}
+
+}  // namespace restart::python

@@ -1,0 +1,115 @@
+// The Python module's reads and writes of restart files, on the core alone,
+// with no Python in them: the bindings (module.cpp) call these with the
+// interpreter released and turn a Failure into the Python exception of its
+// kind.
+//
+// Every failure reads as restart-tool's line for the same file and reason,
+// without the "restart-tool: " in front: "run1.rst: File not found",
+// "run1.rst: holds 360 values; expected exactly 361".
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace restart::python {
+
+enum class FailureKind {
+  kFile,    // the system refused or failed (OSError): "File not found", ...
+  kLength,  // the file holds other values than asked for (ValueError)
+  kMemory,  // the values do not fit in memory (MemoryError)
+};
+
+// A failed read or write of one file.
+class Failure : public std::exception {
+ public:
+  Failure(FailureKind kind, std::string path, std::string reason, std::uint16_t io_code = 0);
+
+  FailureKind Kind() const noexcept { return kind_; }
+  const std::string& Path() const noexcept { return path_; }
+  // What went wrong, naming no file: "File not found".
+  const std::string& Reason() const noexcept { return reason_; }
+  // The whole message: the path, cut as restart-tool cuts it, ": ", the
+  // reason; control bytes shown as \xNN.
+  const std::string& Message() const noexcept { return message_; }
+  // The core's I/O error code of a kFile failure (2 "File not found", 5
+  // "Access denied", ...); 0 for the others.
+  std::uint16_t IoCode() const noexcept { return io_code_; }
+  const char* what() const noexcept override { return message_.c_str(); }
+
+ private:
+  FailureKind kind_;
+  std::string path_;
+  std::string reason_;
+  std::string message_;
+  std::uint16_t io_code_;
+};
+
+// The failure of a file of `size` bytes where a complete record is needed:
+// "<path>: holds 360 values; expected exactly 361".
+// Precondition: size is not kRecordFileSize.
+Failure IncompleteRecordFailure(const std::string& path, std::uint64_t size);
+
+// The failure of a file of `count` values for value number `value_index`:
+// "<path>: holds only 360 values, so no dz_zoneCAPIL_unsat (row 361)".
+Failure MissingValueFailure(const std::string& path, std::size_t count, int value_index);
+
+struct RecordRead {
+  std::vector<double> values;
+  std::uint32_t fragment_bytes = 0;  // bytes after the last whole value, never read
+};
+
+// The values of the file at `path` (UTF-8 or the system's bytes), read
+// whole, as restart-tool's get/set/export read a file:
+// - `allow_partial` false: exactly one complete record, kValueCount values
+//   and no trailing bytes; any other file is refused (kLength) unread when
+//   it is longer: "holds 360 values; expected exactly 361", "holds 361
+//   values and a trailing fragment of 3 bytes; expected exactly 361".
+// - `allow_partial` true: every whole value there is, up to
+//   kMaxPartialValues; a trailing fragment is left unread and counted.
+//   More is refused unread: "holds 5000 values, more than the 4096 read
+//   whole".
+// A missing file, a folder, a device, a pipe or FIFO and a file the user
+// may not read are kFile failures in the core's words ("File not found",
+// "Access denied"); a restart file is a regular file.
+RecordRead ReadRecord(const std::string& path, bool allow_partial);
+
+// The most values a partial read takes, as restart-tool's commands that
+// read a file whole: a file of many records is no restart file.
+inline constexpr std::size_t kMaxPartialValues = 4096;
+
+// Replaces the file at `path` with `values` (one complete record) through
+// the core's all-or-nothing replace, which keeps links, owner, group and
+// ACLs. As restart-tool's set --output and import, it replaces only a file
+// that holds exactly kValueCount values, or creates one where there is no
+// file: any other file is refused (kLength) before anything is written,
+// "notes.txt: holds 52 values and a trailing fragment of 1 byte; only a
+// file of exactly 361 values is replaced". A FIFO or device is refused
+// unread ("Access denied"). Precondition: values.size() == kValueCount.
+void WriteRecord(const std::string& path, std::span<const double> values);
+
+// Which files of a table were read, and why the others were not.
+struct TableRead {
+  std::vector<std::size_t> rows;  // the index in `paths` of each row filled
+  std::vector<Failure> failures;  // the files left out, in `paths` order
+};
+
+// The values numbered `columns` (strictly ascending, each below
+// kValueCount, not empty) of each file of `paths`, as restart-tool's table
+// reads them: only the values up to the last chosen one are read; a file
+// holding fewer values than that fails ("holds only 360 values, so no
+// dz_zoneCAPIL_unsat (row 361)"), as do the files that cannot be read;
+// more values and a trailing fragment are no failure. Row r of `values`
+// (columns.size() values from r * columns.size() on, in the order of
+// `columns`) gets the values of the r-th file read; rows after the last
+// one read are left as they were. With `stop_at_failure` the first failure
+// is raised instead of collected, and no further file is read.
+// Precondition: values.size() >= paths.size() * columns.size().
+TableRead ReadTable(std::span<const std::string> paths, std::span<const int> columns,
+                    std::span<double> values, bool stop_at_failure);
+
+}  // namespace restart::python

@@ -1,0 +1,374 @@
+"""Restart files of the soil-vegetation model, for numpy, pandas and xarray.
+
+A restart file is the model's state as 361 little-endian float64 values, one
+per state variable, in the order of NAMES. This module reads and writes them
+with the same code as the Restart Reader window and restart-tool: the same
+names, the same reading rules, the same exact value texts and the same
+all-or-nothing replace.
+
+    import restart_reader as rr
+
+    state = rr.read("runs/site7/end.rst")        # state["soilw1"], state.values
+    frame = rr.table(paths, names="soilw*,snoww")  # a DataFrame, one row per file
+    rr.write("runs/site7/start.rst", {"soilw1": 0.29}, base=state)
+
+read, write and NAMES need numpy only; table needs pandas, to_xarray xarray.
+"""
+
+from __future__ import annotations
+
+import numbers
+import os
+from collections.abc import Iterable, Iterator, Mapping, Sequence
+from types import MappingProxyType
+from typing import TYPE_CHECKING, Any, Literal, Union
+
+import numpy as np
+
+from . import _core
+
+if TYPE_CHECKING:
+    import pandas
+    import xarray
+
+__all__ = [
+    "NAMES",
+    "GROUPS",
+    "RestartState",
+    "RestartFileError",
+    "RestartFileNotFoundError",
+    "RestartPermissionError",
+    "RecordLengthError",
+    "UnknownNameError",
+    "read",
+    "write",
+    "table",
+    "to_xarray",
+    "format_value",
+    "parse_value",
+]
+
+__version__: str = _core.__version__
+
+#: The 361 state-variable names in record order: NAMES[k] names value k.
+NAMES: tuple[str, ...] = _core.NAMES
+
+#: The ten-element groups by stem, in record order: GROUPS["soilw"] is
+#: ("soilw1", ..., "soilw10"), element n at position n - 1.
+GROUPS: Mapping[str, tuple[str, ...]] = MappingProxyType(
+    {stem: tuple(NAMES[k] for k in indices) for stem, indices in _core.GROUP_INDICES.items()}
+)
+
+PathArg = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
+
+
+class RestartFileError(OSError):
+    """A restart file could not be read or written: missing, a folder, no
+    permission, a full disk, ...
+
+    str() is restart-tool's message for the same failure, "run1.rst: File
+    not found"; ``filename`` is the path, ``strerror`` the reason alone
+    ("File not found"), ``errno`` the matching errno where there is one, and
+    ``io_code`` the tool's I/O error code (2, 5, 101, ...).
+    """
+
+    io_code: int
+
+    def __str__(self) -> str:
+        return str(self.args[0]) if self.args else ""
+
+
+class RestartFileNotFoundError(RestartFileError, FileNotFoundError):
+    """No file of that name, or a folder on its path is missing."""
+
+
+class RestartPermissionError(RestartFileError, PermissionError):
+    """Access denied: a folder, a device, a file the user may not read or
+    write, a pipe or FIFO: a restart file is a regular file."""
+
+
+class RecordLengthError(ValueError):
+    """A file that does not hold the values asked for: not exactly 361
+    values where a complete record is needed, or too few for a chosen
+    name. str() is restart-tool's message, "run1.rst: holds 360 values;
+    expected exactly 361"; ``filename`` is the path and ``strerror`` the
+    reason alone."""
+
+    filename: str
+    strerror: str
+
+    def __str__(self) -> str:
+        return str(self.args[0]) if self.args else ""
+
+
+class UnknownNameError(KeyError):
+    """A name that the table does not hold, or a pattern that matches none
+    of its names: 'unknown name "soilw11" (did you mean soilw1 or
+    soilw10?)', 'no name matches "nothing*"'. ``name`` is the name or
+    pattern as given."""
+
+    name: str
+    is_pattern: bool
+
+    def __str__(self) -> str:
+        return str(self.args[0]) if self.args else ""
+
+
+_core._set_error_classes(
+    RestartFileError, RestartFileNotFoundError, RestartPermissionError, RecordLengthError,
+    UnknownNameError,
+)
+
+
+class RestartState:
+    """The values of one restart file, as read.
+
+    ``values`` is a read-only float64 array, bit for bit the file's (NaN
+    payloads and -0 kept); ``names`` names each value; ``path`` is the path
+    read. ``state["soilw1"]`` is one value by name.
+    """
+
+    __slots__ = ("_values", "_path", "_fragment_bytes")
+
+    def __init__(self, values: np.ndarray, path: str, fragment_bytes: int = 0) -> None:
+        self._values = values
+        self._path = path
+        self._fragment_bytes = fragment_bytes
+
+    @property
+    def values(self) -> np.ndarray:
+        """The values in file order: a read-only float64 array (copy() it to change them)."""
+        return self._values
+
+    @property
+    def names(self) -> tuple[str, ...]:
+        """The name of each value: NAMES, or its start for a partial file;
+        values beyond a complete record are named "#362", "#363", ..."""
+        count = len(self._values)
+        if count == len(NAMES):
+            return NAMES
+        if count < len(NAMES):
+            return NAMES[:count]
+        return NAMES + tuple(f"#{k + 1}" for k in range(len(NAMES), count))
+
+    @property
+    def path(self) -> str:
+        """The path that was read."""
+        return self._path
+
+    @property
+    def fragment_bytes(self) -> int:
+        """Bytes after the last whole value (1 to 7), never read; 0 for a
+        complete record. Only a partial read allows them."""
+        return self._fragment_bytes
+
+    def __getitem__(self, name: str) -> float:
+        """The value named `name`; UnknownNameError (a KeyError) for a name
+        the table does not hold, RecordLengthError for one beyond a partial
+        file's values."""
+        index = _core.value_index(name)
+        if index >= len(self._values):
+            raise _core.missing_value_error(os.fsencode(self._path), len(self._values), index)
+        return float(self._values[index])
+
+    def __contains__(self, name: object) -> bool:
+        return name in self.names
+
+    def __len__(self) -> int:
+        return len(self._values)
+
+    def __iter__(self) -> Iterator[str]:
+        """The names, in file order: dict(state) maps each to its value."""
+        return iter(self.names)
+
+    def keys(self) -> tuple[str, ...]:
+        return self.names
+
+    def to_series(self) -> "pandas.Series":
+        """The values as a pandas Series of float64, indexed by name, named by the path."""
+        import pandas
+
+        index = pandas.Index(self.names, name="name")
+        return pandas.Series(self._values, index=index, name=self._path)
+
+    def __repr__(self) -> str:
+        return f"RestartState({self._path!r}, {len(self._values)} values)"
+
+
+def _path_text(path: PathArg) -> str:
+    return os.fsdecode(path)
+
+
+def read(path: PathArg, allow_partial: bool = False) -> RestartState:
+    """Reads the restart file at `path`.
+
+    A complete record is exactly 361 values (2,888 bytes). Any other file
+    raises RecordLengthError (a ValueError), "run1.rst: holds 360 values;
+    expected exactly 361", also for trailing bytes after the last value.
+    With ``allow_partial=True`` every whole value there is (up to 4,096) is
+    given and trailing bytes are left unread (``fragment_bytes``).
+
+    A missing file raises RestartFileNotFoundError; a folder, a device, a
+    pipe or FIFO and a file the user may not read raise
+    RestartPermissionError ("Access denied"): both RestartFileError (an
+    OSError) with restart-tool's message.
+    """
+    values, fragment_bytes = _core.read_record(os.fsencode(path), allow_partial)
+    return RestartState(values, _path_text(path), fragment_bytes)
+
+
+def write(
+    path: PathArg,
+    values: "Mapping[str, float] | Sequence[float] | np.ndarray",
+    base: "RestartState | PathArg | None" = None,
+) -> None:
+    """Replaces the restart file at `path` with 361 values, all or nothing.
+
+    `values` is a sequence or array of 361 numbers in record order, or a
+    mapping by name ({"soilw1": 0.31}) over a base state: `base` (a
+    RestartState or the path of a complete record), or, without it, the
+    file at `path` itself. Values are written bit for bit.
+
+    As restart-tool's set and import, the replace keeps the file's links,
+    owner, group and ACLs, and a failure leaves the file as it was. Only a
+    file of exactly 361 values is replaced (or a new one created): any
+    other file raises RecordLengthError and is left alone. Raises
+    RestartFileError for I/O failures, ValueError for another number of
+    values, UnknownNameError for an unknown name in the mapping.
+    """
+    if isinstance(values, Mapping):
+        state = base if isinstance(base, RestartState) else read(path if base is None else base)
+        if len(state.values) != len(NAMES) or state.fragment_bytes != 0:
+            raise _core.incomplete_record_error(
+                os.fsencode(state.path), len(state.values), state.fragment_bytes
+            )
+        record = state.values.copy()
+        for name, value in values.items():
+            if not isinstance(value, numbers.Real):
+                raise TypeError(f"values[{name!r}]: a number, not {type(value).__name__}")
+            record[_core.value_index(name)] = value
+    else:
+        record = np.asarray(values.values if isinstance(values, RestartState) else values)
+        if record.dtype.kind not in "fiu":
+            raise TypeError(f"values: numbers, not {record.dtype}")
+        record = np.ascontiguousarray(record, dtype=np.float64)
+    _core.write_record(os.fsencode(path), record)
+
+
+Errors = Literal["raise", "skip"]
+
+
+def _columns(names: "str | Iterable[str] | None") -> list[int]:
+    if names is None:
+        return list(range(len(NAMES)))
+    if isinstance(names, str):
+        names = [name for name in names.split(",") if name] or [names]
+    names = list(names)
+    if not names:
+        raise ValueError("names: no name or pattern given (None chooses all)")
+    return _core.value_indices(names)
+
+
+def _read_table(paths: Iterable[PathArg], names, errors: Errors):
+    if isinstance(paths, (str, bytes, os.PathLike)):
+        raise TypeError("paths: a list of paths, not one path")
+    if errors not in ("raise", "skip"):
+        raise ValueError(f'errors: "raise" or "skip", not {errors!r}')
+    paths = list(paths)
+    columns = _columns(names)
+    values, rows, failures = _core.read_table(
+        [os.fsencode(p) for p in paths], columns, errors == "raise"
+    )
+    texts = [_path_text(p) for p in paths]
+    failed = {error.filename: error.strerror for error in failures}
+    return values, [texts[r] for r in rows], columns, failed
+
+
+def table(
+    paths: Iterable[PathArg],
+    names: "str | Iterable[str] | None" = None,
+    errors: Errors = "raise",
+) -> "pandas.DataFrame":
+    """The values of many restart files as a DataFrame: one row per file,
+    indexed by path, one float64 column per chosen name, in record order.
+
+    `names` are names and shell patterns ("soilw*", "NH4[1-3]", "snoww"),
+    as a list or one comma-separated text; all 361 without. As restart-tool
+    table, only the values up to the last chosen name are read: a file that
+    cannot be read, or that holds fewer values than a chosen name needs,
+    fails; more values and trailing bytes are no failure.
+
+    By default the first failure is raised (RestartFileError or
+    RecordLengthError, naming the file). With ``errors="skip"`` the files
+    that failed are left out and listed in ``frame.attrs["failed"]``, a
+    dict of path to reason ("File not found").
+    """
+    import pandas
+
+    values, index, columns, failed = _read_table(paths, names, errors)
+    frame = pandas.DataFrame(
+        values,
+        index=pandas.Index(index, name="path", dtype=object),
+        columns=pandas.Index([NAMES[k] for k in columns], name="name"),
+        copy=False,
+    )
+    frame.attrs["failed"] = failed
+    return frame
+
+
+def to_xarray(
+    paths: Iterable[PathArg],
+    names: "str | Iterable[str] | None" = None,
+    errors: Errors = "raise",
+) -> "xarray.Dataset":
+    """The values of many restart files as an xarray Dataset along a ``run``
+    dimension (coordinate: the paths).
+
+    Each ten-element group whose ten names are all chosen becomes one
+    variable named by its stem with a ``layer`` dimension 1 to 10
+    (``soilw``, ``litr1c``, ``NH4``, ...); every other chosen name is a
+    variable of its own along ``run``. `names` and `errors` are those of
+    table(); failures are listed in ``dataset.attrs["failed"]``.
+    """
+    import xarray
+
+    values, index, columns, failed = _read_table(paths, names, errors)
+    column_of = {k: c for c, k in enumerate(columns)}
+    layered = {
+        stem: [column_of[k] for k in indices]
+        for stem, indices in _core.GROUP_INDICES.items()
+        if all(k in column_of for k in indices)
+    }
+    # A group's elements stand together in the record: the group goes where
+    # its first element is.
+    group_at = {group[0]: stem for stem, group in layered.items()}
+    in_group = {c for group in layered.values() for c in group}
+    variables: dict[str, Any] = {}
+    for c, k in enumerate(columns):
+        if c in group_at:
+            variables[group_at[c]] = (("run", "layer"), values[:, layered[group_at[c]]])
+        elif c not in in_group:
+            variables[NAMES[k]] = (("run",), values[:, c])
+    coords: dict[str, Any] = {"run": np.array(index, dtype=object)}
+    if layered:
+        coords["layer"] = np.arange(1, 11)
+    dataset = xarray.Dataset(variables, coords=coords)
+    dataset.attrs["failed"] = failed
+    return dataset
+
+
+def format_value(value: float) -> str:
+    """The exact text of a value, as restart-tool writes it: the shortest
+    decimal that reads back to the same double ("0.1", "-0", "1e+300",
+    "5e-324"), "inf", "-inf", "nan" for the default quiet NaN and
+    "nan(0x7FF4000000000001)" for every other NaN. "." whatever the locale."""
+    return _core.format_value(value)
+
+
+def parse_value(text: str) -> float:
+    """The value of an exact text, as restart-tool reads it: every text
+    that format_value gives and any decimal ("1", "-2.5", ".5", "1e-3"),
+    rounded to the nearest double. ValueError for anything else (blanks, a
+    leading "+", "Infinity", "1,5") and for a decimal beyond the doubles'
+    range ('value "1e999" is out of the range of a double')."""
+    return _core.parse_value(text)
