@@ -54,6 +54,4 @@ void ReplaceFileContents(std::string_view path, std::string_view contents,
   Replace(path, contents, check);
 }
 
-void IgnoreFileSizeSignal() noexcept { detail::IgnoreFileSizeSignalNative(); }
-
 }  // namespace restart

@@ -67,7 +67,8 @@ struct ReplaceCheck {
 // they need it); what the system refuses as too long gives 3.
 //
 // A write beyond the process's file-size limit fails as a full disk: the
-// replace makes the process ignore SIGXFSZ first (IgnoreFileSizeSignal).
+// replace makes the process ignore SIGXFSZ first (IgnoreFileSizeSignal,
+// console.h).
 //
 // Raises the I/O error of its code (RaiseIoError), or what `check` raises.
 // Found before anything is written:
@@ -92,12 +93,5 @@ void ReplaceRestartFile(std::string_view path, std::span<const double> values,
 // other contents (the command line tool's CSV files).
 void ReplaceFileContents(std::string_view path, std::string_view contents,
                          const ReplaceCheck& check = {});
-
-// Makes a write beyond the process's file-size limit fail as a full disk
-// (POSIX: SIGXFSZ ignored, unless the program has a handler of its own)
-// rather than end the process, for the whole process. The replace does it
-// itself; a program that writes other files (its standard output) calls it
-// at start-up. Cannot fail.
-void IgnoreFileSizeSignal() noexcept;
 
 }  // namespace restart
