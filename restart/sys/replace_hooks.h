@@ -17,8 +17,8 @@ namespace restart::detail {
 enum class ReplaceStep {
   kTargetRead,      // an existing target is open and its old bytes read (and
                     // checked); nothing written anywhere yet
-  kSpaceReserved,   // in place: the new, larger length is reserved, no byte
-                    // of the target changed
+  kSpaceReserved,   // in place: room for a larger file is reserved (where it
+                    // grows); no byte of the target changed yet
   kContentWritten,  // in place: the new bytes are written, not yet cut to
                     // length or flushed
   kTempWritten,     // by rename or new: the temporary file holds the new
