@@ -315,6 +315,36 @@ TEST_F(PosixReplaceTest, RefusesWhatTheUserMayNotWrite) {
   }
 }
 
+// A file its owner may write but not read: a rename replaces it as any
+// other, but its old bytes cannot be read back, so it is neither written in
+// place (where a failure could not be undone) nor checked.
+TEST_F(PosixReplaceTest, WriteOnlyFileIsReplacedOnlyByRename) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as nobody";
+  const Nobody nobody = NobodyUser();
+  fs::create_directory(Path("open"));
+  fs::permissions(Path("open"), fs::perms::all);
+  for (const char* name : {"open/plain.rst", "open/linked.rst"}) {
+    WriteBytes(Path(name), CountingBytes(kRecordFileSize));
+    Chown(name, nobody.uid, nobody.gid);
+    ::chmod(Name(name).c_str(), 0200);
+  }
+  fs::create_hard_link(Path("open/linked.rst"), Path("open/other.rst"));
+  const std::string plain = Name("open/plain.rst");
+  const int checked = AsNobody([&] {
+    const ReplaceCheck any{kRecordFileSize, [](const TextFileRead&) {}};
+    return RaisedIoCode([&] { ReplaceRestartFile(plain, values_, any); });
+  });
+  EXPECT_EQ(checked, 5);
+  EXPECT_EQ(ReadBytes(Path("open/plain.rst")), CountingBytes(kRecordFileSize));
+  EXPECT_EQ(Replace("open/plain.rst", true), 0);
+  EXPECT_EQ(ReadBytes(Path("open/plain.rst")), NewBytes());
+  EXPECT_EQ(StateOf(Name("open/plain.rst")).mode & 07777, 0200u);
+  EXPECT_EQ(Replace("open/linked.rst", true), 5);
+  EXPECT_EQ(ReadBytes(Path("open/other.rst")), CountingBytes(kRecordFileSize));
+  EXPECT_EQ(NamesIn(Path("open")),
+            (std::set<std::string>{"linked.rst", "other.rst", "plain.rst"}));
+}
+
 bool ProtectedSymlinks() {
   std::ifstream setting("/proc/sys/fs/protected_symlinks");
   int value = 0;
