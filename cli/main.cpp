@@ -102,6 +102,7 @@ int Finish(const CommandOutput& output, int status, const std::optional<std::str
 
 int main(int argc, char** argv) {
   restart::UseUtf8Console();
+  restart::IgnoreFileSizeSignal();  // over ulimit -f: "Disk Full", not a killed half-write
   // UTF-8 on every system, so that a file name outside the ANSI code page
   // reaches the core whole.
   const std::vector<std::string> arguments = restart::ProgramArguments(argc, argv);

@@ -31,6 +31,14 @@ bool StandardErrorIsTerminal() noexcept;
 // streams as they are.
 void UseUtf8Console() noexcept;
 
+// Makes a write beyond the process's file-size limit (ulimit -f) fail as a
+// full disk, "Disk Full", instead of ending the process half-way: POSIX
+// ignores SIGXFSZ from then on, unless the program has a handler of its
+// own; Windows has no such signal, and nothing is done. Once at start-up,
+// for a tool whose output may go to a file; the replace (safe_write.h)
+// does it for its own writes anyway. Cannot fail.
+void IgnoreFileSizeSignal() noexcept;
+
 namespace detail {
 
 #ifdef _WIN32

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "restart/file_name.h"
 #include "restart/io_codes.h"
 #include "restart/io_error.h"
 #include "restart/record_layout.h"
@@ -36,10 +35,6 @@ void RestartFile::OpenForReading() {
   if (name_.empty()) {
     // Attached to no file at all: never to a standard handle of the process.
     state_ = State::kOpenOnNothing;
-    return;
-  }
-  if (detail::NameTooLong(name_)) {
-    StoreWindowsError(windows_error::kPathNotFound);
     return;
   }
   detail::NativeFile file = detail::kNoFile;

@@ -5,11 +5,11 @@
 // No operation raises; each failing one stores an I/O error code (io_error.h)
 // that the caller turns into a failure with CheckIo() right after the call.
 // The same conditions give the same codes on Windows and on POSIX systems:
-//   2 a missing file; 3 a path through a missing folder, or a name longer
-//   than 255 UTF-16 code units (refused, never cut); 5 a folder, a file the
-//   user may not read, a sharing conflict (Windows); 123 a name Windows
-//   rejects; 100 a short read; 103 an operation other than opening on a
-//   closed handle.
+//   2 a missing file; 3 a path through a missing folder, or one the system
+//   finds too long (names of any length go to it whole, never cut); 5 a
+//   folder, a file the user may not read, a sharing conflict (Windows); 123
+//   a name Windows rejects; 100 a short read; 103 an operation other than
+//   opening on a closed handle.
 // The destructor releases a handle that is still open, so a failure that ends
 // a command never leaks it.
 #pragma once

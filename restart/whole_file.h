@@ -11,8 +11,9 @@
 //
 // Failures are raised as the I/O error of their code (RaiseIoError), in
 // the words of every other file failure, naming no file (a caller adds the
-// name): 3 "Invalid filename" for a path through a missing folder or a name
-// longer than 255 UTF-16 code units; 5 "Access denied" for a folder, a
+// name): 3 "Invalid filename" for a path through a missing folder or one
+// that the system finds too long (a name of any length goes to it whole);
+// 5 "Access denied" for a folder, a
 // device, a file the user may not read, a path the user may not search, a
 // link the system will not follow for this user (or, on Windows, a file
 // that another program holds open for writing); 102 "File not assigned" for

@@ -82,15 +82,36 @@ std::uint32_t OpenNativeForWholeRead(const std::string& name, bool streams, Nati
 // process has none.
 std::uint32_t StandardInputNative(NativeFile& file, FileKind& kind, std::uint64_t& size);
 
-// Writes the new contents from position 0 on, with sequential write calls;
-// 0 or a Windows error. The file is the temporary file of a replace, or the
-// target itself where the replace writes in place.
-using ContentWriter = std::function<std::uint32_t(NativeFile file)>;
+// What a replace found under the target's name before writing anything: no
+// file, or a file of `size` bytes whose bytes are `bytes` when `size` is at
+// most the `look_bytes` the caller asked for (else `bytes` is empty). Read
+// through the handle that the replace then writes, or whose file it
+// confirms before its rename, so that the file checked is the file written.
+struct TargetFound {
+  bool exists = false;
+  std::uint64_t size = 0;
+  std::string_view bytes;
+};
 
-// Replaces the contents of the file at `path` (UTF-8, not empty, at most
-// 255 UTF-16 code units) with what `write` puts into the file it is given: a
+// Called once the target is open and read, before anything is written (and
+// again should the name change meanwhile, for what is found then): raises
+// to refuse, and the replace then writes nothing.
+using TargetCheck = std::function<void(const TargetFound&)>;
+
+// Replaces the contents of the file at `path` (UTF-8, not empty; a name of
+// any length, which the system refuses if it must) with `contents`: a
 // temporary file that then takes the target's name where that keeps all
-// the target had, otherwise the target itself; see ReplaceRestartFile.
-std::uint32_t ReplaceNative(const std::string& path, const ContentWriter& write);
+// the target had, otherwise the target itself, written in place in one
+// call with its old bytes kept to be put back; see ReplaceRestartFile.
+// `check`, when set, sees the target first (TargetFound). Returns 0 or a
+// Windows error; raises only what `check` raises.
+std::uint32_t ReplaceNative(const std::string& path, std::string_view contents,
+                            std::size_t look_bytes, const TargetCheck& check);
+
+// Makes a write beyond the process's file-size limit fail with the
+// full-disk error instead of ending the process (POSIX: SIGXFSZ ignored,
+// unless the program handles it itself), for the whole process; also done
+// by every ReplaceNative before it writes. Nothing to do on Windows.
+void IgnoreFileSizeSignalNative() noexcept;
 
 }  // namespace restart::detail

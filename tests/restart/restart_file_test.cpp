@@ -176,15 +176,20 @@ TEST_F(RestartFileTest, ReadOnlyFileReads) {
   EXPECT_EQ(code, 0);
 }
 
-// Longer names are refused, never cut to the name of some other file: the
-// file of the first 255 units exists, and the longer name still fails.
-TEST_F(RestartFileTest, NamesBeyond255CodeUnitsAreRefused) {
-  WriteBytes(FromUtf8(PathOfUnits(255, "a")), CountingBytes(8));
-  WriteBytes(FromUtf8(PathOfUnits(255, "\xCE\xB1")), CountingBytes(8));
-  EXPECT_EQ(OpenCode(PathOfUnits(255, "a")), 0);
-  EXPECT_EQ(OpenCode(PathOfUnits(255, "\xCE\xB1")), 0);  // over 255 bytes
-  EXPECT_EQ(OpenCode(PathOfUnits(256, "a")), 3);
-  EXPECT_EQ(OpenCode(PathOfUnits(256, "\xCE\xB1")), 3);
+// Longer names are passed whole, never cut to the name of some other file:
+// beside the file of the first 255 units, the name one unit longer is no
+// file until it is made, and then opens as itself.
+TEST_F(RestartFileTest, NamesBeyond255CodeUnitsArePassedWhole) {
+  for (const char* unit : {"a", "\xCE\xB1"}) {  // alpha: over 255 bytes
+    SCOPED_TRACE(unit);
+    WriteBytes(FromUtf8(PathOfUnits(255, unit)), CountingBytes(8));
+    EXPECT_EQ(OpenCode(PathOfUnits(255, unit)), 0);
+    EXPECT_EQ(OpenCode(PathOfUnits(256, unit)), 2);
+    WriteBytes(FromUtf8(PathOfUnits(256, unit)), CountingBytes(16));
+    std::uint16_t code = 0;
+    EXPECT_EQ(ReadAll(PathOfUnits(256, unit), code).size(), 2u);
+    EXPECT_EQ(code, 0);
+  }
 }
 
 // The empty name is attached to no file, never to the process's output.

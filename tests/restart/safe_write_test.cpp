@@ -4,27 +4,24 @@
 
 #include <bit>
 #include <cstdint>
+#include <stdexcept>
 #include <vector>
 
-#include "tests/support/file_test_support.h"
 #include "restart/failures.h"
 #include "restart/record_layout.h"
 #include "restart/restart_file.h"
 #include "restart/sys/replace_hooks.h"
+#include "restart/whole_file.h"
+#include "tests/support/file_test_support.h"
+#include "tests/support/name_cases.h"
 
 namespace restart {
 namespace {
 
 using namespace restart::testing;
 
-// Clears the fault hook however a test ends.
 class ReplaceRestartFileTest : public TempFolderTest {
  protected:
-  void TearDown() override {
-    detail::replace_write_fault = nullptr;
-    TempFolderTest::TearDown();
-  }
-
   // Asserts that a failed replace left `name` as it was and nothing beside it.
   void ExpectUntouched(const std::string& name, const std::vector<unsigned char>& bytes,
                        const std::set<std::string>& names_before) {
@@ -56,37 +53,14 @@ TEST_F(ReplaceRestartFileTest, GreekAndChineseNames) {
   EXPECT_EQ(NamesIn(folder_), std::set<std::string>{name});
 }
 
-// Longer names are refused, never cut to the name of some other file.
-// Lengths count UTF-16 code units, not bytes: "\xCE\xB1" (alpha) is one unit.
-TEST_F(ReplaceRestartFileTest, NamesBeyond255CodeUnitsAreRefused) {
-  ReplaceRestartFile(PathOfUnits(255, "a"), values_);
-  ReplaceRestartFile(PathOfUnits(255, "\xCE\xB1"), values_);  // over 255 bytes
-  EXPECT_EQ(RaisedIoCode([&] { ReplaceRestartFile(PathOfUnits(256, "\xCE\xB1"), values_); }), 3);
-  EXPECT_EQ(RaisedIoCode([&] { ReplaceRestartFile(PathOfUnits(256, "a"), values_); }), 3);
-  // Only the two names within the limit were created, each whole.
-  EXPECT_EQ(NamesIn(Path(std::string(100, 'd'))).size(), 2u);
-  EXPECT_EQ(ReadBytes(FromUtf8(PathOfUnits(255, "\xCE\xB1"))), FileOfValues(values_));
-}
-
 TEST_F(ReplaceRestartFileTest, CreateFailuresLeaveEverythingAsItWas) {
   const auto old_bytes = CountingBytes(40);
   WriteBytes(Path("ro.rst"), old_bytes);
   MakeReadOnly(Path("ro.rst"));
-  fs::create_directory(Path("folder"));
+  std::vector<UnusableName> cases = UnusableNames(folder_);
+  cases.push_back({"read-only target", Name("ro.rst"), 5});
   const std::set<std::string> before = NamesIn(folder_);
-  struct Case {
-    const char* what;
-    std::string path;
-    int code;
-  };
-  const Case cases[] = {
-      {"read-only target", Name("ro.rst"), 5},
-      {"folder", Name("folder"), 5},
-      {"missing folder", Name("nowhere/x.rst"), 3},
-      {"name too long", Name(std::string(300, 'n')), 3},
-      {"empty name", "", 102},
-  };
-  for (const Case& c : cases) {
+  for (const UnusableName& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(RaisedIoCode([&] { ReplaceRestartFile(c.path, values_); }), c.code);
     ExpectUntouched("ro.rst", old_bytes, before);
@@ -94,39 +68,80 @@ TEST_F(ReplaceRestartFileTest, CreateFailuresLeaveEverythingAsItWas) {
   }
 }
 
-// A write that fails half-way (a full disk) keeps the old file whole.
+// A write that fails part-way (a full disk, a failing device) keeps the old
+// file whole, wherever the write fails.
 TEST_F(ReplaceRestartFileTest, FailedWriteKeepsTheOldFile) {
   const auto old_bytes = CountingBytes(kRecordFileSize);
   WriteBytes(Path("target.rst"), old_bytes);
   const std::set<std::string> before = NamesIn(folder_);
   struct Case {
-    std::size_t failing_value;
-    std::uint32_t windows_error;
+    const char* what;
+    detail::WriteFault fault;
     int code;
   };
   const Case cases[] = {
-      {0, 112, 101},    // disk full at once
-      {200, 112, 101},  // disk full after 200 values
-      {360, 112, 101},  // at the very last value
-      {17, 31, 162},    // a device failure
-  };
-  static std::size_t failing_value;
-  static std::uint32_t windows_error;
-  detail::replace_write_fault = [](std::size_t index) -> std::uint32_t {
-    return index == failing_value ? windows_error : 0;
+      {"disk full at once", {.call = 0}, 101},
+      {"disk full after 200 values", {.first_byte = 200 * kRecordSize}, 101},
+      {"disk full within the last value", {.first_byte = kRecordFileSize - 1}, 101},
+      {"a device failure after 17 values", {.first_byte = 17 * kRecordSize, .error = 31}, 162},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.failing_value);
-    failing_value = c.failing_value;
-    windows_error = c.windows_error;
+    SCOPED_TRACE(c.what);
+    const detail::ScopedWriteFault fault(c.fault);
     EXPECT_EQ(RaisedIoCode([&] { ReplaceRestartFile(Name("target.rst"), values_); }),
               c.code);
     ExpectUntouched("target.rst", old_bytes, before);
   }
-  detail::replace_write_fault = nullptr;
   ReplaceRestartFile(Name("target.rst"), values_);
-  EXPECT_NE(ReadBytes(Path("target.rst")), old_bytes);
+  EXPECT_EQ(ReadBytes(Path("target.rst")), FileOfValues(values_));
   EXPECT_EQ(NamesIn(folder_), before);
+}
+
+// The check sees what the replace found before it writes: no file, the
+// bytes, or a file too large to be read; a refusal writes nothing and
+// passes through as it was raised.
+TEST_F(ReplaceRestartFileTest, CheckSeesTheTargetFirstAndMayRefuse) {
+  const auto record = CountingBytes(kRecordFileSize);
+  WriteBytes(Path("record.rst"), record);
+  WriteBytes(Path("long.rst"), CountingBytes(kRecordFileSize + 8));
+  struct Case {
+    const char* name;
+    WholeReadOutcome outcome;
+    std::uint64_t size;
+    std::vector<unsigned char> bytes;
+  };
+  const Case cases[] = {
+      {"new.rst", WholeReadOutcome::kNotFound, 0, {}},
+      {"record.rst", WholeReadOutcome::kRead, kRecordFileSize, record},
+      {"long.rst", WholeReadOutcome::kTooLarge, kRecordFileSize + 8, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto before = NamesIn(folder_);
+    const std::vector<unsigned char> old_bytes =
+        fs::exists(Path(c.name)) ? ReadBytes(Path(c.name)) : std::vector<unsigned char>{};
+    int looks = 0;
+    const ReplaceCheck refuse{kRecordFileSize, [&](const TextFileRead& target) {
+                                ++looks;
+                                EXPECT_EQ(target.outcome, c.outcome);
+                                EXPECT_EQ(target.size, c.size);
+                                EXPECT_EQ(std::vector<unsigned char>(target.bytes.begin(),
+                                                                     target.bytes.end()),
+                                          c.bytes);
+                                throw std::runtime_error("not a record");
+                              }};
+    EXPECT_THROW(ReplaceRestartFile(Name(c.name), values_, refuse), std::runtime_error);
+    EXPECT_EQ(looks, 1);
+    EXPECT_EQ(NamesIn(folder_), before);
+    EXPECT_EQ(fs::exists(Path(c.name)), c.outcome != WholeReadOutcome::kNotFound);
+    if (fs::exists(Path(c.name))) {
+      EXPECT_EQ(ReadBytes(Path(c.name)), old_bytes);
+    }
+
+    const ReplaceCheck accept{kRecordFileSize, [](const TextFileRead&) {}};
+    ReplaceRestartFile(Name(c.name), values_, accept);
+    EXPECT_EQ(ReadBytes(Path(c.name)), FileOfValues(values_));
+  }
 }
 
 // Any contents go through the same replace: written whole, over a longer file,

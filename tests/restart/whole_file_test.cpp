@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/support/file_test_support.h"
+#include "tests/support/name_cases.h"
 #include "restart/record_layout.h"
 
 namespace restart {
@@ -63,19 +64,7 @@ TEST_F(WholeFileTest, TextFileReadUpToTheLimit) {
 TEST_F(WholeFileTest, MissingFileIsAnOutcomeAndEveryOtherProblemAFailure) {
   EXPECT_EQ(ReadWholeRestartFile(Name("missing.rst"), 10).outcome, WholeReadOutcome::kNotFound);
   EXPECT_EQ(ReadWholeTextFile(Name("missing.csv"), 10).outcome, WholeReadOutcome::kNotFound);
-  fs::create_directory(Path("folder"));
-  struct Case {
-    const char* what;
-    std::string path;
-    int code;
-  };
-  const Case cases[] = {
-      {"missing folder", Name("nowhere/x.rst"), 3},
-      {"folder", Name("folder"), 5},
-      {"name too long", Name(std::string(300, 'n')), 3},
-      {"empty name", "", 102},
-  };
-  for (const Case& c : cases) {
+  for (const UnusableName& c : UnusableNames(folder_)) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(RaisedIoCode([&] { ReadWholeRestartFile(c.path, 10); }), c.code);
     EXPECT_EQ(RaisedIoCode([&] { ReadWholeTextFile(c.path, 10); }), c.code);

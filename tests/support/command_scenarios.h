@@ -362,10 +362,9 @@ inline void FailedWritesLeaveTheTargetAndItsFolderAsTheyWere(ScenarioWindow& win
     SCOPED_TRACE(c.what);
     const std::string shown = window.Value(200);
     if (c.bad_text != nullptr) window.Cells().SetCell(kValueColumn, 200, c.bad_text);
+    std::optional<detail::ScopedWriteFault> full_disk;
     if (c.disk_full) {
-      detail::replace_write_fault = [](std::size_t index) -> std::uint32_t {
-        return index == 180 ? windows_error::kDiskFull : 0;  // halfway
-      };
+      full_disk.emplace(detail::WriteFault{.first_byte = 180 * kRecordSize});  // halfway
     }
     const std::set<std::string> names = NamesIn(folder.root);
     const Bytes before = BytesIfFile(folder.Path(c.target));
@@ -378,7 +377,7 @@ inline void FailedWritesLeaveTheTargetAndItsFolderAsTheyWere(ScenarioWindow& win
     } catch (const Exception& e) {
       EXPECT_EQ(e.Message(), c.message);
     }
-    detail::replace_write_fault = nullptr;
+    full_disk.reset();
 
     EXPECT_TRUE(window.shown.empty());
     EXPECT_EQ(BytesIfFile(folder.Path(c.target)), before);

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include "restart/console.h"
+#include "restart/sys/native_file.h"
 
 namespace restart {
 
@@ -12,5 +13,7 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
 bool StandardErrorIsTerminal() noexcept { return ::isatty(STDERR_FILENO) == 1; }
 
 void UseUtf8Console() noexcept {}
+
+void IgnoreFileSizeSignal() noexcept { detail::IgnoreFileSizeSignalNative(); }
 
 }  // namespace restart

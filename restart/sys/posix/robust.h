@@ -46,6 +46,26 @@ inline ssize_t RobustWrite(int fd, const void* buffer, std::size_t size) {
   return RetryOnInterrupt([&] { return ::write(fd, buffer, size); });
 }
 
+inline ssize_t RobustPread(int fd, void* buffer, std::size_t size, off_t offset) {
+  return RetryOnInterrupt([&] { return ::pread(fd, buffer, size, offset); });
+}
+
+inline ssize_t RobustPwrite(int fd, const void* buffer, std::size_t size, off_t offset) {
+  return RetryOnInterrupt([&] { return ::pwrite(fd, buffer, size, offset); });
+}
+
+#ifdef FALLOC_FL_KEEP_SIZE
+// fallocate(2) that reserves blocks up to `length` and leaves the file's
+// length as it is (Linux).
+inline int RobustReserve(int fd, off_t length) {
+  return RetryOnInterrupt([&] { return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, length); });
+}
+#endif
+
+inline ssize_t RobustReadLinkAt(int folder, const char* path, char* buffer, std::size_t size) {
+  return RetryOnInterrupt([&] { return ::readlinkat(folder, path, buffer, size); });
+}
+
 inline int RobustFtruncate(int fd, off_t length) {
   return RetryOnInterrupt([&] { return ::ftruncate(fd, length); });
 }

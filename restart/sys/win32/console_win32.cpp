@@ -63,4 +63,6 @@ void UseUtf8Console() noexcept {
   (void)::_setmode(::_fileno(stderr), _O_BINARY);
 }
 
+void IgnoreFileSizeSignal() noexcept {}  // Windows has no file-size signal
+
 }  // namespace restart

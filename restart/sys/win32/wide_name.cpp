@@ -16,7 +16,30 @@ std::uint32_t WideName(std::string_view utf8, std::wstring& wide) {
   for (wchar_t& unit : wide) {
     if (unit == L'/') unit = L'\\';
   }
+  wide = LongPathForm(wide);
   return 0;
+}
+
+std::wstring FullPathOf(const std::wstring& path) {
+  const DWORD units = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (units == 0) return {};
+  std::wstring full(units, L'\0');
+  const DWORD written = ::GetFullPathNameW(path.c_str(), units, full.data(), nullptr);
+  if (written == 0 || written >= units) return {};
+  full.resize(written);
+  return full;
+}
+
+std::wstring LongPathForm(const std::wstring& path) {
+  constexpr std::wstring_view kLongForm = L"\\\\?\\";
+  constexpr std::wstring_view kDeviceForm = L"\\\\.\\";
+  if (path.size() < MAX_PATH || path.starts_with(kLongForm) || path.starts_with(kDeviceForm)) {
+    return path;
+  }
+  const std::wstring full = FullPathOf(path);
+  if (full.empty()) return path;  // the call then fails as it would have
+  if (full.starts_with(L"\\\\")) return std::wstring(kLongForm) + L"UNC" + full.substr(1);
+  return std::wstring(kLongForm) + full;
 }
 
 std::string Utf8Text(std::wstring_view wide) {

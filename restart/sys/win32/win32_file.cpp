@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "restart/sys/native_file.h"
+#include "restart/sys/win32/file_identity.h"
 #include "restart/sys/win32/wide_name.h"
 
 namespace restart::detail {
@@ -148,40 +149,14 @@ bool ExistsAsFile(std::string_view name) {
          (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-namespace {
-
-// Where the file `name` is: its volume and its index on that volume.
-struct FileIdentity {
-  DWORD volume = 0;
-  DWORD index_high = 0;
-  DWORD index_low = 0;
-  bool operator==(const FileIdentity&) const = default;
-};
-
-bool IdentityOf(const std::string& name, FileIdentity& identity) {
-  std::wstring wide;
-  if (WideName(name, wide) != 0) return false;
-  // No access asked: only the file's information is read, so no other
-  // program's sharing mode stands in the way; a folder opens too.
-  const HANDLE handle = ::CreateFileW(wide.c_str(), 0,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
-  BY_HANDLE_FILE_INFORMATION information{};
-  const bool known = ::GetFileInformationByHandle(handle, &information);
-  ::CloseHandle(handle);
-  if (!known) return false;
-  identity = {information.dwVolumeSerialNumber, information.nFileIndexHigh,
-              information.nFileIndexLow};
-  return true;
-}
-
-}  // namespace
-
 bool SameFileNative(const std::string& a, const std::string& b) {
+  std::wstring wide_a;
+  std::wstring wide_b;
   FileIdentity first;
   FileIdentity second;
-  return IdentityOf(a, first) && IdentityOf(b, second) && first == second;
+  return WideName(a, wide_a) == 0 && WideName(b, wide_b) == 0 &&
+         IdentityOfName(wide_a, true, first) && IdentityOfName(wide_b, true, second) &&
+         first == second;
 }
 
 }  // namespace restart::detail

@@ -1,7 +1,10 @@
 // The console on POSIX systems: arguments pass as they are, and only a
 // terminal counts as one.
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -25,6 +28,37 @@ TEST(PosixConsole, ArgumentsPassByteForByte) {
   char* argv[] = {program, latin1, empty, nullptr};
   EXPECT_EQ(ProgramArguments(3, argv),
             (std::vector<std::string>{"restart-tool", "caf\xE9.rst", ""}));
+}
+
+// Output past the file-size limit (ulimit -f) fails with EFBIG, which the
+// tool reports as a full disk, instead of the signal ending it half-way; a
+// handler the program has of its own stays.
+TEST(PosixConsole, FileSizeLimitFailsTheWriteInsteadOfEndingTheProcess) {
+  const auto run = [](bool own_handler) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::signal(SIGXFSZ, own_handler ? [](int) {} : SIG_DFL);
+      IgnoreFileSizeSignal();
+      const rlimit limit{0, 0};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      char file[] = "/tmp/restart-fsize-XXXXXX";
+      const int fd = ::mkstemp(file);
+      ::unlink(file);
+      const bool refused = ::write(fd, "x", 1) < 0 && errno == EFBIG;
+      struct sigaction now {};
+      ::sigaction(SIGXFSZ, nullptr, &now);
+      const bool kept = own_handler == (now.sa_handler != SIG_IGN);
+      ::_exit(refused && kept ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return status;
+  };
+  for (const bool own_handler : {false, true}) {
+    SCOPED_TRACE(own_handler);
+    const int status = run(own_handler);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
 }
 
 class PosixConsoleTest : public TempFolderTest {

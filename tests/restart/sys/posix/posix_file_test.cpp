@@ -12,6 +12,7 @@
 #include "restart/restart_file.h"
 #include "restart/safe_write.h"
 #include "restart/sys/posix/errno_path.h"
+#include "restart/whole_file.h"
 #include "tests/support/file_test_support.h"
 
 namespace restart {
@@ -112,6 +113,31 @@ TEST_F(PosixFileTest, NewFileGetsTheModeOfAPlainCreate) {
   ::umask(saved);
   EXPECT_EQ(ModeOf("a.rst") & 07777, 0644u);
   EXPECT_EQ(ModeOf("b.rst") & 07777, 0600u);
+}
+
+// Paths longer than 255 units, through folders of ordinary names, are
+// passed whole: created, replaced and read back as any other. (Windows has
+// its own, with the long-path form.)
+TEST_F(PosixFileTest, LongPathsArePassedWhole) {
+  const std::vector<double> values(kValueCount, 0.25);
+  const std::vector<double> other(kValueCount, -0.5);
+  for (const char* unit : {"a", "\xCE\xB1"}) {  // alpha: one unit, two bytes
+    SCOPED_TRACE(unit);
+    std::string folders;
+    for (int depth = 0; depth < 3; ++depth) {
+      for (int k = 0; k < 100; ++k) folders += unit;
+      folders += "/";
+    }
+    fs::create_directories(Path(folders));
+    const std::string path = Name(folders + "run.rst");
+    ASSERT_GT(Path(folders + "run.rst").u16string().size(), 300u);
+    ReplaceRestartFile(path, values);
+    EXPECT_EQ(ReadBytes(FromUtf8(path)), FileOfValues(values));
+    ReplaceRestartFile(path, other);
+    EXPECT_EQ(ReadWholeRestartFile(path, kValueCount).values, other);
+    EXPECT_EQ(OpenCode(path), 0);
+    EXPECT_EQ(NamesIn(Path(folders)), std::set<std::string>{"run.rst"});
+  }
 }
 
 // The file a link points to is replaced; the link itself stays a link.

@@ -1,6 +1,6 @@
 // A real full disk and a real read-only medium, on a small tmpfs that the test
 // mounts where it may (as root with mount rights); elsewhere these skip, and
-// the fault hook of safe_write.h covers the full disk.
+// the write fault seam (sys/replace_hooks.h) covers the full disk.
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -13,6 +13,7 @@
 #include "restart/record_layout.h"
 #include "restart/restart_file.h"
 #include "restart/safe_write.h"
+#include "restart/sys/replace_hooks.h"
 #include "tests/support/file_test_support.h"
 
 namespace restart {
@@ -65,6 +66,44 @@ TEST_F(SmallFilesystemTest, FullDiskLeavesTheOldFileWhole) {
   EXPECT_EQ(NamesIn(mount_), before);
   // A new file is not left behind half written.
   EXPECT_EQ(RaisedIoCode([&] { ReplaceRestartFile(OnMount("new.rst"), values); }), 101);
+  EXPECT_EQ(NamesIn(mount_), before);
+}
+
+// A new file through a link to a missing one (current.rst -> run42.rst) on a
+// full disk: nothing is left where the link leads, so the next try, once
+// there is room, is not stopped by an empty file.
+TEST_F(SmallFilesystemTest, FullDiskThroughDanglingLinkLeavesNothing) {
+  fs::create_symlink(mount_ / "run42.rst", Path("current.rst"));
+  FillUp();
+  const auto before = NamesIn(mount_);
+  const std::vector<double> values(kValueCount, 9.0);
+  EXPECT_EQ(RaisedIoCode([&] { ReplaceRestartFile(Name("current.rst"), values); }), 101);
+  EXPECT_EQ(NamesIn(mount_), before);
+  EXPECT_TRUE(fs::is_symlink(Path("current.rst")));
+  fs::remove(mount_ / "filler");
+  ReplaceRestartFile(Name("current.rst"), values);
+  EXPECT_EQ(ReadBytes(mount_ / "run42.rst"), FileOfValues(values));
+  EXPECT_EQ(NamesIn(mount_), std::set<std::string>{"run42.rst"});
+}
+
+// A file written in place (it has another name) that grows on a full disk
+// past the block it has: the room is asked for first, so the disk shows
+// full before any byte of the file changes.
+TEST_F(SmallFilesystemTest, InPlaceGrowthOnAFullDiskChangesNoByte) {
+  const auto bytes = CountingBytes(16);
+  WriteBytes(mount_ / "target.rst", bytes);
+  fs::create_hard_link(mount_ / "target.rst", mount_ / "other.rst");
+  FillUp();
+  const auto before = NamesIn(mount_);
+  bool writing_began = false;
+  const detail::ScopedStepHook watch([&](detail::ReplaceStep step) {
+    writing_began = writing_began || step == detail::ReplaceStep::kSpaceReserved;
+  });
+  const std::string three_blocks(3 * 4096, 'x');
+  EXPECT_EQ(RaisedIoCode([&] { ReplaceFileContents(OnMount("target.rst"), three_blocks); }),
+            101);
+  EXPECT_FALSE(writing_began);
+  EXPECT_EQ(ReadBytes(mount_ / "other.rst"), bytes);
   EXPECT_EQ(NamesIn(mount_), before);
 }
 

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
 #include <vector>
 
-#include "restart/file_name.h"
 #include "restart/record_layout.h"
 #include "restart/restart_file.h"
 #include "restart/safe_write.h"
+#include "restart/sys/replace_hooks.h"
+#include "restart/sys/temp_name.h"
+#include "restart/whole_file.h"
 #include "tests/support/file_test_support.h"
 
 namespace restart {
@@ -110,35 +113,138 @@ TEST_F(Win32FileTest, HardLinkedFileIsWrittenInPlace) {
   EXPECT_EQ(NamesIn(folder_), (std::set<std::string>{"other.rst", "run.rst"}));
 }
 
-// A target in a folder so deep that a temporary name beside it would pass
-// the system's limit, though the target's own name does not: written all the
-// same, new or existing, and nothing else is left there.
-TEST_F(Win32FileTest, LongPathIsWritten) {
-  constexpr std::string_view kFile = "/a.rst";
-  const std::string folder(detail::kMaxNameUnits - Name("").size() - kFile.size(), 'd');
-  fs::create_directory(Path(folder));
-  const std::string name = folder + std::string(kFile);
-  ASSERT_EQ(Name(name).size(), detail::kMaxNameUnits);
-  ReplaceRestartFile(Name(name), values_);
-  EXPECT_EQ(ReadBytes(Path(name)), FileOfValues(values_));
+// In place (a hard-linked file), a write that fails anywhere leaves the old
+// bytes under both names, and the old length where the file was to grow.
+TEST_F(Win32FileTest, FailedInPlaceWriteKeepsTheOldBytes) {
+  struct Case {
+    const char* what;
+    std::size_t old_size;
+    detail::WriteFault fault;
+  };
+  const Case cases[] = {
+      {"at the first call", kRecordFileSize, {.call = 0}},
+      {"at byte 1", kRecordFileSize, {.first_byte = 1}},
+      {"at value 180", kRecordFileSize, {.first_byte = 180 * kRecordSize}},
+      {"at the last byte", kRecordFileSize, {.first_byte = kRecordFileSize - 1}},
+      {"growing, past the old end", 16, {.first_byte = 1000}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto bytes = CountingBytes(c.old_size);
+    WriteBytes(Path("run.rst"), bytes);
+    if (!fs::exists(Path("other.rst")) &&
+        !::CreateHardLinkW(Path("other.rst").wstring().c_str(),
+                           Path("run.rst").wstring().c_str(), nullptr)) {
+      GTEST_SKIP() << "no hard links here: " << ::GetLastError();
+    }
+    const detail::ScopedWriteFault fault(c.fault);
+    EXPECT_EQ(RaisedIoCode([&] { ReplaceRestartFile(Name("run.rst"), values_); }), 101);
+    EXPECT_EQ(ReadBytes(Path("run.rst")), bytes);
+    EXPECT_EQ(ReadBytes(Path("other.rst")), bytes);
+    EXPECT_EQ(NamesIn(folder_), (std::set<std::string>{"other.rst", "run.rst"}));
+  }
+}
+
+// The name turned to another file between the look and the replace: the
+// replace refuses, and neither that file nor the one read is written.
+TEST_F(Win32FileTest, NameSwappedBeforeTheReplaceIsRefused) {
+  const auto bytes = CountingBytes(kRecordFileSize);
+  const auto victim = CountingBytes(11500);
+  WriteBytes(Path("run.rst"), bytes);
+  const detail::ScopedStepHook swap([&](detail::ReplaceStep step) {
+    if (step != detail::ReplaceStep::kTempNamed) return;
+    ::MoveFileW(Path("run.rst").wstring().c_str(), Path("moved.rst").wstring().c_str());
+    WriteBytes(Path("run.rst"), victim);
+  });
+  EXPECT_EQ(RaisedIoCode([&] { ReplaceRestartFile(Name("run.rst"), values_); }), 5);
+  EXPECT_EQ(ReadBytes(Path("run.rst")), victim);
+  EXPECT_EQ(ReadBytes(Path("moved.rst")), bytes);
+  EXPECT_EQ(NamesIn(folder_), (std::set<std::string>{"moved.rst", "run.rst"}));
+}
+
+// The long-path form of `path`, which the test's own file calls need for a
+// path past the plain limit as much as the tool does.
+std::wstring LongForm(const fs::path& path) { return L"\\\\?\\" + path.wstring(); }
+
+// The names in `folder` and the removal of a tree, by the system's own
+// calls: the C++ library's own give up past the plain limit.
+std::set<std::string> LongNamesIn(const fs::path& folder) {
+  std::set<std::string> names;
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = ::FindFirstFileW((LongForm(folder) + L"\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name != L"." && name != L"..") names.insert(Utf8(fs::path(name)));
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+  return names;
+}
+
+void RemoveLongTree(const fs::path& path) {
+  if (::GetFileAttributesW(LongForm(path).c_str()) & FILE_ATTRIBUTE_DIRECTORY) {
+    for (const std::string& name : LongNamesIn(path)) RemoveLongTree(path / FromUtf8(name));
+    ::RemoveDirectoryW(LongForm(path).c_str());
+  } else {
+    ::DeleteFileW(LongForm(path).c_str());
+  }
+}
+
+// Targets whose own path, or only their temporary file's path beside them,
+// passes the system's plain limit (MAX_PATH): written all the same, new or
+// existing, read back, and nothing else is left there.
+TEST_F(Win32FileTest, LongPathsAreWritten) {
   const std::vector<double> other(kValueCount, -1.0);
-  ReplaceRestartFile(Name(name), other);
-  EXPECT_EQ(ReadBytes(Path(name)), FileOfValues(other));
-  EXPECT_EQ(NamesIn(Path(folder)), std::set<std::string>{"a.rst"});
+  for (const std::size_t units : {std::size_t{255}, std::size_t{400}}) {
+    SCOPED_TRACE(units);
+    const std::wstring base = Path("").wstring();
+    const std::size_t folder_units = units - base.size() - std::string_view("\\a.rst").size();
+    // Folders of at most 200 units each, as a file system takes them.
+    std::wstring folders;
+    for (std::size_t left = folder_units; left > 0;) {
+      const std::size_t part = left > 201 ? 200 : left;
+      folders += std::wstring(part, L'd');
+      left -= part;
+      if (left > 0) {
+        folders += L"\\";
+        --left;
+      }
+    }
+    fs::create_directories(fs::path(LongForm(Path("") / folders)));
+    const fs::path target = Path("") / folders / "a.rst";
+    const std::string name = Utf8(target);
+    ASSERT_EQ(target.wstring().size(), units);
+    ReplaceRestartFile(name, values_);
+    EXPECT_EQ(ReadBytes(fs::path(LongForm(target))), FileOfValues(values_));
+    ReplaceRestartFile(name, other);
+    EXPECT_EQ(ReadBytes(fs::path(LongForm(target))), FileOfValues(other));
+    EXPECT_EQ(ReadWholeRestartFile(name, kValueCount).values, other);
+    EXPECT_EQ(OpenCode(name), 0);
+    EXPECT_TRUE(FileExists(name));
+    EXPECT_EQ(LongNamesIn(target.parent_path()), std::set<std::string>{"a.rst"});
+    RemoveLongTree(Path("") / folders.substr(0, folders.find(L'\\')));
+  }
 }
 
 // Temporary files of runs that were killed are removed once their process
-// is gone; files of this process, and of any other name, stay.
+// is gone; files of this process, of another machine (another space), and
+// of any other name stay.
 TEST_F(Win32FileTest, StaleTemporaryFilesAreRemoved) {
-  const std::string live = "~restart-" + std::to_string(::GetCurrentProcessId()) + "-7.tmp";
-  const std::string stale = "~restart-4294967291-0.tmp";  // no such process
-  for (const std::string& name : {live, stale, std::string("~restart-notes.tmp"),
-                                  std::string("restart-4294967291-0.tmp")}) {
-    WriteBytes(Path(name), CountingBytes(3));
-  }
+  const std::uint32_t space = detail::OwnProcessSpace();
+  const std::uint32_t gone = 4294967291u;  // no such process
+  const std::string kept[] = {
+      detail::TempFileName("~restart-", space, ::GetCurrentProcessId()),
+      detail::TempFileName("~restart-", space ^ 1, gone),
+      "~restart-4294967291-0.tmp",  // the older shape, without a space
+      "~restart-notes.tmp",
+      "restart-4294967291-0.tmp",
+  };
+  for (const std::string& name : kept) WriteBytes(Path(name), CountingBytes(3));
+  WriteBytes(Path(detail::TempFileName("~restart-", space, gone)), CountingBytes(3));
   ReplaceRestartFile(Name("run.rst"), values_);
-  EXPECT_EQ(NamesIn(folder_), (std::set<std::string>{live, "~restart-notes.tmp",
-                                                      "restart-4294967291-0.tmp", "run.rst"}));
+  std::set<std::string> expected(std::begin(kept), std::end(kept));
+  expected.insert("run.rst");
+  EXPECT_EQ(NamesIn(folder_), expected);
 }
 
 // While the tool reads a file, others may read it but not write it.
