@@ -69,7 +69,7 @@ TEST_F(FileListTest, ProblemsNameTheLine) {
   std::ofstream(Path("list.txt"), std::ios::binary) << std::string("a\n\nb\0\n", 6);
   FileList list(Name("list.txt"));
   EXPECT_EQ(list.Next()->path, "a");
-  EXPECT_EQ(list.Next()->problem, Name("list.txt") + ":3: a NUL byte in the path");
+  EXPECT_EQ(list.Next()->problem, ShownField(Name("list.txt")) + ":3: a NUL byte in the path");
   EXPECT_FALSE(list.Next());
   try {
     FileList missing(Name("missing.txt"));

@@ -713,8 +713,8 @@ TEST_F(ToolTest, TableInputsAndFailures) {
   WriteText("empty.txt", "");
   // A line with a NUL names no file (the system would take the part before
   // it); a line longer than any path is none either. The lines after them
-  // still count.
-  WriteText("nul.txt", std::string("b.rst\na\0.rst\na.rst\n", 19));
+  // still count. (Not "nul.txt": Windows takes that for its null device.)
+  WriteText("nulbyte.txt", std::string("b.rst\na\0.rst\na.rst\n", 19));
   WriteText("long.txt", "b.rst\n" + std::string(200'000, 'p') + "\r\na.rst\n");
   struct Case {
     std::vector<std::string> arguments;
@@ -725,10 +725,10 @@ TEST_F(ToolTest, TableInputsAndFailures) {
   };
   const std::string see = "; see restart-tool table --help\n";
   const Case cases[] = {
-      {{"table", "--files-from", "nul.txt", "--names", "soilw1"}, 1,
-       "file,soilw1\nb.rst,1\na.rst,0\n", "restart-tool: nul.txt:2: a NUL byte in the path\n"},
-      {{"table", "--files-from", "nul.txt", "--names", "soilw1", "--format", "tsv"}, 1,
-       "file\tsoilw1\nb.rst\t1\na.rst\t0\n", "restart-tool: nul.txt:2: a NUL byte in the path\n"},
+      {{"table", "--files-from", "nulbyte.txt", "--names", "soilw1"}, 1,
+       "file,soilw1\nb.rst,1\na.rst,0\n", "restart-tool: nulbyte.txt:2: a NUL byte in the path\n"},
+      {{"table", "--files-from", "nulbyte.txt", "--names", "soilw1", "--format", "tsv"}, 1,
+       "file\tsoilw1\nb.rst\t1\na.rst\t0\n", "restart-tool: nulbyte.txt:2: a NUL byte in the path\n"},
       {{"table", "--files-from", "long.txt", "--names", "soilw1"}, 1,
        "file,soilw1\nb.rst,1\na.rst,0\n",
        "restart-tool: long.txt:2: longer than 128 KiB, so no path\n"},
