@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QSettings>
 
 #include <utility>
 
@@ -16,10 +17,29 @@ AnswerSeam<std::optional<std::string>(const TOpenDialogSettings&)>& DialogSeam()
   return seam;
 }
 
+// Qt's file dialog keeps its history, last folder, view and sizes in the
+// user's configuration (QtProject.conf) and reads them back in the next run;
+// the tool keeps nothing between runs. Qt's settings of the whole process go
+// to a folder that can hold no file ("/dev/null" is none), so they are read
+// from nowhere and written nowhere. (On Windows they would be the registry,
+// which takes no other place: there the system's dialog is shown directly.)
+void KeepNoDialogSettings() {
+  static const bool kept_away = [] {
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+      for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope}) {
+        QSettings::setPath(format, scope, QStringLiteral("/dev/null"));
+      }
+    }
+    return true;
+  }();
+  (void)kept_away;
+}
+
 }  // namespace
 
 std::unique_ptr<QFileDialog> BuildOpenFileDialog(const TOpenDialogSettings& settings,
                                                  QWidget* parent) {
+  KeepNoDialogSettings();
   auto dialog = std::make_unique<QFileDialog>(parent, ToQString(settings.title));
   dialog->setAcceptMode(QFileDialog::AcceptOpen);
   // AnyFile hands back a typed name of a missing file like any other.

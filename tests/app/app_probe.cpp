@@ -8,6 +8,9 @@
 //   app_probe failure-after-close      fails as its window closes
 //   app_probe form-geometry            shows the real main window and prints
 //                                      where it is, in device pixels
+//   app_probe file-dialog FILE         shows OpenDialog1 as the read does,
+//                                      prints the folder, view and history
+//                                      it opens with and confirms FILE
 //   app_probe separators               prints the separators loaded at start,
 //                                      then (Windows) changes the user's
 //                                      decimal separator, broadcasts the
@@ -18,12 +21,14 @@
 #include "app/error_dialog.h"
 #include "app/error_reporting.h"
 #include "app/form1.h"
+#include "app/open_dialog.h"
 #include "app/string_grid.h"
 #include "app/task_dialog.h"
 #include "app/start_up.h"
 #include "restart/failures.h"
 #include "restart/number_format.h"
 
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -171,6 +176,27 @@ QWidget* BuildWindow() {
       QCoreApplication::processEvents();
       SaySeparators("restored");
 #endif
+      window->close();
+    });
+    return window;
+  }
+  if (mode == "file-dialog") {
+    auto* window = new QWidget;
+    QTimer::singleShot(0, window, [window] {
+      TOpenDialog dialog(window_design::kForm1Design.open_dialog1, window);
+      QTimer::singleShot(0, [] {
+        auto* shown = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (shown == nullptr) return;  // then the dialog never ends: the test times out
+        Say(QStringLiteral("folder ") + shown->directory().absolutePath());
+        Say(QStringLiteral("view ") + (shown->viewMode() == QFileDialog::Detail
+                                           ? QStringLiteral("detail")
+                                           : QStringLiteral("list")));
+        Say(QStringLiteral("history ") + shown->history().join(u','));
+        shown->selectFile(QString::fromStdString(answer));
+        static_cast<QDialog*>(shown)->accept();
+      });
+      Say(dialog.Execute() ? QStringLiteral("chosen ") + QString::fromStdString(dialog.FileName())
+                           : QStringLiteral("cancelled"));
       window->close();
     });
     return window;
