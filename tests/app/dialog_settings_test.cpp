@@ -14,10 +14,12 @@
 
 namespace {
 
+#ifndef _WIN32
 QByteArray Contents(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+#endif
 
 TEST(DialogSettings, AreNeitherReadNorWritten) {
 #ifdef _WIN32
