@@ -201,7 +201,8 @@ void TForm1::closeEvent(QCloseEvent* event) {
   bool may_close = false;
   // A failed Save has been reported by now; the window stays.
   ReportFailures([this, &may_close] {
-    Form1CommandWindow window(*this, RestSelect2);
+    // No button was clicked: the focus stays where it was.
+    Form1CommandWindow window(*this, nullptr);
     may_close = restart::SettleUnsavedEdits(window);
   });
   if (!may_close) {

@@ -65,23 +65,31 @@ class TStringGrid::CellDelegate : public QStyledItemDelegate {
     return editor;
   }
 
-  // An unsaved edit: bold on a tint of the selection colour over the base,
-  // both from the palette, so that light, dark and high-contrast themes
-  // keep the text readable.
+  // An unsaved edit is drawn in bold.
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
     QStyledItemDelegate::initStyleOption(option, index);
     if (!index.data(TCellModel::kEditedRole).toBool()) return;
     option->font.setBold(true);
     option->fontMetrics = QFontMetrics(option->font);
-    option->backgroundBrush = Mix(option->palette.color(QPalette::Base),
-                                  option->palette.color(QPalette::Highlight), 0.3);
   }
 
+  // An unsaved edit, unless selected, on a tint of the selection colour
+  // over the base, both from the palette, so that light, dark and
+  // high-contrast themes keep the text readable. (Painted here: a style may
+  // leave an item's background brush undrawn, as Windows' did in a table.)
   // A cell that differs from the file compared with: a triangle in its top
   // right corner, in the link colour (or the selected text's on a selected
   // cell), a mark of its own beside the edit's.
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override {
+    const bool selected = option.state.testFlag(QStyle::State_Selected);
+    if (!selected && index.data(TCellModel::kEditedRole).toBool()) {
+      // The active colours also while a box is open: the question about
+      // unsaved edits leaves them in view.
+      painter->fillRect(option.rect, Mix(option.palette.color(QPalette::Active, QPalette::Base),
+                                         option.palette.color(QPalette::Active, QPalette::Highlight),
+                                         0.3));
+    }
     QStyledItemDelegate::paint(painter, option, index);
     if (!index.data(TCellModel::kDiffersRole).toBool()) return;
     const QRect cell = option.rect;
@@ -89,7 +97,6 @@ class TStringGrid::CellDelegate : public QStyledItemDelegate {
     const QPolygon corner{QPoint(cell.right() + 1 - side, cell.top()),
                           QPoint(cell.right() + 1, cell.top()),
                           QPoint(cell.right() + 1, cell.top() + side)};
-    const bool selected = option.state.testFlag(QStyle::State_Selected);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(Qt::NoPen);
@@ -261,7 +268,8 @@ void TStringGrid::SetCurrentCell(int col, int row) {
   // A fixed cell can never be current: refused as if it were outside.
   if (col < FixedCols() || row < FixedRows()) restart::CellTable::RaiseOutOfRange(col, row);
   const QModelIndex target = model_->IndexOfCell(col, row);
-  selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
+  // The view's own, which also makes it where Shift extends a selection from.
+  setCurrentIndex(target);
   scrollTo(target);
 }
 
@@ -451,7 +459,7 @@ void TStringGrid::SelectCells(const std::vector<restart::CellPosition>& cells) {
   }
   if (!range) return;
   const QModelIndex first = model_->IndexOfCell(range->left, range->top);
-  selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+  setCurrentIndex(first);
   selectionModel()->select(
       QItemSelection(first, model_->IndexOfCell(range->right, range->bottom)),
       QItemSelectionModel::ClearAndSelect);
@@ -460,7 +468,8 @@ void TStringGrid::SelectCells(const std::vector<restart::CellPosition>& cells) {
 
 void TStringGrid::GoToRow(int row) {
   const QModelIndex target = model_->IndexOfCell(std::max(Col(), FixedCols()), row);
-  selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
+  // The view's own, which also makes it where Shift extends a selection from.
+  setCurrentIndex(target);
   scrollTo(target, QAbstractItemView::PositionAtCenter);
 }
 
@@ -477,6 +486,9 @@ void TStringGrid::CloseFind() {
   if (find_field_->isHidden()) return;
   find_field_->hide();
   find_field_->ShowNoMatch(false);
+  // What lay under it, the corner included (on Windows its caret stayed).
+  update();
+  horizontalHeader()->viewport()->update();
   // On the row found, so that typing edits its value at once.
   setFocus(Qt::OtherFocusReason);
 }

@@ -443,4 +443,18 @@ TEST_F(GridEditing, ShiftHomeAndEndExtendTheSelection) {
   }
 }
 
+// A row found by name is where a selection extends from, not the cell
+// current before the find.
+TEST_F(GridEditing, ASelectionExtendsFromTheRowFound) {
+  Grid().SetCurrentCell(1, 5);
+  Press(Qt::Key_F, Qt::ControlModifier);
+  QTest::keyClicks(Grid().FindField()->Edit(), "cpool");
+  Press(Qt::Key_Escape);
+  Press(Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+  const std::vector<int> rows = SelectedRows();
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows.front(), 139);
+  EXPECT_EQ(rows.back(), 361);
+}
+
 }  // namespace
