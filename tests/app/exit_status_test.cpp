@@ -15,6 +15,8 @@ const char kStartDialog[] =
     "dialog: File not found.||Press OK to ignore and risk data corruption.|"
     "Press Abort to kill the program.";
 const char kClickDialog[] = "dialog: 'x' is not a valid floating point value.||";
+const char kEditsQuestion[] =
+    "dialog: The values have unsaved changes. Write them to the file: File name?";
 
 TEST(ExitStatus, FollowsHowTheProgramEnded) {
   struct Case {
@@ -36,6 +38,12 @@ TEST(ExitStatus, FollowsHowTheProgramEnded) {
       {"failure-in-dialog", 0, {"clicked", kClickDialog}, {"Second", "back in the loop", "status"}},
       // Once the main window is closed, failures are no longer shown.
       {"failure-after-close", 0, {"closed", "status 0"}, {"dialog"}},
+      // Unsaved edits: the question first; a Save refused (no file named)
+      // shows its failure and keeps the window, as Cancel does.
+      {"close-with-edits discard", 0, {kEditsQuestion, "closed", "status 0"}, {"still open"}},
+      {"close-with-edits cancel", 0, {kEditsQuestion, "still open", "status 0"}, {}},
+      {"close-with-edits save", 0,
+       {kEditsQuestion, "dialog: File not assigned.||", "still open", "status 0"}, {"closed"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
