@@ -1,5 +1,6 @@
 // TCellModel: the values grid's data as a Qt table model. It owns the
-// toolkit-free cell table; the view (TStringGrid) only shows and edits it.
+// toolkit-free cell table and, while the user compares with another file,
+// the comparison; the view (TStringGrid) only shows and edits them.
 //
 // The table's row 0 and column 0 are the fixed header row and name column:
 // the model gives them as header data, and its own rows and columns are the
@@ -8,8 +9,11 @@
 
 #include <QAbstractTableModel>
 
+#include <optional>
+
 #include "restart/cell_table.h"
 #include "restart/grid_layout.h"
+#include "restart/window_commands.h"
 
 class TCellModel : public QAbstractTableModel {
   Q_OBJECT
@@ -18,6 +22,12 @@ class TCellModel : public QAbstractTableModel {
   // The fixed row and column that the view's headers show.
   static constexpr int kFixedCols = restart::kFixedColCount;
   static constexpr int kFixedRows = restart::kFixedRowCount;
+
+  // What the view draws besides the text, as bool data of a cell.
+  enum Role {
+    kEditedRole = Qt::UserRole + 1,  // an unsaved edit (CellTable::IsEdited)
+    kDiffersRole,                    // differs from the file compared with
+  };
 
   // A table of `col_count` by `row_count` cells, all empty; the cells of
   // the model can be edited only when `editable`.
@@ -28,6 +38,9 @@ class TCellModel : public QAbstractTableModel {
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
+  // The text (display and edit roles), kEditedRole, kDiffersRole, and as
+  // tooltip of a marked cell what it is marked for: the text it had after
+  // the last read or write, the other file's value and the difference.
   QVariant data(const QModelIndex& index, int role) const override;
   // Stores an edit in its cell; a text equal to the cell's changes nothing.
   bool setData(const QModelIndex& index, const QVariant& value, int role) override;
@@ -36,6 +49,15 @@ class TCellModel : public QAbstractTableModel {
   // tooltip, for names wider than the column.
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
+  // Marks the cells that differ from `comparison`'s file from now on, as
+  // they change, until StopComparing.
+  void StartComparison(restart::ValueComparison comparison);
+  void StopComparing();
+  // The comparison going on, or null.
+  const restart::ValueComparison* Comparison() const {
+    return comparison_ ? &*comparison_ : nullptr;
+  }
+
   // The model index of a cell outside the fixed row and column.
   QModelIndex IndexOfCell(int col, int row) const { return index(row - kFixedRows, col - kFixedCols); }
   static int ColOf(const QModelIndex& index) { return index.column() + kFixedCols; }
@@ -43,7 +65,10 @@ class TCellModel : public QAbstractTableModel {
 
  private:
   void CellChanged(int col, int row);
+  void AllMarksChanged();
+  QString ToolTip(int col, int row) const;
 
   restart::CellTable cells_;
   bool editable_;
+  std::optional<restart::ValueComparison> comparison_;
 };

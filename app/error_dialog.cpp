@@ -180,12 +180,17 @@ class FittedMessageBox : public QMessageBox {
   bool watching_frame_ = false;
 };
 
+// `index` when it names one of `count` buttons, else the first.
+int ButtonIndex(int index, qsizetype count) { return index >= 0 && index < count ? index : 0; }
+
 // Runs a box built by BuildMessageBox; returns the index of the chosen button.
 int Exec(QMessageBox& box) {
   box.exec();
   // The box lists its buttons in the order they were added; closing it
-  // without a button chose the escape button, the first.
-  const qsizetype chosen = box.buttons().indexOf(box.clickedButton());
+  // without a button chose the escape button.
+  const QList<QAbstractButton*> buttons = box.buttons();
+  const qsizetype chosen =
+      buttons.indexOf(box.clickedButton() != nullptr ? box.clickedButton() : box.escapeButton());
   return chosen < 0 ? 0 : static_cast<int>(chosen);
 }
 
@@ -222,7 +227,8 @@ QString ErrorDialogText(const QString& message) {
 }
 
 std::unique_ptr<QMessageBox> BuildMessageBox(QWidget* owner, QMessageBox::Icon icon,
-                                             const QString& text, const QStringList& captions) {
+                                             const QString& text, const QStringList& captions,
+                                             BoxButtons buttons) {
   auto box = std::make_unique<FittedMessageBox>(owner);
   box->setWindowModality(Qt::ApplicationModal);
   box->setWindowTitle(ApplicationTitle());
@@ -232,14 +238,15 @@ std::unique_ptr<QMessageBox> BuildMessageBox(QWidget* owner, QMessageBox::Icon i
   // One role for all buttons: the button box keeps them in the order added
   // instead of sorting them by role the way the desktop would.
   for (const QString& caption : captions) box->addButton(caption, QMessageBox::ActionRole);
-  QPushButton* first = qobject_cast<QPushButton*>(box->buttons().value(0));
-  box->setDefaultButton(first);
-  box->setEscapeButton(first);
+  const QList<QAbstractButton*> added = box->buttons();
+  box->setDefaultButton(
+      qobject_cast<QPushButton*>(added.value(ButtonIndex(buttons.default_index, added.size()))));
+  box->setEscapeButton(added.value(ButtonIndex(buttons.escape_index, added.size())));
   return box;
 }
 
 int RunMessageBox(QWidget* owner, QMessageBox::Icon icon, const QString& text,
-                  const QStringList& captions) {
+                  const QStringList& captions, BoxButtons buttons) {
   // The system's task dialog where there is one. It cannot scroll, so a
   // text longer than a screen could hold goes to the toolkit's box, which
   // keeps all of it readable.
@@ -247,10 +254,14 @@ int RunMessageBox(QWidget* owner, QMessageBox::Icon icon, const QString& text,
   if (text.size() <= kMostForTaskDialog) {
     const TaskDialogContent content{
         ApplicationTitle(), text, captions,
-        icon == QMessageBox::Critical ? TaskDialogIcon::kError : TaskDialogIcon::kNone};
+        icon == QMessageBox::Critical  ? TaskDialogIcon::kError
+        : icon == QMessageBox::Warning ? TaskDialogIcon::kWarning
+                                       : TaskDialogIcon::kNone,
+        ButtonIndex(buttons.default_index, captions.size()),
+        ButtonIndex(buttons.escape_index, captions.size())};
     if (const std::optional<int> chosen = RunTaskDialog(owner, content)) return *chosen;
   }
-  return Exec(*BuildMessageBox(owner, icon, text, captions));
+  return Exec(*BuildMessageBox(owner, icon, text, captions, buttons));
 }
 
 void ShowMessage(const QString& text, QWidget* owner) {

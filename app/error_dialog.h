@@ -40,20 +40,28 @@ QString WithFullStop(const QString& message);
 // its full stop, a blank line, then the two lines that explain the buttons.
 QString ErrorDialogText(const QString& message);
 
+// Which of a box's buttons Enter and Esc choose, by index in its captions.
+struct BoxButtons {
+  int default_index = 0;  // Enter
+  int escape_index = 0;   // Esc, Alt+F4, the close box
+};
+
 // Builds, without showing it, an application-modal box on `owner` (may be
 // null) with ApplicationTitle(), `icon`, plain `text` and one button per
-// caption in the given order. The first button is the default (Enter) and
-// the escape button (Esc, Alt+F4, the close box). `captions` must not be empty.
+// caption in the given order. Unless `buttons` says otherwise, the first
+// button is the default (Enter) and the escape button (Esc, Alt+F4, the
+// close box). `captions` must not be empty; indexes outside it count as 0.
 std::unique_ptr<QMessageBox> BuildMessageBox(QWidget* owner, QMessageBox::Icon icon,
-                                             const QString& text, const QStringList& captions);
+                                             const QString& text, const QStringList& captions,
+                                             BoxButtons buttons = {});
 
 // Shows the box and waits for the user; returns the index in `captions` of
-// the button chosen (closing the box counts as the first). On Windows the
-// box is the system's task dialog with the same title, icon, text and
-// buttons (RunTaskDialog); elsewhere, and where none can be shown, it is
-// BuildMessageBox(...).
+// the button chosen (closing the box counts as the escape button). On
+// Windows the box is the system's task dialog with the same title, icon,
+// text and buttons (RunTaskDialog); elsewhere, and where none can be shown,
+// it is BuildMessageBox(...).
 int RunMessageBox(QWidget* owner, QMessageBox::Icon icon, const QString& text,
-                  const QStringList& captions);
+                  const QStringList& captions, BoxButtons buttons = {});
 
 // An informational message: no icon, one "&OK" button, owned by the active
 // window (or `owner` when given).

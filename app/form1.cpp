@@ -1,5 +1,6 @@
 #include "app/form1.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -34,6 +35,11 @@ AnswerSeam<void(const std::string&)>& MessageSeam() {
   return seam;
 }
 
+AnswerSeam<restart::UnsavedEditsChoice(const std::string&)>& UnsavedEditsSeam() {
+  static AnswerSeam<restart::UnsavedEditsChoice(const std::string&)> seam;
+  return seam;
+}
+
 // TForm1 as the commands see it, for the length of one click.
 class Form1CommandWindow : public restart::CommandWindow {
  public:
@@ -50,8 +56,15 @@ class Form1CommandWindow : public restart::CommandWindow {
     } else {
       ::ShowMessage(ToQString(text), &form_);
     }
-    // The clicked button, not whatever the box's closing left focused.
-    if (auto* button = qobject_cast<QWidget*>(sender_)) button->setFocus(Qt::OtherFocusReason);
+    ReturnFocus();
+  }
+
+  restart::UnsavedEditsChoice AskAboutUnsavedEdits(std::string_view question) override {
+    const restart::UnsavedEditsChoice choice =
+        UnsavedEditsSeam().Installed() ? UnsavedEditsSeam().Installed()(std::string(question))
+                                       : ::AskAboutUnsavedEdits(&form_, ToQString(question));
+    ReturnFocus();
+    return choice;
   }
 
   void SetLabelCaption(std::string_view text) override {
@@ -62,6 +75,11 @@ class Form1CommandWindow : public restart::CommandWindow {
   restart::CellTable& Cells() override { return form_.StringGrid1->Cells(); }
 
  private:
+  // The clicked button, not whatever the box's closing left focused.
+  void ReturnFocus() {
+    if (auto* button = qobject_cast<QWidget*>(sender_)) button->setFocus(Qt::OtherFocusReason);
+  }
+
   TForm1& form_;
   QObject* sender_;
 };
@@ -93,6 +111,11 @@ TForm1::TForm1(const window_design::WindowDesign& design, QWidget* parent) : QWi
   Place(Edit1, design.edit1.name, design.edit1.bounds);
   Label1 = new TLabel(design.label1, this);
   OpenDialog1 = new TOpenDialog(design.open_dialog1, this);
+  // Its own, so that the read's dialog keeps opening where the last read was.
+  window_design::OpenDialogDesign compare_dialog = design.open_dialog1;
+  compare_dialog.name = "CompareDialog";
+  compare_dialog.title = "Compare with file";
+  CompareDialog = new TOpenDialog(compare_dialog, this);
   RestSelect1 = MakeButton(design.rest_select1, this);
   RestSelect2 = MakeButton(design.rest_select2, this);
   StringGrid1 = new TStringGrid(design.string_grid1, this);
@@ -103,6 +126,7 @@ TForm1::TForm1(const window_design::WindowDesign& design, QWidget* parent) : QWi
           [this] { ReportFailures([this] { RestSelectClick(RestSelect1); }); });
   connect(RestSelect2, &QPushButton::clicked, this,
           [this] { ReportFailures([this] { RestSelect2Click(RestSelect2); }); });
+  connect(StringGrid1, &TStringGrid::CompareWanted, this, [this] { ReportFailures([this] { CompareClick(); }); });
 
   struct TabStop {
     int order;
@@ -172,9 +196,34 @@ void TForm1::showEvent(QShowEvent* event) {
   }
 }
 
+void TForm1::closeEvent(QCloseEvent* event) {
+  StringGrid1->CloseEditor();
+  bool may_close = false;
+  // A failed Save has been reported by now; the window stays.
+  ReportFailures([this, &may_close] {
+    // No button was clicked: the focus stays where it was.
+    Form1CommandWindow window(*this, nullptr);
+    may_close = restart::SettleUnsavedEdits(window);
+  });
+  if (!may_close) {
+    event->ignore();
+    return;
+  }
+  QWidget::closeEvent(event);
+}
+
 void TForm1::RestSelectClick(QObject* sender) {
+  // A read replaces the cells; an editor left open would put its old text back.
+  StringGrid1->CloseEditor();
   Form1CommandWindow window(*this, sender);
   restart::ReadRestartFile(window);
+}
+
+void TForm1::CompareClick() {
+  StringGrid1->CloseEditor();
+  if (!CompareDialog->Execute()) return;
+  Form1CommandWindow window(*this, StringGrid1);
+  StringGrid1->StartComparison(restart::CompareWithFile(window, CompareDialog->FileName()));
 }
 
 void TForm1::RestSelect2Click(QObject* sender) {
@@ -186,6 +235,7 @@ void TForm1::OpenFiles(const QStringList& paths) {
   for (const QString& path : paths) {
     const QFileInfo file(path);
     if (path.isEmpty() || file.isDir()) continue;
+    StringGrid1->CloseEditor();
     // The full path with the platform's separators, as the dialog gives it.
     Form1CommandWindow window(*this, nullptr);
     restart::ReadChosenRestartFile(window,
@@ -248,6 +298,24 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 
 CommandMessageAnswerer SetCommandMessageAnswerer(CommandMessageAnswerer answerer) {
   return MessageSeam().Install(std::move(answerer));
+}
+
+UnsavedEditsAnswerer SetUnsavedEditsAnswerer(UnsavedEditsAnswerer answerer) {
+  return UnsavedEditsSeam().Install(std::move(answerer));
+}
+
+restart::UnsavedEditsChoice AskAboutUnsavedEdits(QWidget* owner, const QString& text) {
+  static const QStringList captions{QStringLiteral("&Save"), QStringLiteral("&Discard"),
+                                    QStringLiteral("Cancel")};
+  switch (RunMessageBox(owner, QMessageBox::Warning, text, captions,
+                        BoxButtons{.default_index = 0, .escape_index = 2})) {
+    case 0:
+      return restart::UnsavedEditsChoice::kSave;
+    case 1:
+      return restart::UnsavedEditsChoice::kDiscard;
+    default:
+      return restart::UnsavedEditsChoice::kCancel;
+  }
 }
 
 void CreateForm1() {

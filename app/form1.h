@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/window_design.h"
+#include "restart/window_commands.h"
 
 class QLineEdit;
 class QMimeData;
@@ -52,6 +53,16 @@ class TForm1 : public QWidget {
   // The local files that a drag carries, in order; empty for anything else.
   static QStringList DroppedFiles(const QMimeData& data);
 
+  // "Compare with file..." of the grid's menu: asks for the file in a
+  // dialog of its own ("Compare with file"), then compares the value column
+  // with it (restart::CompareWithFile) and marks the cells that differ.
+  // Cancelling the dialog changes nothing; a failure to read the file is
+  // reported in the error dialog and leaves any comparison as it was.
+  void CompareClick();
+
+  // The dialog for the file to compare with.
+  TOpenDialog* CompareDialog;
+
  public slots:
   // "Read Restart File" and "Write Restart File": each a thin call into the
   // core's command over the window's controls. `sender` is the clicked
@@ -62,6 +73,10 @@ class TForm1 : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // With unsaved edits, asks first (restart::SettleUnsavedEdits): Save
+  // writes as "Write Restart File" does and closes only when that worked;
+  // Cancel keeps the window open as it was.
+  void closeEvent(QCloseEvent* event) override;
 
   // A restart file dragged from a file manager and dropped anywhere on the
   // window is read.
@@ -90,3 +105,14 @@ void CreateForm1();
 // and benchmarks. Returns the one installed before.
 using CommandMessageAnswerer = std::function<void(const std::string& text)>;
 CommandMessageAnswerer SetCommandMessageAnswerer(CommandMessageAnswerer answerer);
+
+// Answers the question about unsaved edits (Save, Discard, Cancel) in place
+// of the box, receiving its text; an empty one shows the real box again.
+// For tests. Returns the one installed before.
+using UnsavedEditsAnswerer = std::function<restart::UnsavedEditsChoice(const std::string& text)>;
+UnsavedEditsAnswerer SetUnsavedEditsAnswerer(UnsavedEditsAnswerer answerer);
+
+// The box that asks about unsaved edits: a warning icon, `text`, the
+// buttons "&Save" (the default), "&Discard" and "Cancel" (also Esc and the
+// close box). Returns the answer.
+restart::UnsavedEditsChoice AskAboutUnsavedEdits(QWidget* owner, const QString& text);

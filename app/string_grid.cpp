@@ -1,17 +1,24 @@
 #include "app/string_grid.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
+#include "app/find_field.h"
 #include "app/qt_text.h"
 #include "restart/grid_layout.h"
 #include "restart/record_layout.h"
@@ -29,6 +36,13 @@ bool TypesCharacter(const QKeyEvent& event) {
       modifiers.testFlag(Qt::ControlModifier) && modifiers.testFlag(Qt::AltModifier);
   return alt_gr ||
          !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
+// `weight` of `over` laid on `under`.
+QColor Mix(const QColor& under, const QColor& over, qreal weight) {
+  return QColor::fromRgbF(static_cast<float>(under.redF() + (over.redF() - under.redF()) * weight),
+                          static_cast<float>(under.greenF() + (over.greenF() - under.greenF()) * weight),
+                          static_cast<float>(under.blueF() + (over.blueF() - under.blueF()) * weight));
 }
 
 }  // namespace
@@ -49,6 +63,46 @@ class TStringGrid::CellDelegate : public QStyledItemDelegate {
     });
     grid_->editor_ = editor;
     return editor;
+  }
+
+  // An unsaved edit is drawn in bold.
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (!index.data(TCellModel::kEditedRole).toBool()) return;
+    option->font.setBold(true);
+    option->fontMetrics = QFontMetrics(option->font);
+  }
+
+  // An unsaved edit, unless selected, on a tint of the selection colour
+  // over the base, both from the palette, so that light, dark and
+  // high-contrast themes keep the text readable. (Painted here: a style may
+  // leave an item's background brush undrawn, as Windows' did in a table.)
+  // A cell that differs from the file compared with: a triangle in its top
+  // right corner, in the link colour (or the selected text's on a selected
+  // cell), a mark of its own beside the edit's.
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    const bool selected = option.state.testFlag(QStyle::State_Selected);
+    if (!selected && index.data(TCellModel::kEditedRole).toBool()) {
+      // The active colours also while a box is open: the question about
+      // unsaved edits leaves them in view.
+      painter->fillRect(option.rect, Mix(option.palette.color(QPalette::Active, QPalette::Base),
+                                         option.palette.color(QPalette::Active, QPalette::Highlight),
+                                         0.3));
+    }
+    QStyledItemDelegate::paint(painter, option, index);
+    if (!index.data(TCellModel::kDiffersRole).toBool()) return;
+    const QRect cell = option.rect;
+    const int side = std::max(5, cell.height() / 2);
+    const QPolygon corner{QPoint(cell.right() + 1 - side, cell.top()),
+                          QPoint(cell.right() + 1, cell.top()),
+                          QPoint(cell.right() + 1, cell.top() + side)};
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Link));
+    painter->drawPolygon(corner);
+    painter->restore();
   }
 
   void setEditorData(QWidget* editor, const QModelIndex& index) const override {
@@ -108,7 +162,8 @@ TStringGrid::TStringGrid(const window_design::GridDesign& design, QWidget* paren
       row_height_padding_(design.row_height_padding),
       model_(new TCellModel(design.col_count, design.row_count,
                             design.options.Has(GridOption::goEditing), this)),
-      delegate_(new CellDelegate(this)) {
+      delegate_(new CellDelegate(this)),
+      find_field_(new TFindField(this)) {
   setObjectName(ToQString(design.name));
   restart::CellTable& cells = Cells();
   cells.SetCell(restart::kNameColumn, restart::kHeaderRow, design.corner_text);
@@ -117,6 +172,9 @@ TStringGrid::TStringGrid(const window_design::GridDesign& design, QWidget* paren
   for (int row = restart::RowOfValue(0); row < named_rows; ++row) {
     cells.SetCell(restart::kNameColumn, row, restart::VariableNameOfRow(row));
   }
+  // The design's texts are no edits, and nothing to undo.
+  cells.SetBaseline();
+  cells.ClearHistory();
 
   setModel(model_);
   setItemDelegate(delegate_);
@@ -144,6 +202,16 @@ TStringGrid::TStringGrid(const window_design::GridDesign& design, QWidget* paren
   ApplyOptions();
   ApplyRowHeight();
   setCurrentIndex(model_->IndexOfCell(FixedCols(), FixedRows()));
+
+  find_field_->hide();
+  connect(find_field_, &TFindField::TextEdited, this, [this] { Find(FindFrom::kTop); });
+  connect(find_field_, &TFindField::NextWanted, this, [this] { Find(FindFrom::kNext); });
+  connect(find_field_, &TFindField::PreviousWanted, this, [this] { Find(FindFrom::kPrevious); });
+  connect(find_field_, &TFindField::CloseWanted, this, &TStringGrid::CloseFind);
+  // Wherever the focus is in the window, the in-place editor included.
+  auto* find = new QShortcut(QKeySequence::Find, this);
+  find->setContext(Qt::WindowShortcut);
+  connect(find, &QShortcut::activated, this, &TStringGrid::OpenFind);
 }
 
 TStringGrid::~TStringGrid() = default;
@@ -200,7 +268,8 @@ void TStringGrid::SetCurrentCell(int col, int row) {
   // A fixed cell can never be current: refused as if it were outside.
   if (col < FixedCols() || row < FixedRows()) restart::CellTable::RaiseOutOfRange(col, row);
   const QModelIndex target = model_->IndexOfCell(col, row);
-  selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
+  // The view's own, which also makes it where Shift extends a selection from.
+  setCurrentIndex(target);
   scrollTo(target);
 }
 
@@ -222,6 +291,11 @@ bool TStringGrid::OpenEditor(EditStart start) {
     return false;
   }
   text_at_open_ = text;
+  // Everything typed until the editor closes is one step.
+  if (!editor_step_open_) {
+    editor_step_open_ = true;
+    Cells().BeginStep();
+  }
   switch (start) {
     case EditStart::kSelectAll:
       editor_->selectAll();
@@ -251,8 +325,16 @@ void TStringGrid::CloseEditorAndMove(int rows) {
 }
 
 void TStringGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
-  if (editor == editor_) editor_ = nullptr;
+  const bool ours = editor == editor_;
+  if (ours) editor_ = nullptr;
   QTableView::closeEditor(editor, hint);
+  if (ours) EndEditorStep();
+}
+
+void TStringGrid::EndEditorStep() {
+  if (!editor_step_open_) return;
+  editor_step_open_ = false;
+  Cells().EndStep();
 }
 
 std::optional<TStringGrid::CellRange> TStringGrid::SelectedRange() const {
@@ -292,6 +374,7 @@ std::string TStringGrid::SelectionText() const {
 void TStringGrid::PasteText(const std::string& utf8) {
   const std::optional<CellRange> range = SelectedRange();
   if (utf8.empty() || !range) return;
+  const restart::CellTable::Step paste(Cells());
 
   std::string_view text = utf8;
   // A copied block usually ends with a line break that opens no new line.
@@ -314,16 +397,232 @@ void TStringGrid::PasteText(const std::string& utf8) {
   }
 }
 
+void TStringGrid::CopySelection() { QApplication::clipboard()->setText(ToQString(SelectionText())); }
+
+void TStringGrid::PasteClipboard() { PasteText(ToUtf8(QApplication::clipboard()->text())); }
+
+void TStringGrid::CutSelection() {
+  if (EditorMode()) return;
+  CopySelection();
+  DeleteSelection();
+}
+
+void TStringGrid::DeleteSelection() {
+  const std::optional<CellRange> range = SelectedRange();
+  if (EditorMode() || !range || !options_.Has(GridOption::goEditing)) return;
+  const restart::CellTable::Step erase(Cells());
+  for (int row = range->top; row <= range->bottom; ++row) {
+    for (int col = range->left; col <= range->right; ++col) SetCell(col, row, {});
+  }
+}
+
+void TStringGrid::RevertSelection() {
+  const std::optional<CellRange> range = SelectedRange();
+  if (EditorMode() || !range) return;
+  const restart::CellTable::Step revert(Cells());
+  for (int row = range->top; row <= range->bottom; ++row) {
+    for (int col = range->left; col <= range->right; ++col) Cells().Revert(col, row);
+  }
+}
+
+bool TStringGrid::SelectionHasEdits() const {
+  const std::optional<CellRange> range = SelectedRange();
+  if (!range) return false;
+  for (int row = range->top; row <= range->bottom; ++row) {
+    for (int col = range->left; col <= range->right; ++col) {
+      if (Cells().IsEdited(col, row)) return true;
+    }
+  }
+  return false;
+}
+
+void TStringGrid::Undo() {
+  if (!EditorMode()) SelectCells(Cells().Undo());
+}
+
+void TStringGrid::Redo() {
+  if (!EditorMode()) SelectCells(Cells().Redo());
+}
+
+void TStringGrid::SelectCells(const std::vector<restart::CellPosition>& cells) {
+  std::optional<CellRange> range;
+  for (const restart::CellPosition& cell : cells) {
+    if (cell.col < FixedCols() || cell.row < FixedRows()) continue;
+    if (!range) {
+      range = CellRange{cell.col, cell.row, cell.col, cell.row};
+      continue;
+    }
+    range->left = std::min(range->left, cell.col);
+    range->right = std::max(range->right, cell.col);
+    range->top = std::min(range->top, cell.row);
+    range->bottom = std::max(range->bottom, cell.row);
+  }
+  if (!range) return;
+  const QModelIndex first = model_->IndexOfCell(range->left, range->top);
+  setCurrentIndex(first);
+  selectionModel()->select(
+      QItemSelection(first, model_->IndexOfCell(range->right, range->bottom)),
+      QItemSelectionModel::ClearAndSelect);
+  scrollTo(first);
+}
+
+void TStringGrid::GoToRow(int row) {
+  const QModelIndex target = model_->IndexOfCell(std::max(Col(), FixedCols()), row);
+  // The view's own, which also makes it where Shift extends a selection from.
+  setCurrentIndex(target);
+  scrollTo(target, QAbstractItemView::PositionAtCenter);
+}
+
+void TStringGrid::OpenFind() {
+  CloseEditor();
+  PlaceFindField();
+  find_field_->show();
+  find_field_->raise();
+  find_field_->Edit()->selectAll();
+  find_field_->Edit()->setFocus(Qt::ShortcutFocusReason);
+}
+
+void TStringGrid::CloseFind() {
+  if (find_field_->isHidden()) return;
+  find_field_->hide();
+  find_field_->ShowNoMatch(false);
+  // What lay under it, the corner included (on Windows its caret stayed).
+  update();
+  horizontalHeader()->viewport()->update();
+  // On the row found, so that typing edits its value at once.
+  setFocus(Qt::OtherFocusReason);
+}
+
+bool TStringGrid::FindOpen() const { return !find_field_->isHidden(); }
+
+void TStringGrid::Find(FindFrom from) {
+  const QString text = find_field_->Text();
+  if (text.isEmpty()) {
+    find_field_->ShowNoMatch(false);
+    return;
+  }
+  const std::optional<int> row = FindNameRow(Cells(), NameMatcher(text), from, Row());
+  find_field_->ShowNoMatch(!row);
+  if (row) GoToRow(*row);
+}
+
+void TStringGrid::PlaceFindField() {
+  // Over the header row, which it hides while it is open: no control moves.
+  const int frame = frameWidth();
+  find_field_->setGeometry(frame, frame, width() - 2 * frame, horizontalHeader()->height());
+}
+
+void TStringGrid::resizeEvent(QResizeEvent* event) {
+  QTableView::resizeEvent(event);
+  PlaceFindField();
+}
+
+void TStringGrid::StartComparison(restart::ValueComparison comparison) {
+  model_->StartComparison(std::move(comparison));
+}
+
+void TStringGrid::StopComparing() { model_->StopComparing(); }
+
+void TStringGrid::GoToDifference(bool forward) {
+  const restart::ValueComparison* comparison = model_->Comparison();
+  if (comparison == nullptr) return;
+  if (const std::optional<int> row = comparison->NextDiffering(Row(), forward)) GoToRow(*row);
+}
+
+std::unique_ptr<QMenu> TStringGrid::BuildContextMenu() {
+  auto menu = std::make_unique<QMenu>(this);
+  menu->setObjectName(QStringLiteral("grid_menu"));
+  const bool editable = options_.Has(GridOption::goEditing) && !EditorMode();
+  const bool any = SelectedRange().has_value();
+  const auto add = [this, &menu](const QString& text, const QKeySequence& keys, bool enabled,
+                                 auto command) {
+    QAction* action = menu->addAction(text);
+    action->setShortcut(keys);
+    // Shown in the menu only; the grid's keys do the work elsewhere.
+    action->setShortcutContext(Qt::WidgetShortcut);
+    action->setEnabled(enabled);
+    connect(action, &QAction::triggered, this, command);
+  };
+  add(QStringLiteral("Cu&t"), QKeySequence::Cut, editable && any, &TStringGrid::CutSelection);
+  add(QStringLiteral("&Copy"), QKeySequence::Copy, any, &TStringGrid::CopySelection);
+  add(QStringLiteral("&Paste"), QKeySequence::Paste,
+      editable && any && !QApplication::clipboard()->text().isEmpty(), &TStringGrid::PasteClipboard);
+  add(QStringLiteral("&Delete"), QKeySequence::Delete, editable && any,
+      &TStringGrid::DeleteSelection);
+  menu->addSeparator();
+  add(QStringLiteral("&Undo"), QKeySequence::Undo, editable && Cells().CanUndo(), &TStringGrid::Undo);
+  add(QStringLiteral("&Redo"), QKeySequence::Redo, editable && Cells().CanRedo(), &TStringGrid::Redo);
+  add(QStringLiteral("Re&vert"), {}, editable && SelectionHasEdits(), &TStringGrid::RevertSelection);
+  menu->addSeparator();
+  add(QStringLiteral("&Find..."), QKeySequence::Find, true, &TStringGrid::OpenFind);
+  add(QStringLiteral("Compare &with file..."), {}, true, &TStringGrid::CompareWanted);
+  const restart::ValueComparison* comparison = model_->Comparison();
+  add(QStringLiteral("&Next difference"), QKeySequence(Qt::Key_F7),
+      comparison != nullptr && comparison->DifferingCount() > 0, [this] { GoToDifference(true); });
+  add(QStringLiteral("&Stop comparing"), {}, comparison != nullptr, &TStringGrid::StopComparing);
+  return menu;
+}
+
+void TStringGrid::contextMenuEvent(QContextMenuEvent* event) {
+  CloseEditor();
+  BuildContextMenu()->exec(event->globalPos());
+}
+
+QItemSelectionModel::SelectionFlags TStringGrid::selectionCommand(const QModelIndex& index,
+                                                                  const QEvent* event) const {
+  if (event != nullptr && event->type() == QEvent::KeyPress &&
+      selectionMode() == QAbstractItemView::ContiguousSelection) {
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    const bool home_or_end = key->key() == Qt::Key_Home || key->key() == Qt::Key_End;
+    // Qt's contiguous selection takes Ctrl as "move only" and then shrinks
+    // the selection to the new cell; Shift asks to extend it.
+    if (home_or_end && key->modifiers().testFlag(Qt::ShiftModifier)) {
+      return QItemSelectionModel::SelectCurrent;
+    }
+  }
+  return QTableView::selectionCommand(index, event);
+}
+
 void TStringGrid::keyPressEvent(QKeyEvent* event) {
   if (event->matches(QKeySequence::Copy)) {
-    QApplication::clipboard()->setText(ToQString(SelectionText()));
+    CopySelection();
     return;
   }
   if (event->matches(QKeySequence::Paste)) {
-    PasteText(ToUtf8(QApplication::clipboard()->text()));
+    PasteClipboard();
+    return;
+  }
+  if (event->matches(QKeySequence::Cut)) {  // copies, then empties the cells
+    CutSelection();
+    return;
+  }
+  if (event->matches(QKeySequence::Undo)) {
+    Undo();
+    return;
+  }
+  if (event->matches(QKeySequence::Redo)) {
+    Redo();
     return;
   }
   if (!EditorMode()) {
+    const std::optional<CellRange> range = SelectedRange();
+    const bool shift = event->modifiers().testFlag(Qt::ShiftModifier);
+    switch (event->key()) {
+      case Qt::Key_F7:  // the next (Shift: previous) row that differs from the file compared
+        GoToDifference(!shift);
+        return;
+      case Qt::Key_F3:  // the next (Shift: previous) match of the last text found
+        if (!find_field_->Text().isEmpty()) Find(shift ? FindFrom::kPrevious : FindFrom::kNext);
+        return;
+      default:
+        break;
+    }
+    // Delete on several cells empties them all at once.
+    if (event->key() == Qt::Key_Delete && range &&
+        (range->bottom > range->top || range->right > range->left)) {
+      DeleteSelection();
+      return;
+    }
     switch (event->key()) {
       case Qt::Key_Return:
       case Qt::Key_Enter:  // opens with the text selected

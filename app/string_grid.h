@@ -1,24 +1,33 @@
 // TStringGrid: the values grid's view of its cell table (TCellModel), with
 // one fixed header row (row 0) and one fixed name column (column 0) that
 // stay in view while the rest scrolls. It adds only what a view does: keys,
-// the in-place editor, the clipboard.
+// the in-place editor, the clipboard, the context menu, the find field, and
+// the marks of edited cells and of cells that differ from a file compared
+// with.
 //
 // Only the cells outside the fixed row and column can be current, selected
 // or edited. Every change of the in-place editor's text is stored in its
 // cell at once, so whoever reads a cell while it is being edited sees the
-// text typed so far.
+// text typed so far. Each edit in the editor (from its opening to its
+// closing), each paste, delete, cut and revert is one step of the cell
+// table's history, which Undo and Redo walk.
 #pragma once
 
 #include <QLineEdit>
 #include <QPointer>
 #include <QTableView>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/cell_model.h"
 #include "app/window_design.h"
+
+class QMenu;
+class TFindField;
+enum class FindFrom;
 
 class TStringGrid : public QTableView {
   Q_OBJECT
@@ -72,8 +81,61 @@ class TStringGrid : public QTableView {
 
   // Pastes tab-separated lines into the cells from the top-left cell of the
   // selection on; what lies beyond the last column or row is dropped.
-  // This is what Ctrl+V does with the clipboard's text.
+  // This is what Ctrl+V does with the clipboard's text. One step.
   void PasteText(const std::string& utf8);
+
+  // Closes the in-place editor, if open, keeping the text typed.
+  void CloseEditor();
+
+  // --- Commands of the keys and the context menu ------------------------
+  // Each acts on the selected cells (the current cell when none is
+  // selected) and does nothing while the in-place editor is open, where the
+  // keys are the editor's own.
+
+  void CopySelection();   // Ctrl+C: SelectionText() to the clipboard
+  void PasteClipboard();  // Ctrl+V: PasteText() of the clipboard's text
+  void CutSelection();    // Ctrl+X: copies, then empties the cells, one step
+  // Empties the cells as one step: Delete with more than one cell selected
+  // (with one, Delete opens the editor on the emptied cell).
+  void DeleteSelection();
+  // Puts the cells back to their text and bytes after the last read or
+  // write (CellTable::Revert), one step.
+  void RevertSelection();
+  bool SelectionHasEdits() const;
+  // Ctrl+Z and Ctrl+Shift+Z (Ctrl+Y on Windows): undoes or redoes the last
+  // step, then selects the cells it changed.
+  void Undo();
+  void Redo();
+
+  // Ctrl+F, anywhere in the window: shows the find field over the header
+  // row with its text selected and the focus in it. As the user types, the
+  // first variable whose name matches (NameMatcher) becomes the current
+  // row; Enter and F3 go to the next match, Shift+F3 to the previous; Esc
+  // closes the field and leaves the focus on the grid. Without a match the
+  // field says "No match" and the current cell stays.
+  void OpenFind();
+  void CloseFind();
+  TFindField* FindField() const { return find_field_; }
+  bool FindOpen() const;
+
+  // Marks the cells that differ from the comparison's file (a corner mark,
+  // a tooltip with the other value and the difference) until StopComparing.
+  void StartComparison(restart::ValueComparison comparison);
+  void StopComparing();
+  bool Comparing() const { return model_->Comparison() != nullptr; }
+  // F7 and Shift+F7: the next and the previous row that differs becomes
+  // current, going round at the ends; nothing moves when none differs.
+  void GoToDifference(bool forward);
+
+  // The context menu as the right mouse button opens it, each command with
+  // its shortcut shown and disabled where it cannot apply: Cut, Copy,
+  // Paste, Delete, Undo, Redo, Revert, Find, Compare with file..., Next
+  // difference, Stop comparing.
+  std::unique_ptr<QMenu> BuildContextMenu();
+
+ signals:
+  // "Compare with file..." was chosen; the window asks for the file.
+  void CompareWanted();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -81,6 +143,12 @@ class TStringGrid : public QTableView {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  // Shift+Home/End and Ctrl+Shift+Home/End extend the selection, as
+  // Shift with the arrows does.
+  QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                       const QEvent* event) const override;
 
  protected slots:
   void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
@@ -101,10 +169,14 @@ class TStringGrid : public QTableView {
   std::optional<CellRange> SelectedRange() const;  // the current cell if none
   bool OpenEditor(EditStart start);
   void OpenEditorAt(QPoint viewport_position);  // caret where the user clicked
-  void CloseEditor();
+  void EndEditorStep();
   void CloseEditorAndMove(int rows);
   void ApplyRowHeight();
   void ApplyOptions();
+  void SelectCells(const std::vector<restart::CellPosition>& cells);
+  void GoToRow(int row);  // current, in the middle of the view where it can be
+  void Find(FindFrom from);
+  void PlaceFindField();
 
   window_design::GridOptions options_;
   bool flat_;
@@ -116,5 +188,7 @@ class TStringGrid : public QTableView {
   CellDelegate* delegate_;  // owned as a child object
   QPointer<QLineEdit> editor_;
   std::string text_at_open_;  // what Esc puts back
+  bool editor_step_open_ = false;
   bool click_on_current_ = false;
+  TFindField* find_field_;  // owned as a child widget
 };

@@ -73,21 +73,27 @@ std::optional<int> RunTaskDialog([[maybe_unused]] QWidget* owner,
   config.cbSize = sizeof config;
   QWidget* top = owner != nullptr ? owner->window() : nullptr;
   config.hwndParent = top != nullptr ? reinterpret_cast<HWND>(top->winId()) : nullptr;
-  // Esc and the close box close it; they count as the first button.
+  // Esc and the close box close it (IDCANCEL); they count as the escape button.
   config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
   config.pszWindowTitle = title.c_str();
   if (content.icon == TaskDialogIcon::kError) config.pszMainIcon = TD_ERROR_ICON;
+  if (content.icon == TaskDialogIcon::kWarning) config.pszMainIcon = TD_WARNING_ICON;
   config.pszContent = text.c_str();
   config.cButtons = static_cast<UINT>(buttons.size());
   config.pButtons = buttons.data();
-  config.nDefaultButton = kFirstButtonId;
+  const auto in_range = [&buttons](int index) {
+    return index >= 0 && index < static_cast<int>(buttons.size()) ? index : 0;
+  };
+  config.nDefaultButton = kFirstButtonId + in_range(content.default_button);
   config.pfCallback = OnTaskDialogEvent;
   config.lpCallbackData = reinterpret_cast<LONG_PTR>(&content);
 
   int chosen = 0;
   if (FAILED(task_dialog(&config, &chosen, nullptr, nullptr))) return std::nullopt;
+  // Anything but one of the buttons (IDCANCEL) closed it without one.
   const int index = chosen - kFirstButtonId;
-  return index >= 0 && index < static_cast<int>(buttons.size()) ? index : 0;
+  return index >= 0 && index < static_cast<int>(buttons.size()) ? index
+                                                                 : in_range(content.escape_button);
 #else
   return std::nullopt;
 #endif

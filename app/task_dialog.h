@@ -11,18 +11,20 @@
 
 class QWidget;
 
-enum class TaskDialogIcon { kNone, kError };
+enum class TaskDialogIcon { kNone, kError, kWarning };
 
 struct TaskDialogContent {
   QString title;
   QString text;          // the body text, line breaks as given
   QStringList captions;  // the buttons, in order; "&" marks the access key
   TaskDialogIcon icon = TaskDialogIcon::kNone;
+  int default_button = 0;  // index in captions: what Enter chooses
+  int escape_button = 0;   // index in captions: what Esc, Alt+F4 and the close box choose
 };
 
 // Shows `content` as a task dialog owned by `owner`'s native window and
-// waits: the index of the button chosen, the first one (the default) also
-// for Esc, Alt+F4 and the close box. nullopt, without showing anything,
+// waits: the index of the button chosen, the escape button for Esc, Alt+F4
+// and the close box. nullopt, without showing anything,
 // where no task dialog can be shown: not on Windows, common controls older
 // than version 6, or no native window to own it (the offscreen platform);
 // the caller then shows the toolkit's own box.

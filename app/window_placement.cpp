@@ -18,6 +18,16 @@
 
 namespace {
 
+#ifdef _WIN32
+// The window's native handle, or null where Qt's platform is not Windows'
+// own (the tests' offscreen one): there a window id is Qt's own number,
+// which may well be the handle of some other window of the process.
+HWND NativeHandle(const QWidget& window) {
+  if (QGuiApplication::platformName() != QLatin1String("windows")) return nullptr;
+  return reinterpret_cast<HWND>(window.winId());
+}
+#endif
+
 // Waits on its window for the first move or resize with a frame known,
 // then fits once and goes.
 class FramedWatcher : public QObject {
@@ -136,9 +146,9 @@ WindowPlacement PlaceMainWindow(const DesignedWindow& design, const QMargins& fr
 void MoveFrameToDevicePixels([[maybe_unused]] QWidget& window,
                              [[maybe_unused]] QPoint device_top_left) {
 #ifdef Q_OS_WIN
-  const HWND handle = reinterpret_cast<HWND>(window.winId());
+  const HWND handle = NativeHandle(window);
   RECT outer{};
-  if (!::GetWindowRect(handle, &outer)) return;
+  if (handle == nullptr || !::GetWindowRect(handle, &outer)) return;
   if (outer.left == device_top_left.x() && outer.top == device_top_left.y()) return;
   ::SetWindowPos(handle, nullptr, device_top_left.x(), device_top_left.y(), 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -164,11 +174,11 @@ QMargins FrameMargins(const QWidget& window) {
   // included: that is the window's Left and Top. Qt leaves those borders
   // out of its frame, so it is asked of Windows itself; the frame is there
   // as soon as the native window is.
-  const HWND handle = reinterpret_cast<HWND>(window.winId());
+  const HWND handle = NativeHandle(window);
   RECT outer{};
   RECT inner{};
   POINT origin{0, 0};
-  if (::GetWindowRect(handle, &outer) && ::GetClientRect(handle, &inner) &&
+  if (handle != nullptr && ::GetWindowRect(handle, &outer) && ::GetClientRect(handle, &inner) &&
       ::ClientToScreen(handle, &origin)) {
     const qreal ratio = window.devicePixelRatioF();
     const auto scaled = [ratio](long pixels) {

@@ -1,11 +1,13 @@
 // The values grid's data, free of any toolkit: UTF-8 cell texts addressed as
-// (column, row), and beside each cell the 8 bytes it was read from.
+// (column, row), beside each cell the 8 bytes it was read from, what the
+// last read or write left in it, and the history of edits for undo.
 //
 // Row 0 and column 0 are the fixed header row and name column; they are
 // cells like any other here (the view decides what can be edited). The table
 // never grows: a cell outside it is refused with EGridException.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -15,12 +17,23 @@
 
 namespace restart {
 
+struct CellPosition {
+  int col;
+  int row;
+  bool operator==(const CellPosition&) const = default;
+};
+
 class CellTable {
  public:
-  // Called after a cell's text has changed, with its column and row.
+  // Called after a cell's text or the bytes kept with it changed, with its
+  // column and row.
   using ChangeListener = std::function<void(int col, int row)>;
+  // Called after the baseline moved (SetBaseline): which cells count as
+  // edited may have changed everywhere.
+  using BaselineListener = std::function<void()>;
 
-  // Every cell empty. Precondition: both counts >= 1.
+  // Every cell empty, the baseline too; no history. Precondition: both
+  // counts >= 1.
   CellTable(int col_count, int row_count);
 
   int ColCount() const noexcept { return col_count_; }
@@ -39,8 +52,8 @@ class CellTable {
   // The text of a cell; "" for a cell never written. Raises as CheckInside.
   const std::string& Cell(int col, int row) const;
 
-  // Stores `text` ("" empties the cell) and tells the listener when it
-  // changed. Raises as CheckInside, storing nothing. Kept bytes are left as
+  // Stores `text` ("" empties the cell) and tells the change listener when
+  // it changed. Raises as CheckInside, storing nothing. Kept bytes are left as
   // they are: they count only while the text is theirs (KeptBits).
   void SetCell(int col, int row, std::string_view text);
 
@@ -53,26 +66,131 @@ class CellTable {
   // exactly the text kept with them; nullopt otherwise. Raises as CheckInside.
   std::optional<std::uint64_t> KeptBits(int col, int row) const;
 
+  // The bits a write stores for the cell: its kept bits, else the value of
+  // its text (ParseValue, with the separators current now); nullopt for a
+  // text that is not a number, the empty text included. Raises as
+  // CheckInside, never for the text.
+  std::optional<std::uint64_t> ValueBits(int col, int row) const;
+
   // Empties a cell and drops the bytes kept with it. Raises as CheckInside.
   void ClearCell(int col, int row);
 
-  // The one listener (a view's model); an empty function removes it.
+  // The one listener for changes of cells (a view's model), and the one for
+  // moves of the baseline; an empty function removes either.
   void SetChangeListener(ChangeListener listener) { listener_ = std::move(listener); }
+  void SetBaselineListener(BaselineListener listener) {
+    baseline_listener_ = std::move(listener);
+  }
+
+  // --- What the last read or write left: the baseline ------------------
+
+  // The texts and kept bytes of every cell now become the baseline: what
+  // edits are measured against and what Revert puts back. For the end of a
+  // read (also one that failed part-way) and a successful write. The
+  // history stays; see ClearHistory.
+  void SetBaseline();
+
+  // Whether the cell holds an unsaved edit: its text differs from its text
+  // at the last SetBaseline ("" before the first). Raises as CheckInside.
+  bool IsEdited(int col, int row) const;
+
+  // The cell's text at the last SetBaseline. Raises as CheckInside.
+  const std::string& BaselineText(int col, int row) const;
+
+  // Whether any cell holds an unsaved edit, and how many do.
+  bool HasUnsavedEdits() const noexcept { return edited_count_ > 0; }
+  int EditedCount() const noexcept { return edited_count_; }
+
+  // Puts the cell back to its baseline text and kept bytes. Raises as
+  // CheckInside.
+  void Revert(int col, int row);
+
+  // --- History --------------------------------------------------------
+
+  // Every change of a cell's text or kept bytes belongs to one step. Between
+  // BeginStep and its EndStep (they nest; the outermost pair counts) all
+  // changes form one step; a change made with no step open is a step of its
+  // own. A step whose cells end as they began is not kept. Keeping a new
+  // step drops what could be redone.
+  void BeginStep();
+  // Precondition: a BeginStep without its EndStep; otherwise does nothing.
+  void EndStep();
+  bool StepOpen() const noexcept { return step_depth_ > 0; }
+
+  // BeginStep now, EndStep when it goes out of scope, also on a failure.
+  class Step {
+   public:
+    explicit Step(CellTable& table) : table_(table) { table_.BeginStep(); }
+    ~Step() { table_.EndStep(); }
+    Step(const Step&) = delete;
+    Step& operator=(const Step&) = delete;
+
+   private:
+    CellTable& table_;
+  };
+
+  bool CanUndo() const noexcept { return !undo_.empty() && step_depth_ == 0; }
+  bool CanRedo() const noexcept { return !redo_.empty() && step_depth_ == 0; }
+
+  // Puts the cells of the last step back as they were before it, texts and
+  // kept bytes, and moves the step to what can be redone; Redo does the
+  // step again. Each returns the cells it changed in table order, empty when
+  // there is nothing to undo or redo, or while a step is open.
+  std::vector<CellPosition> Undo();
+  std::vector<CellPosition> Redo();
+
+  // Forgets every step, and what an open step holds so far: for a read,
+  // which starts a new history. An open step stays open and keeps only the
+  // changes made after this.
+  void ClearHistory() noexcept;
 
  private:
   struct Kept {
     std::string text;
     std::uint64_t bits;
+    bool operator==(const Kept&) const = default;
   };
+  struct State {
+    std::string text;
+    std::optional<Kept> kept;
+    bool operator==(const State&) const = default;
+  };
+  struct Change {
+    std::size_t index;
+    State before;
+    State after;  // filled when the step ends
+  };
+  using Changes = std::vector<Change>;
 
   std::size_t IndexOf(int col, int row) const;  // raises as CheckInside
-  void Notify(int col, int row) const;
+  CellPosition PositionOf(std::size_t index) const;
+  void Notify(std::size_t index) const;
+  // Every change of a cell goes through here: records it in the open step
+  // (opening one of its own when none is), keeps the count of edited cells
+  // and tells the listener when the text changed.
+  void Store(std::size_t index, State next);
+  // Puts the cells of `changes` into `before` or `after` states.
+  std::vector<CellPosition> Apply(const Changes& changes, bool to_before);
+  // Applies the last step of `from` and moves it to `to`.
+  std::vector<CellPosition> MoveStep(std::vector<Changes>& from, std::vector<Changes>& to,
+                                     bool to_before);
 
   int col_count_;
   int row_count_;
-  std::vector<std::string> cells_;  // row by row
-  std::vector<std::optional<Kept>> kept_;
+  std::vector<State> cells_;     // row by row
+  std::vector<State> baseline_;  // row by row
+  int edited_count_ = 0;
   ChangeListener listener_;
+  BaselineListener baseline_listener_;
+
+  std::vector<Changes> undo_;
+  std::vector<Changes> redo_;
+  int step_depth_ = 0;
+  Changes open_step_;
+  // Which cells the open step already holds: their entry is the serial of
+  // the step that last touched them.
+  std::vector<std::uint64_t> touched_in_step_;
+  std::uint64_t step_serial_ = 0;
 };
 
 }  // namespace restart

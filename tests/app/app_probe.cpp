@@ -6,8 +6,14 @@
 //   app_probe click-failure ok|abort   a button click fails once shown
 //   app_probe failure-in-dialog        fails again while the dialog is open
 //   app_probe failure-after-close      fails as its window closes
+//   app_probe close-with-edits save|discard|cancel
+//                                      closes the real main window over an
+//                                      unsaved edit, answering the question
 //   app_probe form-geometry            shows the real main window and prints
 //                                      where it is, in device pixels
+//   app_probe file-dialog FILE         shows OpenDialog1 as the read does,
+//                                      prints the folder, view and history
+//                                      it opens with and confirms FILE
 //   app_probe separators               prints the separators loaded at start,
 //                                      then (Windows) changes the user's
 //                                      decimal separator, broadcasts the
@@ -18,18 +24,21 @@
 #include "app/error_dialog.h"
 #include "app/error_reporting.h"
 #include "app/form1.h"
+#include "app/open_dialog.h"
 #include "app/string_grid.h"
 #include "app/task_dialog.h"
 #include "app/start_up.h"
 #include "restart/failures.h"
 #include "restart/number_format.h"
 
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -61,6 +70,17 @@ bool SayDialog(const QString& text) {
   return false;
 }
 
+// The button the mode's answer presses, by caption; the first (OK) in a
+// dialog that has no such button.
+int AnswerIndex(const QStringList& captions) {
+  const QString caption = answer == "abort"     ? QStringLiteral("Abort")
+                          : answer == "save"    ? QStringLiteral("&Save")
+                          : answer == "discard" ? QStringLiteral("&Discard")
+                          : answer == "cancel"  ? QStringLiteral("Cancel")
+                                                : QStringLiteral("&OK");
+  return std::max<int>(0, static_cast<int>(captions.indexOf(caption)));
+}
+
 // The system's task dialog (Windows): what it shows, then the answer.
 void AnswerTaskDialogs() {
   SetTaskDialogObserver([](void* window, const TaskDialogContent& content) {
@@ -71,12 +91,15 @@ void AnswerTaskDialogs() {
     Say(QStringLiteral("task dialog titled: ") + QString::fromWCharArray(title));
 #endif
     Say(QStringLiteral("buttons: ") + content.captions.join(u','));
-    Say(QStringLiteral("icon: ") +
-        (content.icon == TaskDialogIcon::kError ? QStringLiteral("error") : QStringLiteral("none")));
+    Say(QStringLiteral("icon: ") + (content.icon == TaskDialogIcon::kError     ? QStringLiteral("error")
+                                    : content.icon == TaskDialogIcon::kWarning ? QStringLiteral("warning")
+                                                                               : QStringLiteral("none")));
+    Say(QStringLiteral("default: ") + content.captions.value(content.default_button) +
+        QStringLiteral(" escape: ") + content.captions.value(content.escape_button));
     Say(QStringLiteral("line breaks: ") +
         (content.text.contains(QStringLiteral("\r\n")) ? QStringLiteral("CR LF")
                                                         : QStringLiteral("LF")));
-    if (answering) ClickTaskDialogButton(window, answer == "abort" ? 1 : 0);
+    if (answering) ClickTaskDialogButton(window, AnswerIndex(content.captions));
   });
 }
 
@@ -89,10 +112,10 @@ void AnswerDialogs() {
     if (box == nullptr || box->property("answered").toBool()) return;
     box->setProperty("answered", true);
     if (!SayDialog(box->text())) return;
-    const QString caption = answer == "abort" ? QStringLiteral("Abort") : QStringLiteral("&OK");
-    for (QAbstractButton* button : box->buttons()) {
-      if (button->text() == caption) QTest::mouseClick(button, Qt::LeftButton);
-    }
+    const QList<QAbstractButton*> buttons = box->buttons();
+    QStringList captions;
+    for (const QAbstractButton* button : buttons) captions << button->text();
+    QTest::mouseClick(buttons.value(AnswerIndex(captions)), Qt::LeftButton);
   });
   timer->start(10);
 }
@@ -174,6 +197,41 @@ QWidget* BuildWindow() {
       window->close();
     });
     return window;
+  }
+  if (mode == "file-dialog") {
+    auto* window = new QWidget;
+    QTimer::singleShot(0, window, [window] {
+      TOpenDialog dialog(window_design::kForm1Design.open_dialog1, window);
+      QTimer::singleShot(0, [] {
+        auto* shown = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (shown == nullptr) return;  // then the dialog never ends: the test times out
+        Say(QStringLiteral("folder ") + shown->directory().absolutePath());
+        Say(QStringLiteral("view ") + (shown->viewMode() == QFileDialog::Detail
+                                           ? QStringLiteral("detail")
+                                           : QStringLiteral("list")));
+        Say(QStringLiteral("history ") + shown->history().join(u','));
+        shown->selectFile(QString::fromStdString(answer));
+        static_cast<QDialog*>(shown)->accept();
+      });
+      Say(dialog.Execute() ? QStringLiteral("chosen ") + QString::fromStdString(dialog.FileName())
+                           : QStringLiteral("cancelled"));
+      window->close();
+    });
+    return window;
+  }
+  if (mode == "close-with-edits") {
+    CreateForm1();
+    QTimer::singleShot(500, Form1, [] {
+      Form1->StringGrid1->SetCell(1, 1, "7");  // an unsaved edit
+      if (Form1->close()) {
+        Say(QStringLiteral("closed"));
+        return;
+      }
+      Say(QStringLiteral("still open"));
+      Form1->StringGrid1->Cells().SetBaseline();  // nothing left to ask about
+      Form1->close();
+    });
+    return Form1;
   }
   if (mode == "form-geometry") {
     CreateForm1();

@@ -7,49 +7,16 @@
 #include <QProcessEnvironment>
 #include <QStringList>
 
+#include "tests/app/probe_run.h"
+
 namespace {
-
-struct Outcome {
-  QProcess::ExitStatus exit_status = QProcess::CrashExit;
-  int status = -1;
-  QString out;
-  QString err;
-};
-
-Outcome RunProgram(const QString& program, const QStringList& arguments,
-                   const QProcessEnvironment& environment) {
-  QProcess process;
-  process.setProcessEnvironment(environment);
-  process.start(program, arguments);
-  Outcome outcome;
-  if (!process.waitForStarted(10000) || !process.waitForFinished(60000)) {
-    process.kill();
-    process.waitForFinished();
-    ADD_FAILURE() << program.toStdString() << " did not finish";
-    return outcome;
-  }
-  outcome.exit_status = process.exitStatus();
-  outcome.status = process.exitCode();
-  // A Windows program's C runtime ends its lines with CR LF.
-  outcome.out = QString::fromUtf8(process.readAllStandardOutput()).replace("\r\n", "\n");
-  outcome.err = QString::fromUtf8(process.readAllStandardError()).replace("\r\n", "\n");
-  return outcome;
-}
-
-Outcome RunProbe(const QStringList& arguments, const QProcessEnvironment& environment) {
-  return RunProgram(QStringLiteral(APP_PROBE_PATH), arguments, environment);
-}
-
-QProcessEnvironment Offscreen() {
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-  return environment;
-}
 
 const char kStartDialog[] =
     "dialog: File not found.||Press OK to ignore and risk data corruption.|"
     "Press Abort to kill the program.";
 const char kClickDialog[] = "dialog: 'x' is not a valid floating point value.||";
+const char kEditsQuestion[] =
+    "dialog: The values have unsaved changes. Write them to the file: File name?";
 
 TEST(ExitStatus, FollowsHowTheProgramEnded) {
   struct Case {
@@ -71,6 +38,12 @@ TEST(ExitStatus, FollowsHowTheProgramEnded) {
       {"failure-in-dialog", 0, {"clicked", kClickDialog}, {"Second", "back in the loop", "status"}},
       // Once the main window is closed, failures are no longer shown.
       {"failure-after-close", 0, {"closed", "status 0"}, {"dialog"}},
+      // Unsaved edits: the question first; a Save refused (no file named)
+      // shows its failure and keeps the window, as Cancel does.
+      {"close-with-edits discard", 0, {kEditsQuestion, "closed", "status 0"}, {"still open"}},
+      {"close-with-edits cancel", 0, {kEditsQuestion, "still open", "status 0"}, {}},
+      {"close-with-edits save", 0,
+       {kEditsQuestion, "dialog: File not assigned.||", "still open", "status 0"}, {"closed"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
