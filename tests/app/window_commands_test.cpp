@@ -372,7 +372,7 @@ TEST_F(EditsOnWindow, ClosingAsksAndActsOnEachAnswer) {
     EXPECT_EQ(window_.questions, std::vector<std::string>{Question()});
     std::vector<std::uint64_t> on_disk = FullRecordBits();
     if (c.written) on_disk[2] = kMinusTwoAndHalfBits;
-    EXPECT_EQ(ReadBytes(Path("a.rst")), BytesOfBits(on_disk));
+    EXPECT_EQ(ReadBytes(Path("a.rst")), FileOfBits(on_disk));
     // A Save says what the Write button says; a refused one fails as it does.
     EXPECT_EQ(window_.ShownTexts(),
               c.written ? std::vector<std::string>{"The file: " + Name("a.rst") +
@@ -400,7 +400,7 @@ TEST_F(EditsOnWindow, ReadingAnotherFileAsksFirst) {
       {"drop, Cancel", WayIn::kDrop, restart::UnsavedEditsChoice::kCancel, false},
       {"drop, Save", WayIn::kDrop, restart::UnsavedEditsChoice::kSave, true},
   };
-  WriteBytes(Path("other.rst"), BytesOfBits(std::vector<std::uint64_t>{kPiBits}));
+  WriteBytes(Path("other.rst"), FileOfBits(std::vector<std::uint64_t>{kPiBits}));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     RealWindow window(c.way_in);
@@ -501,13 +501,13 @@ TEST_F(CommandsOnWindow, UndoneStepsWriteTheBytesRead) {
     Write();
     std::vector<std::uint64_t> changed = bits;
     for (const auto& [row, value] : c.written) changed[static_cast<std::size_t>(row - 1)] = value;
-    EXPECT_EQ(ReadBytes(Path("a.rst")), BytesOfBits(changed));
+    EXPECT_EQ(ReadBytes(Path("a.rst")), FileOfBits(changed));
 
     while (form_.StringGrid1->Cells().CanUndo()) {
       QTest::keyClick(form_.StringGrid1, Qt::Key_Z, Qt::ControlModifier);
     }
     Write();
-    EXPECT_EQ(ReadBytes(Path("a.rst")), BytesOfBits(bits));
+    EXPECT_EQ(ReadBytes(Path("a.rst")), FileOfBits(bits));
   }
 }
 
@@ -521,7 +521,7 @@ class CompareOnWindow : public CommandsOnWindow {
     other_[2] = std::bit_cast<std::uint64_t>(2.5);        // row 3: 3.5 here
     other_[99] = std::bit_cast<std::uint64_t>(0.0);       // row 100: 100.5 here
     other_[360] = std::bit_cast<std::uint64_t>(361.5) + 1;  // row 361: one unit apart
-    WriteBytes(Path("other.rst"), BytesOfBits(other_));
+    WriteBytes(Path("other.rst"), FileOfBits(other_));
     window_.shown.clear();
   }
   // "Compare with file..." from the menu; the dialog gives `name`, or is
@@ -561,7 +561,7 @@ TEST_F(CompareOnWindow, MarksTheCellsThatDifferAndTellsHowMany) {
   EXPECT_FALSE(Grid().model()->data(Grid().model()->index(3, 0), Qt::ToolTipRole).isValid());
   // Not the edit's mark: nothing is edited.
   EXPECT_FALSE(Grid().Cells().HasUnsavedEdits());
-  EXPECT_EQ(ReadBytes(Path("other.rst")), BytesOfBits(other_));
+  EXPECT_EQ(ReadBytes(Path("other.rst")), FileOfBits(other_));
 }
 
 TEST_F(CompareOnWindow, MarksFollowEditsAndANewReadAndGoWhenStopped) {
@@ -611,7 +611,7 @@ TEST_F(CompareOnWindow, AFileThatCannotBeReadIsReportedAndChangesNothing) {
   };
   std::vector<std::uint64_t> too_long = FullRecordBits();
   too_long.push_back(kOneBits);
-  WriteBytes(Path("long.rst"), BytesOfBits(too_long));
+  WriteBytes(Path("long.rst"), FileOfBits(too_long));
   const Case cases[] = {
       {"missing", "missing.rst", "File not found."},
       {"more values than rows", "long.rst", "Index Out of range Cell[Col=1 Row=362]."},

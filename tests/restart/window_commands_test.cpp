@@ -122,10 +122,10 @@ TEST_F(CommandsTest, AReadSetsTheBaselineOnceTheFileIsOpen) {
   std::vector<std::uint64_t> too_long = FullRecordBits();
   too_long.push_back(kOneBits);
   const Case cases[] = {
-      {"a whole record", BytesOfBits(FullRecordBits()), false, false},
-      {"three values", BytesOfBits(std::vector<std::uint64_t>{kOneBits, kOneBits, kOneBits}), false,
+      {"a whole record", FileOfBits(FullRecordBits()), false, false},
+      {"three values", FileOfBits(std::vector<std::uint64_t>{kOneBits, kOneBits, kOneBits}), false,
        false},
-      {"a value beyond the last row", BytesOfBits(too_long), true, false},
+      {"a value beyond the last row", FileOfBits(too_long), true, false},
       {"no such file", {}, true, true},
   };
   for (const Case& c : cases) {
@@ -206,7 +206,7 @@ TEST_F(CommandsTest, UnsavedEditsAreSettledWithEachAnswer) {
                                                          box + "?"});
     std::vector<std::uint64_t> expected = FullRecordBits();
     if (c.written) expected[1] = kMinusTwoAndHalfBits;
-    EXPECT_EQ(ReadBytes(Path("b.rst")), BytesOfBits(expected));
+    EXPECT_EQ(ReadBytes(Path("b.rst")), FileOfBits(expected));
     // A Save shows what the write command shows; its edits are then saved.
     EXPECT_EQ(window.shown.size(), c.written ? 2u : 1u);
     EXPECT_EQ(window.Cells().HasUnsavedEdits(), !c.written);
@@ -244,7 +244,7 @@ TEST_F(CommandsTest, AReadOverEditsAsksBeforeAnythingChanges) {
   };
   std::vector<std::uint64_t> other;
   for (int k = 0; k < kValueCount; ++k) other.push_back(std::bit_cast<std::uint64_t>(k + 0.25));
-  WriteBytes(Path("other.rst"), BytesOfBits(other));
+  WriteBytes(Path("other.rst"), FileOfBits(other));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     FakeWindow window;
@@ -278,7 +278,7 @@ TEST_F(CommandsTest, AReadOverEditsAsksBeforeAnythingChanges) {
     // A Save wrote the edit before the read.
     std::vector<std::uint64_t> on_disk = FullRecordBits();
     if (c.answer == UnsavedEditsChoice::kSave && c.read) on_disk[6] = 0x4045000000000000;  // 42
-    EXPECT_EQ(ReadBytes(Path("a.rst")), BytesOfBits(on_disk));
+    EXPECT_EQ(ReadBytes(Path("a.rst")), FileOfBits(on_disk));
   }
 }
 
@@ -297,7 +297,7 @@ TEST_F(CommandsTest, AnUndoneEditWritesTheOriginalBytes) {
 
   window.Write();
 
-  EXPECT_EQ(ReadBytes(Path("a.rst")), BytesOfBits(bits));
+  EXPECT_EQ(ReadBytes(Path("a.rst")), FileOfBits(bits));
 }
 
 TEST(ValueComparisonTest, MarksRowsWhoseBitsDifferAndFollowsEdits) {
@@ -399,7 +399,7 @@ TEST_F(CommandsTest, CompareReadsAsTheReadDoesAndChangesNothing) {
   std::vector<std::uint64_t> other = FullRecordBits();
   other[0] = kOneBits;
   other[360] = kPiBits;
-  WriteBytes(Path("other.rst"), BytesOfBits(other));
+  WriteBytes(Path("other.rst"), FileOfBits(other));
   const std::string edit = window.Edit();
   window.shown.clear();
 
@@ -410,7 +410,7 @@ TEST_F(CommandsTest, CompareReadsAsTheReadDoesAndChangesNothing) {
   EXPECT_TRUE(comparison.Differs(361));
   EXPECT_EQ(window.ShownTexts(), std::vector<std::string>{"2 of the 361 values differ"});
   EXPECT_EQ(window.Edit(), edit);
-  EXPECT_EQ(ReadBytes(Path("other.rst")), BytesOfBits(other));
+  EXPECT_EQ(ReadBytes(Path("other.rst")), FileOfBits(other));
 }
 
 TEST_F(CommandsTest, CompareFailsAsTheReadDoes) {
@@ -427,7 +427,7 @@ TEST_F(CommandsTest, CompareFailsAsTheReadDoes) {
       {"missing file", {}, "missing.rst", "File not found"},
       {"through a missing folder", {}, "missing/a.rst", "Invalid filename"},
       {"a folder", {}, "folder", "Access denied"},
-      {"a value beyond the last row", BytesOfBits(too_long), "long.rst",
+      {"a value beyond the last row", FileOfBits(too_long), "long.rst",
        "Index Out of range Cell[Col=1 Row=362]"},
   };
   for (const Case& c : cases) {
