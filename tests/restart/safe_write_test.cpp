@@ -144,6 +144,30 @@ TEST_F(ReplaceRestartFileTest, CheckSeesTheTargetFirstAndMayRefuse) {
   }
 }
 
+// A target that the replace may not write is looked at all the same, and
+// first: a refusal of the check says more than the "Access denied" that
+// follows when the check lets it pass. Nothing is written either way.
+TEST_F(ReplaceRestartFileTest, CheckSeesAFileItMayNotWrite) {
+  const auto old_bytes = CountingBytes(40);
+  WriteBytes(Path("ro.rst"), old_bytes);
+  MakeReadOnly(Path("ro.rst"));
+  const std::set<std::string> before = NamesIn(folder_);
+  int looks = 0;
+  const ReplaceCheck refuse{kRecordFileSize, [&](const TextFileRead& target) {
+                              ++looks;
+                              EXPECT_EQ(target.outcome, WholeReadOutcome::kRead);
+                              EXPECT_EQ(target.size, old_bytes.size());
+                              throw std::runtime_error("not a record");
+                            }};
+  EXPECT_THROW(ReplaceRestartFile(Name("ro.rst"), values_, refuse), std::runtime_error);
+  EXPECT_EQ(looks, 1);
+  ExpectUntouched("ro.rst", old_bytes, before);
+  const ReplaceCheck accept{kRecordFileSize, [&](const TextFileRead&) { ++looks; }};
+  EXPECT_EQ(RaisedIoCode([&] { ReplaceRestartFile(Name("ro.rst"), values_, accept); }), 5);
+  EXPECT_EQ(looks, 2);
+  ExpectUntouched("ro.rst", old_bytes, before);
+}
+
 // Any contents go through the same replace: written whole, over a longer file,
 // and refused in the same words, the old bytes kept, nothing left beside them.
 TEST_F(ReplaceRestartFileTest, OtherContentsAreReplacedTheSameWay) {
