@@ -1,7 +1,7 @@
 #include "cli/restart_io.h"
 
 #include <functional>
-#include <optional>
+#include <string_view>
 
 #include "cli/tool_error.h"
 #include "cli/value_labels.h"
@@ -58,23 +58,16 @@ void Refuse(const std::string& path, const std::string& problem) {
   if (!problem.empty()) throw ToolError(ShownField(path) + ": " + problem);
 }
 
-// What a whole read is for: input, which must be there; or a look at a
-// target before it is replaced, which may be missing. Neither reads a pipe:
-// a restart file has a size to go by, and the replace refuses a pipe (its
-// data is another program's).
-enum class Reading { kInput, kTarget };
-
 // The file at `path` read whole, when it holds at most `max_values` whole
 // values. `refusal` sees its extent, also that of a file too long to be
 // read (refused unread: every extent beyond `max_values` must be refused).
-// Nothing when a target is not there.
-std::optional<RestartValues> ReadWhole(const std::string& path, std::size_t max_values,
-                                       const Refusal& refusal, Reading reading) {
+// A pipe is not read: a restart file has a size to go by.
+RestartValues ReadWhole(const std::string& path, std::size_t max_values,
+                        const Refusal& refusal) {
   RestartFileRead read = NamingFileFailure(
       path, [&] { return ReadWholeRestartFile(path, max_values, StreamReads::kRefused); });
   switch (read.outcome) {
     case WholeReadOutcome::kNotFound:
-      if (reading == Reading::kTarget) return std::nullopt;
       throw ToolError(ShownField(path) + ": " + IoErrorMessage(io_code::kFileNotFound));
     case WholeReadOutcome::kRead:
       Refuse(path, refusal({read.values.size(), read.fragment_bytes}));
@@ -88,16 +81,42 @@ std::optional<RestartValues> ReadWhole(const std::string& path, std::size_t max_
   throw ToolError(ShownField(path) + ": " + TooLongText(extent.values, max_values));
 }
 
+// Refuses a replace's target that is no complete record, by its size (so a
+// file too long to be looked at too).
+void RequireRecordTarget(const std::string& path, const TextFileRead& target) {
+  const std::string problem = RecordProblem(ExtentOfSize(target.size));
+  if (problem.empty()) return;
+  Refuse(path, problem + "; only a file of exactly " + std::to_string(kValueCount) +
+                   " values is replaced");
+}
+
+// True when `bytes` are those of `values`, bit for bit.
+bool HoldsValues(std::string_view bytes, std::span<const double> values) {
+  if (bytes.size() != values.size() * kRecordSize) return false;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const auto encoded = EncodeValue(values[i]);
+    const std::string_view expected(reinterpret_cast<const char*>(encoded.data()), encoded.size());
+    if (bytes.substr(i * kRecordSize, kRecordSize) != expected) return false;
+  }
+  return true;
+}
+
+// The replace with `accept` as its look at the target, through the handle
+// it then writes.
+void ReplaceChecked(const std::string& path, std::span<const double> values,
+                    const std::function<void(const TextFileRead&)>& accept) {
+  NamingFileFailure(path, [&] { ReplaceRestartFile(path, values, {kRecordFileSize, accept}); });
+}
+
 }  // namespace
 
 RestartValues ReadRestartValues(const std::string& path) {
   // Any extent that is read will do; one too long is refused by ReadWhole.
-  return *ReadWhole(path, kMaxWholeValues, [](const Extent&) { return std::string(); },
-                    Reading::kInput);
+  return ReadWhole(path, kMaxWholeValues, [](const Extent&) { return std::string(); });
 }
 
 RestartValues ReadCompleteRecord(const std::string& path) {
-  return *ReadWhole(path, kValueCount, IncompleteRecordProblem, Reading::kInput);
+  return ReadWhole(path, kValueCount, IncompleteRecordProblem);
 }
 
 std::string FragmentWarning(const std::string& path, std::uintmax_t fragment_bytes) {
@@ -110,18 +129,23 @@ std::string MissingValueMessage(const std::string& path, std::size_t count, int 
          DisplayName(value_index) + " (row " + std::to_string(RowOfValue(value_index)) + ")";
 }
 
-void RequireReplaceableTarget(const std::string& path) {
-  const auto refusal = [](const Extent& extent) {
-    const std::string problem = RecordProblem(extent);
-    if (problem.empty()) return problem;
-    return problem + "; only a file of exactly " + std::to_string(kValueCount) +
-           " values is replaced";
-  };
-  ReadWhole(path, kValueCount, refusal, Reading::kTarget);
+void ReplaceRecord(const std::string& path, std::span<const double> values) {
+  ReplaceChecked(path, values, [&](const TextFileRead& target) {
+    if (target.outcome != WholeReadOutcome::kNotFound) RequireRecordTarget(path, target);
+  });
 }
 
-void WriteRestartValues(const std::string& path, std::span<const double> values) {
-  NamingFileFailure(path, [&] { ReplaceRestartFile(path, values); });
+void ReplaceEditedRecord(const std::string& path, std::span<const double> as_read,
+                         std::span<const double> values) {
+  ReplaceChecked(path, values, [&](const TextFileRead& target) {
+    if (target.outcome == WholeReadOutcome::kNotFound) {
+      throw ToolError(ShownField(path) + ": " + IoErrorMessage(io_code::kFileNotFound));
+    }
+    RequireRecordTarget(path, target);
+    if (!HoldsValues(target.bytes, as_read)) {
+      throw ToolError(ShownField(path) + ": changed since it was read; not replaced");
+    }
+  });
 }
 
 ValueChunks::ValueChunks(const std::string& path, std::span<double> buffer)

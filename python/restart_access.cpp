@@ -126,13 +126,13 @@ RecordRead ReadRecord(const std::string& path, bool allow_partial) {
 }
 
 void WriteRecord(const std::string& path, std::span<const double> values) {
-  const RestartFileRead target = NamingFile(path, [&] {
-    return ReadWholeRestartFile(path, kRecordValues, StreamReads::kRefused);
-  });
-  if (target.outcome != WholeReadOutcome::kNotFound) {
-    RefuseIfNoRecord(path, target.size, ReplacedRecordOnly());
-  }
-  NamingFile(path, [&] { ReplaceRestartFile(path, values); });
+  // Checked by the replace, through the handle it writes: what is checked
+  // is what is written, even if the name is turned to another file.
+  const ReplaceCheck only_records{kRecordFileSize, [&path](const TextFileRead& target) {
+                                    if (target.outcome == WholeReadOutcome::kNotFound) return;
+                                    RefuseIfNoRecord(path, target.size, ReplacedRecordOnly());
+                                  }};
+  NamingFile(path, [&] { ReplaceRestartFile(path, values, only_records); });
 }
 
 TableRead ReadTable(std::span<const std::string> paths, std::span<const int> columns,
