@@ -64,6 +64,7 @@ TEST_F(ReplaceRestartFileTest, CreateFailuresLeaveEverythingAsItWas) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(RaisedIoCode([&] { ReplaceRestartFile(c.path, values_); }), c.code);
     ExpectUntouched("ro.rst", old_bytes, before);
+    EXPECT_EQ(ReadBytes(Path("present.rst")), CountingBytes(16));
     EXPECT_TRUE(fs::is_empty(Path("folder")));
   }
 }
