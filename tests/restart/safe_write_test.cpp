@@ -169,6 +169,19 @@ TEST_F(ReplaceRestartFileTest, CheckSeesAFileItMayNotWrite) {
   ExpectUntouched("ro.rst", old_bytes, before);
 }
 
+// A device is no file to replace: refused, with a check or without one,
+// and never written to (Windows tells one only once it is open).
+TEST_F(ReplaceRestartFileTest, ADeviceIsRefused) {
+#ifdef _WIN32
+  const std::string device = "NUL";
+#else
+  const std::string device = "/dev/null";
+#endif
+  EXPECT_EQ(RaisedIoCode([&] { ReplaceRestartFile(device, values_); }), 5);
+  const ReplaceCheck accept{kRecordFileSize, [](const TextFileRead&) {}};
+  EXPECT_EQ(RaisedIoCode([&] { ReplaceRestartFile(device, values_, accept); }), 5);
+}
+
 // Any contents go through the same replace: written whole, over a longer file,
 // and refused in the same words, the old bytes kept, nothing left beside them.
 TEST_F(ReplaceRestartFileTest, OtherContentsAreReplacedTheSameWay) {

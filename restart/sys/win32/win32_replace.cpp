@@ -379,6 +379,16 @@ WindowsError LookWithoutWriting(const std::wstring& name, WindowsError refused,
   return refused;
 }
 
+// True when `name` opens as something other than a file on a disk (a pipe,
+// a console, a device), which Windows tells only once it is open. Opened
+// with no access at all, so that nothing is read or written.
+bool OpensAsNoDiskFile(const std::wstring& name) {
+  const Handle probe(::CreateFileW(name.c_str(), 0,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return probe.Valid() && ::GetFileType(probe.Get()) != FILE_TYPE_DISK;
+}
+
 // The replace of a file that exists, open as `target.held`.
 WindowsError ReplaceExisting(Target& target, DWORD attributes, std::size_t look_bytes,
                              const TargetCheck& check, std::string_view contents) {
@@ -424,7 +434,7 @@ std::uint32_t ReplaceNative(const std::string& path, std::string_view contents,
     const DWORD attributes = ::GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
       const DWORD error = ::GetLastError();
-      if (error != ERROR_FILE_NOT_FOUND) return error;
+      if (error != ERROR_FILE_NOT_FOUND) return OpensAsNoDiskFile(wide) ? kAccessDenied : error;
       if (check) check(TargetFound{});
       // A new file: its temporary file goes into the folder it will be in.
       const std::wstring full = LongPathForm(FullPathOf(wide));
@@ -439,6 +449,9 @@ std::uint32_t ReplaceNative(const std::string& path, std::string_view contents,
     const WindowsError refused =
         (attributes & kNotWritten) ? kAccessDenied : OpenTarget(wide, target.held);
     if (refused) return LookWithoutWriting(wide, refused, look_bytes, check);
+    // A pipe or device (Windows tells them only once open) would be written
+    // to, or swapped for a plain file.
+    if (::GetFileType(target.held.Get()) != FILE_TYPE_DISK) return kAccessDenied;
     target.path = LongPathForm(FullPathOf(wide));
     return ReplaceExisting(target, attributes, look_bytes, check, contents);
   }
