@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "cli/exact_text.h"
+#include "restart/exact_text.h"
 #include "cli/value_labels.h"
 #include "restart/ascii.h"
 #include "restart/record_layout.h"

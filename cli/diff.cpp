@@ -9,14 +9,15 @@
 #include "cli/command_options.h"
 #include "cli/command_table.h"
 #include "cli/each_file.h"
-#include "cli/exact_text.h"
+#include "restart/binary64.h"
+#include "restart/exact_text.h"
 #include "cli/restart_io.h"
 #include "cli/value_labels.h"
 
 namespace restart::cli {
 
 bool ValuesMatch(double a, double b, const std::optional<Tolerance>& tolerance) {
-  if (!tolerance) return BitsOf(a) == BitsOf(b);
+  if (!tolerance) return binary64::BitsOf(a) == binary64::BitsOf(b);
   if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
   if (a == b) return true;
   if (std::isinf(a) || std::isinf(b)) return false;  // no tolerance bridges the gap to infinity

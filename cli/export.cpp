@@ -9,6 +9,7 @@
 #include "cli/restart_io.h"
 #include "cli/text_file.h"
 #include "restart/restart_file.h"
+#include "restart/safe_write.h"
 
 namespace restart::cli {
 namespace {
@@ -26,14 +27,19 @@ struct ExportOptions {
   bool force = false;
 };
 
-// Raises unless the existing file at `path` may be replaced by an export: a
-// CSV of the tool's own form, never another file (a restart file above all).
-void RequireReplaceableCsv(const std::string& path) {
-  const TextFileRead existing = LookAtTextFile(path, kMaxCheckedCsvBytes);
-  if (existing.outcome == WholeReadOutcome::kNotFound) return;
-  if (existing.outcome == WholeReadOutcome::kRead && IsRestartCsvText(existing.bytes)) return;
-  throw ToolError(ShownField(path) + ": not a CSV of this tool (header " +
-                  std::string(kRestartCsvHeader) + "), so not replaced; --force replaces it");
+// The replace's look at the file at `path`: an existing one is replaced by
+// an export only when it is a CSV of the tool's own form, never another
+// file (a restart file above all).
+ReplaceCheck OnlyToolCsv(const std::string& path) {
+  return {kMaxCheckedCsvBytes, [&path](const TextFileRead& existing) {
+            if (existing.outcome == WholeReadOutcome::kNotFound) return;
+            if (existing.outcome == WholeReadOutcome::kRead && IsRestartCsvText(existing.bytes)) {
+              return;
+            }
+            throw ToolError(ShownField(path) + ": not a CSV of this tool (header " +
+                            std::string(kRestartCsvHeader) +
+                            "), so not replaced; --force replaces it");
+          }};
 }
 
 int RunExport(const ExportOptions& options, CommandOutput& output) {
@@ -49,8 +55,7 @@ int RunExport(const ExportOptions& options, CommandOutput& output) {
     if (SameFile(file, target)) {
       throw UsageError("--output: " + ShownField(target) + " is the restart file being exported");
     }
-    if (!options.force) RequireReplaceableCsv(target);
-    ReplaceTextFile(target, csv);
+    ReplaceTextFile(target, csv, options.force ? ReplaceCheck{} : OnlyToolCsv(target));
   }
   return kExitSuccess;
 }

@@ -34,8 +34,7 @@ int RunImport(const ImportOptions& options, CommandOutput&) {
                                   : ShownField(source);
     throw ToolError(where + ": " + error.what());
   }
-  RequireReplaceableTarget(target);
-  WriteRestartValues(target, values);
+  ReplaceRecord(target, values);
   return kExitSuccess;
 }
 

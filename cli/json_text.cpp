@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "cli/exact_text.h"
+#include "restart/exact_text.h"
 #include "restart/ascii.h"
 
 namespace restart::cli {

@@ -15,6 +15,7 @@
 #include "cli/tool_error.h"
 #include "restart/console.h"
 #include "restart/io_error.h"
+#include "restart/shown_text.h"
 #include "restart/variable_names.h"
 
 namespace {
@@ -25,7 +26,7 @@ using restart::cli::kExitError;
 constexpr const char* kToolName = "restart-tool";
 
 void PrintError(const std::string& message) {
-  std::fprintf(stderr, "%s: %s\n", kToolName, restart::cli::ShownText(message).c_str());
+  std::fprintf(stderr, "%s: %s\n", kToolName, restart::ShownText(message).c_str());
 }
 
 // The command whose --help a usage error points to: the deepest one parsed.

@@ -1,103 +1,75 @@
 #include "cli/restart_io.h"
 
 #include <functional>
-#include <optional>
+#include <string_view>
 
 #include "cli/tool_error.h"
-#include "cli/value_labels.h"
-#include "restart/grid_layout.h"
 #include "restart/io_codes.h"
 #include "restart/io_error.h"
 #include "restart/record_layout.h"
+#include "restart/record_messages.h"
 #include "restart/safe_write.h"
 #include "restart/whole_file.h"
 
 namespace restart::cli {
 namespace {
 
-// "a trailing fragment of 3 bytes", "... of 1 byte".
-std::string FragmentText(std::uintmax_t bytes) {
-  return "a trailing fragment of " + std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
-}
-
-struct Extent {
-  std::uintmax_t values = 0;
-  std::uintmax_t fragment_bytes = 0;
-};
-
-Extent ExtentOfSize(std::uintmax_t size) { return {size / kRecordSize, size % kRecordSize}; }
-
-// What keeps a file of `extent` from being one complete record, or empty.
-std::string RecordProblem(const Extent& extent) {
-  if (extent.values != static_cast<std::uintmax_t>(kValueCount)) {
-    return "holds " + std::to_string(extent.values) + " values";
-  }
-  if (extent.fragment_bytes != 0) {
-    return "holds " + std::to_string(kValueCount) + " values and " +
-           FragmentText(extent.fragment_bytes);
-  }
-  return {};
-}
-
-// Why a file of `extent` is not read, or empty to read it.
-using Refusal = std::function<std::string(const Extent& extent)>;
-
-// "holds 5000 values, more than the 4096 read whole".
-std::string TooLongText(std::uintmax_t values, std::size_t max_values) {
-  return "holds " + std::to_string(values) + " values, more than the " +
-         std::to_string(max_values) + " read whole";
-}
-
-std::string IncompleteRecordProblem(const Extent& extent) {
-  const std::string problem = RecordProblem(extent);
-  if (problem.empty()) return {};
-  return problem + "; expected exactly " + std::to_string(kValueCount);
-}
+// Why a file of `size` bytes is not read, or empty to read it.
+using Refusal = std::function<std::string(std::uint64_t size)>;
 
 void Refuse(const std::string& path, const std::string& problem) {
   if (!problem.empty()) throw ToolError(ShownField(path) + ": " + problem);
 }
 
-// What a whole read is for: input, which must be there; or a look at a
-// target before it is replaced, which may be missing. Neither reads a pipe:
-// a restart file has a size to go by, and the replace refuses a pipe (its
-// data is another program's).
-enum class Reading { kInput, kTarget };
-
 // The file at `path` read whole, when it holds at most `max_values` whole
-// values. `refusal` sees its extent, also that of a file too long to be
-// read (refused unread: every extent beyond `max_values` must be refused).
-// Nothing when a target is not there.
-std::optional<RestartValues> ReadWhole(const std::string& path, std::size_t max_values,
-                                       const Refusal& refusal, Reading reading) {
+// values. `refusal` sees its size, also that of a file too long to be read
+// (refused unread: every size beyond `max_values` values must be refused).
+// A pipe is not read: a restart file has a size to go by.
+RestartValues ReadWhole(const std::string& path, std::size_t max_values,
+                        const Refusal& refusal) {
   RestartFileRead read = NamingFileFailure(
       path, [&] { return ReadWholeRestartFile(path, max_values, StreamReads::kRefused); });
   switch (read.outcome) {
     case WholeReadOutcome::kNotFound:
-      if (reading == Reading::kTarget) return std::nullopt;
       throw ToolError(ShownField(path) + ": " + IoErrorMessage(io_code::kFileNotFound));
     case WholeReadOutcome::kRead:
-      Refuse(path, refusal({read.values.size(), read.fragment_bytes}));
+      Refuse(path, refusal(read.size));
       return RestartValues{std::move(read.values), read.fragment_bytes};
     case WholeReadOutcome::kTooLarge:
       break;
   }
-  const Extent extent = ExtentOfSize(read.size);
-  Refuse(path, refusal(extent));
+  Refuse(path, refusal(read.size));
   // Refused all the same when `refusal` lets it pass: nothing was read.
-  throw ToolError(ShownField(path) + ": " + TooLongText(extent.values, max_values));
+  throw ToolError(ShownField(path) + ": " + TooManyValuesText(read.size / kRecordSize, max_values));
+}
+
+// True when `bytes` are those of `values`, bit for bit.
+bool HoldsValues(std::string_view bytes, std::span<const double> values) {
+  if (bytes.size() != values.size() * kRecordSize) return false;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const auto encoded = EncodeValue(values[i]);
+    const std::string_view expected(reinterpret_cast<const char*>(encoded.data()), encoded.size());
+    if (bytes.substr(i * kRecordSize, kRecordSize) != expected) return false;
+  }
+  return true;
+}
+
+// The replace with `accept` as its look at the target, through the handle
+// it then writes.
+void ReplaceChecked(const std::string& path, std::span<const double> values,
+                    const std::function<void(const TextFileRead&)>& accept) {
+  NamingFileFailure(path, [&] { ReplaceRestartFile(path, values, {kRecordFileSize, accept}); });
 }
 
 }  // namespace
 
 RestartValues ReadRestartValues(const std::string& path) {
   // Any extent that is read will do; one too long is refused by ReadWhole.
-  return *ReadWhole(path, kMaxWholeValues, [](const Extent&) { return std::string(); },
-                    Reading::kInput);
+  return ReadWhole(path, kMaxWholeValues, [](std::uint64_t) { return std::string(); });
 }
 
 RestartValues ReadCompleteRecord(const std::string& path) {
-  return *ReadWhole(path, kValueCount, IncompleteRecordProblem, Reading::kInput);
+  return ReadWhole(path, kValueCount, IncompleteRecordText);
 }
 
 std::string FragmentWarning(const std::string& path, std::uintmax_t fragment_bytes) {
@@ -106,22 +78,28 @@ std::string FragmentWarning(const std::string& path, std::uintmax_t fragment_byt
 }
 
 std::string MissingValueMessage(const std::string& path, std::size_t count, int value_index) {
-  return ShownField(path) + ": holds only " + std::to_string(count) + " values, so no " +
-         DisplayName(value_index) + " (row " + std::to_string(RowOfValue(value_index)) + ")";
+  return ShownField(path) + ": " + MissingValueText(count, value_index);
 }
 
-void RequireReplaceableTarget(const std::string& path) {
-  const auto refusal = [](const Extent& extent) {
-    const std::string problem = RecordProblem(extent);
-    if (problem.empty()) return problem;
-    return problem + "; only a file of exactly " + std::to_string(kValueCount) +
-           " values is replaced";
-  };
-  ReadWhole(path, kValueCount, refusal, Reading::kTarget);
+void ReplaceRecord(const std::string& path, std::span<const double> values) {
+  ReplaceChecked(path, values, [&](const TextFileRead& target) {
+    if (target.outcome != WholeReadOutcome::kNotFound) {
+      Refuse(path, UnreplacedRecordText(target.size));
+    }
+  });
 }
 
-void WriteRestartValues(const std::string& path, std::span<const double> values) {
-  NamingFileFailure(path, [&] { ReplaceRestartFile(path, values); });
+void ReplaceEditedRecord(const std::string& path, std::span<const double> as_read,
+                         std::span<const double> values) {
+  ReplaceChecked(path, values, [&](const TextFileRead& target) {
+    if (target.outcome == WholeReadOutcome::kNotFound) {
+      throw ToolError(ShownField(path) + ": " + IoErrorMessage(io_code::kFileNotFound));
+    }
+    Refuse(path, UnreplacedRecordText(target.size));
+    if (!HoldsValues(target.bytes, as_read)) {
+      throw ToolError(ShownField(path) + ": changed since it was read; not replaced");
+    }
+  });
 }
 
 ValueChunks::ValueChunks(const std::string& path, std::span<double> buffer)

@@ -55,15 +55,25 @@ std::string FragmentWarning(const std::string& path, std::uintmax_t fragment_byt
 // holding `count` values.
 std::string MissingValueMessage(const std::string& path, std::size_t count, int value_index);
 
-// Raises unless `path` may be replaced by a complete record: there is no
-// file of that name in an existing folder, or it is a complete record
-// itself (so a mistyped target that holds something else is never
-// overwritten). A file that cannot be looked at (a folder, no permission, a
-// missing folder on the way) is a failure, never taken for "no file".
-void RequireReplaceableTarget(const std::string& path);
+// Replaces the file at `path` with `values`, all or nothing, where it may
+// be replaced by a complete record: there is no file of that name in an
+// existing folder, or it is a complete record itself (so a mistyped target
+// that holds something else is never overwritten: "<path>: holds 360
+// values; only a file of exactly 361 values is replaced"). The look at the
+// target goes through the handle that the replace then writes, so what is
+// checked is what is written: a name turned to another file meanwhile is
+// refused ("Access denied"), never written. A file that cannot be looked
+// at (a folder, no permission, a missing folder on the way) is a failure,
+// never taken for "no file".
+void ReplaceRecord(const std::string& path, std::span<const double> values);
 
-// Replaces the file at `path` with `values`, all or nothing.
-void WriteRestartValues(const std::string& path, std::span<const double> values);
+// ReplaceRecord for a file replaced by its own values as edited: only while
+// it still holds exactly `as_read`, the values it was read with, so that
+// another file put under its name, or a change another program made since
+// the read, is not overwritten with them ("<path>: changed since it was
+// read; not replaced"; a file gone meanwhile is "File not found").
+void ReplaceEditedRecord(const std::string& path, std::span<const double> as_read,
+                         std::span<const double> values);
 
 // A restart file read in chunks into a fixed buffer that the caller owns,
 // for the commands that print values as they go.

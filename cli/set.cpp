@@ -8,7 +8,7 @@
 #include "cli/command_options.h"
 #include "cli/command_table.h"
 #include "cli/each_file.h"
-#include "cli/exact_text.h"
+#include "restart/exact_text.h"
 #include "cli/restart_io.h"
 #include "restart/record_layout.h"
 #include "restart/variable_names.h"
@@ -64,12 +64,17 @@ std::vector<Assignment> ParseAssignments(const std::vector<std::string>& argumen
 void SetFile(const std::string& file, const std::string& output_file,
              const std::vector<Assignment>& assignments) {
   RestartValues values = ReadCompleteRecord(file);
+  const std::vector<double> as_read = values.values;
   const std::string& target = output_file.empty() ? file : output_file;
-  if (target != file) RequireReplaceableTarget(target);
   for (const Assignment& assignment : assignments) {
     values.values[assignment.value_index] = assignment.value;
   }
-  WriteRestartValues(target, values.values);
+  // The check is made by the write, on the file it writes.
+  if (target == file) {
+    ReplaceEditedRecord(target, as_read, values.values);
+  } else {
+    ReplaceRecord(target, values.values);
+  }
 }
 
 // Every assignment is checked before any file is read. A file that fails is

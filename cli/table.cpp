@@ -19,7 +19,7 @@
 #include "cli/csv.h"
 #include "cli/each_file.h"
 #include "cli/file_list.h"
-#include "cli/exact_text.h"
+#include "restart/exact_text.h"
 #include "cli/json_text.h"
 #include "cli/restart_io.h"
 #include "restart/record_layout.h"

@@ -3,7 +3,7 @@
 #include "cli/tool_error.h"
 #include "restart/io_codes.h"
 #include "restart/io_error.h"
-#include "restart/safe_write.h"
+#include "restart/whole_file.h"
 
 namespace restart::cli {
 namespace {
@@ -36,15 +36,10 @@ std::string ReadTextFile(const std::string& path) {
   return std::move(read.bytes);
 }
 
-TextFileRead LookAtTextFile(const std::string& path, std::size_t max_bytes) {
-  return NamingFileFailure(
-      path, [&] { return ReadWholeTextFile(path, max_bytes, StreamReads::kRefused); });
-}
-
-void ReplaceTextFile(const std::string& path, std::string_view text) {
+void ReplaceTextFile(const std::string& path, std::string_view text, const ReplaceCheck& check) {
   // The restart files' writer, so a CSV is replaced just as safely and fails
   // in the same words.
-  NamingFileFailure(path, [&] { ReplaceFileContents(path, text); });
+  NamingFileFailure(path, [&] { ReplaceFileContents(path, text, check); });
 }
 
 }  // namespace restart::cli

@@ -4,11 +4,10 @@
 // path cut as every message quotes it (ShownField).
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 
-#include "restart/whole_file.h"
+#include "restart/safe_write.h"
 
 namespace restart::cli {
 
@@ -25,17 +24,12 @@ std::string ShownSource(const std::string& path);
 // much has come).
 std::string ReadTextFile(const std::string& path);
 
-// A look at the file at `path` before it is replaced: its bytes when it has
-// at most `max_bytes` (outcome kRead), kTooLarge when it has more (nothing
-// kept), kNotFound when there is no file of that name in an existing
-// folder. Any other problem (a folder, a pipe or device, no permission, a
-// missing folder on the way) raises: it is never taken for "no file". A
-// FIFO is refused unopened: its data belongs to another program.
-TextFileRead LookAtTextFile(const std::string& path, std::size_t max_bytes);
-
 // Replaces the file at `path` with `text`, as ReplaceFileContents does: by a
 // temporary file and one rename where that keeps all the file had (a
-// failure then leaves the old file as it was), in place otherwise.
-void ReplaceTextFile(const std::string& path, std::string_view text);
+// failure then leaves the old file as it was), in place otherwise. `check`
+// looks at the existing file through the handle that is then written (see
+// ReplaceCheck); what it raises passes through, and nothing is written.
+void ReplaceTextFile(const std::string& path, std::string_view text,
+                     const ReplaceCheck& check = {});
 
 }  // namespace restart::cli

@@ -7,36 +7,17 @@
 #include <string>
 #include <string_view>
 
-#include "restart/ascii.h"
 #include "restart/failures.h"
 #include "restart/io_codes.h"
 #include "restart/io_error.h"
 #include "restart/shown_field.h"
+#include "restart/shown_text.h"
 
 namespace restart::cli {
 
-// `text` with each control byte as \xNN. Messages quote names and values
-// from a CSV or the command line: a NUL there would cut the message short
-// (what() is a C string), a line end would break the one line, and an escape
-// sequence would reach the terminal.
-inline std::string ShownText(std::string_view text) {
-  std::string shown;
-  shown.reserve(text.size());
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      shown += "\\x";
-      shown += kHexDigits[byte >> 4];
-      shown += kHexDigits[byte & 0xF];
-    } else {
-      shown += c;
-    }
-  }
-  return shown;
-}
-
 // A failure with its whole message, naming the file or argument concerned
-// and the reason: "run1.rst: File not found". Exit status 2.
+// and the reason: "run1.rst: File not found", control bytes shown
+// (ShownText). Exit status 2.
 class ToolError : public std::runtime_error {
  public:
   explicit ToolError(const std::string& message) : std::runtime_error(ShownText(message)) {}

@@ -13,10 +13,11 @@
 #include <vector>
 
 #include "python/restart_access.h"
-#include "python/tool_texts.h"
+#include "restart/exact_text.h"
 #include "restart/io_codes.h"
 #include "restart/record_layout.h"
 #include "restart/shown_field.h"
+#include "restart/shown_text.h"
 #include "restart/variable_names.h"
 
 namespace py = pybind11;
@@ -217,10 +218,10 @@ py::object IncompleteRecordError(const std::string& path, std::uint64_t count,
 }
 
 double ParseValueForPython(const std::string& text) {
-  const ParsedText parsed = ParseExactText(text);
+  const ParsedValue parsed = ParseExactText(text);
   if (parsed.problem) {
     throw py::value_error(ShownText("value \"" + ShownField(text) + "\" is " +
-                                    std::string(TextProblemText(*parsed.problem))));
+                                    std::string(ProblemText(*parsed.problem))));
   }
   return parsed.value;
 }
@@ -260,7 +261,7 @@ PYBIND11_MODULE(_core, module) {
              py::arg("fragment_bytes"),
              "The RecordLengthError of a file of count values and fragment_bytes more where a "
              "complete record is needed.");
-  module.def("format_value", &ExactText, py::arg("value"),
+  module.def("format_value", &restart::ExactText, py::arg("value"),
              "The exact text of a value, as restart-tool writes it.");
   module.def("parse_value", &ParseValueForPython, py::arg("text"),
              "The value of an exact text, as restart-tool reads it; ValueError otherwise.");

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <new>
 
-#include "python/tool_texts.h"
 #include "restart/failures.h"
-#include "restart/grid_layout.h"
 #include "restart/io_codes.h"
 #include "restart/io_error.h"
 #include "restart/record_layout.h"
+#include "restart/record_messages.h"
 #include "restart/restart_stream.h"
 #include "restart/safe_write.h"
 #include "restart/shown_field.h"
+#include "restart/shown_text.h"
 #include "restart/whole_file.h"
 
 namespace restart::python {
@@ -45,37 +45,9 @@ auto NamingFile(const std::string& path, Work work) -> decltype(work()) {
                 io_code::kFileNotFound);
 }
 
-// "a trailing fragment of 3 bytes", "... of 1 byte".
-std::string FragmentText(std::uint64_t bytes) {
-  return "a trailing fragment of " + std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
-}
-
-// What keeps a file of `size` bytes from being one complete record, or
-// empty when it is one.
-std::string RecordProblem(std::uint64_t size) {
-  const std::uint64_t values = size / kRecordSize;
-  const std::uint64_t fragment = size % kRecordSize;
-  if (values != kRecordValues) return "holds " + std::to_string(values) + " values";
-  if (fragment != 0) {
-    return "holds " + std::to_string(kValueCount) + " values and " + FragmentText(fragment);
-  }
-  return {};
-}
-
-void RefuseIfNoRecord(const std::string& path, std::uint64_t size, std::string_view refusal) {
-  std::string problem = RecordProblem(size);
-  if (!problem.empty()) throw Failure(FailureKind::kLength, path, problem += refusal);
-}
-
-const std::string& ExpectedRecord() {
-  static const std::string text = "; expected exactly " + std::to_string(kValueCount);
-  return text;
-}
-
-const std::string& ReplacedRecordOnly() {
-  static const std::string text =
-      "; only a file of exactly " + std::to_string(kValueCount) + " values is replaced";
-  return text;
+// Raises a kLength failure with `refusal` unless it is empty.
+void Refuse(const std::string& path, std::string refusal) {
+  if (!refusal.empty()) throw Failure(FailureKind::kLength, path, std::move(refusal));
 }
 
 // The first values of the file at `path` into `buffer`, as many as it
@@ -95,14 +67,11 @@ Failure::Failure(FailureKind kind, std::string path, std::string reason, std::ui
       io_code_(io_code) {}
 
 Failure IncompleteRecordFailure(const std::string& path, std::uint64_t size) {
-  return Failure(FailureKind::kLength, path, RecordProblem(size) + ExpectedRecord());
+  return Failure(FailureKind::kLength, path, IncompleteRecordText(size));
 }
 
 Failure MissingValueFailure(const std::string& path, std::size_t count, int value_index) {
-  return Failure(FailureKind::kLength, path,
-                 "holds only " + std::to_string(count) + " values, so no " +
-                     std::string(kVariableNames[value_index]) + " (row " +
-                     std::to_string(RowOfValue(value_index)) + ")");
+  return Failure(FailureKind::kLength, path, MissingValueText(count, value_index));
 }
 
 RecordRead ReadRecord(const std::string& path, bool allow_partial) {
@@ -114,25 +83,24 @@ RecordRead ReadRecord(const std::string& path, bool allow_partial) {
     case WholeReadOutcome::kNotFound:
       RaiseNotFound(path);
     case WholeReadOutcome::kRead:
-      if (!allow_partial) RefuseIfNoRecord(path, read.size, ExpectedRecord());
+      if (!allow_partial) Refuse(path, IncompleteRecordText(read.size));
       return {std::move(read.values), read.fragment_bytes};
     case WholeReadOutcome::kTooLarge:
       break;
   }
-  if (!allow_partial) RefuseIfNoRecord(path, read.size, ExpectedRecord());
+  if (!allow_partial) Refuse(path, IncompleteRecordText(read.size));
   throw Failure(FailureKind::kLength, path,
-                "holds " + std::to_string(read.size / kRecordSize) + " values, more than the " +
-                    std::to_string(kMaxPartialValues) + " read whole");
+                TooManyValuesText(read.size / kRecordSize, kMaxPartialValues));
 }
 
 void WriteRecord(const std::string& path, std::span<const double> values) {
-  const RestartFileRead target = NamingFile(path, [&] {
-    return ReadWholeRestartFile(path, kRecordValues, StreamReads::kRefused);
-  });
-  if (target.outcome != WholeReadOutcome::kNotFound) {
-    RefuseIfNoRecord(path, target.size, ReplacedRecordOnly());
-  }
-  NamingFile(path, [&] { ReplaceRestartFile(path, values); });
+  // Checked by the replace, through the handle it writes: what is checked
+  // is what is written, even if the name is turned to another file.
+  const ReplaceCheck only_records{kRecordFileSize, [&path](const TextFileRead& target) {
+                                    if (target.outcome == WholeReadOutcome::kNotFound) return;
+                                    Refuse(path, UnreplacedRecordText(target.size));
+                                  }};
+  NamingFile(path, [&] { ReplaceRestartFile(path, values, only_records); });
 }
 
 TableRead ReadTable(std::span<const std::string> paths, std::span<const int> columns,

@@ -2,11 +2,13 @@
 
 #include "restart/io_codes.h"
 #include "restart/io_error.h"
+#include "restart/windows_errors.h"
 
 namespace restart::detail {
 
 void RequireUsableName(std::string_view name) {
   if (name.empty()) RaiseIoError(io_code::kFileNotAssigned);
+  if (HoldsNul(name)) RaiseWindowsError(windows_error::kInvalidName);
 }
 
 }  // namespace restart::detail

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "restart/file_name.h"
 #include "restart/io_codes.h"
 #include "restart/io_error.h"
 #include "restart/record_layout.h"
@@ -35,6 +36,10 @@ void RestartFile::OpenForReading() {
   if (name_.empty()) {
     // Attached to no file at all: never to a standard handle of the process.
     state_ = State::kOpenOnNothing;
+    return;
+  }
+  if (detail::HoldsNul(name_)) {
+    StoreWindowsError(windows_error::kInvalidName);
     return;
   }
   detail::NativeFile file = detail::kNoFile;
@@ -126,11 +131,15 @@ void RestartFile::Close() {
 }
 
 bool FileExists(std::string_view name) {
-  return !name.empty() && detail::ExistsAsFile(name);
+  return !name.empty() && !detail::HoldsNul(name) && detail::ExistsAsFile(name);
 }
 
 bool SameFile(std::string_view a, std::string_view b) {
-  return !a.empty() && !b.empty() && detail::SameFileNative(std::string(a), std::string(b));
+  const auto names_a_file = [](std::string_view name) {
+    return !name.empty() && !detail::HoldsNul(name);
+  };
+  return names_a_file(a) && names_a_file(b) &&
+         detail::SameFileNative(std::string(a), std::string(b));
 }
 
 }  // namespace restart

@@ -36,7 +36,9 @@ class RestartFile {
   // Opens the existing file, read access only, at position 0: a read-only
   // file can be read. On Windows a file that another program holds open for
   // writing fails with 5. The empty name opens nothing and succeeds; the
-  // handle is then attached to no file (see ReadValue).
+  // handle is then attached to no file (see ReadValue). A name holding a NUL
+  // byte opens nothing and stores 123: the system would take it only up to
+  // the NUL, another file's name.
   void OpenForReading();
 
   // True when fewer than one whole value is left: floor(L/8) <= floor(P/8)
@@ -79,15 +81,17 @@ class RestartFile {
 };
 
 // True exactly when `name` (UTF-8) denotes an existing file that is not a
-// folder. Long names are tested whole. Never sets the I/O error code.
+// folder. Long names are tested whole; a name holding a NUL byte denotes
+// no file. Never sets the I/O error code.
 bool FileExists(std::string_view name);
 
 // True exactly when `a` and `b` (UTF-8) both denote existing files (or
 // folders), links followed, and these are one file: the same device and
 // inode (POSIX), the same volume serial number and file index (Windows). So
 // "run.rst" and "./run.rst", a link and the file it leads to, and two hard
-// links of one file are each the same file. False when either is missing or
-// empty or cannot be looked at. Never sets the I/O error code.
+// links of one file are each the same file. False when either is missing,
+// empty, holds a NUL byte or cannot be looked at. Never sets the I/O error
+// code.
 bool SameFile(std::string_view a, std::string_view b);
 
 }  // namespace restart

@@ -19,7 +19,10 @@ struct ReplaceCheck {
   std::size_t max_bytes = 0;
   // Sees the target as read (kNotFound for a new file, a link to a missing
   // one included) before anything is written; raises to refuse, and then
-  // nothing is written and the failure passes through. Unset: no look.
+  // nothing is written and the failure passes through. A target that the
+  // replace then refuses for want of write access (read-only, not the
+  // user's to write, on a read-only medium) is still looked at first, where
+  // it may be read: the check's refusal says more. Unset: no look.
   std::function<void(const TextFileRead& target)> accept;
 };
 

@@ -24,6 +24,7 @@ inline constexpr std::uint32_t kLockViolation = 33;
 inline constexpr std::uint32_t kFileExists = 80;
 inline constexpr std::uint32_t kInvalidParameter = 87;
 inline constexpr std::uint32_t kDiskFull = 112;
+inline constexpr std::uint32_t kInvalidName = 123;  // characters the system rejects
 inline constexpr std::uint32_t kSeekOnDevice = 132;
 inline constexpr std::uint32_t kDirNotEmpty = 145;
 inline constexpr std::uint32_t kAlreadyExists = 183;

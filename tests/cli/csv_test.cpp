@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/exact_text.h"
+#include "restart/binary64.h"
+#include "restart/exact_text.h"
 #include "restart/record_layout.h"
 
 namespace restart::cli {
@@ -31,12 +32,12 @@ void ExpectRecordValues(const std::vector<double>& values) {
 TEST(Csv, WrittenFormRoundTrips) {
   std::vector<double> values(kValueCount);
   for (int k = 0; k < kValueCount; ++k) values[k] = k + 0.5;
-  values[1] = FromBits(0xFFF4000000000001);
+  values[1] = binary64::FromBits(0xFFF4000000000001);
   const std::string text = RestartCsv(values);
   EXPECT_TRUE(text.starts_with("name,value\nsoilw1,0.5\nsoilw2,nan(0xFFF4000000000001)\n"));
   EXPECT_TRUE(text.ends_with("\ndz_zoneCAPIL_unsat,360.5\n"));
   const std::vector<double> back = ParseRestartCsv(text);
-  for (int k = 0; k < kValueCount; ++k) ASSERT_EQ(BitsOf(back[k]), BitsOf(values[k])) << k;
+  for (int k = 0; k < kValueCount; ++k) ASSERT_EQ(binary64::BitsOf(back[k]), binary64::BitsOf(values[k])) << k;
 }
 
 TEST(Csv, AcceptedForms) {

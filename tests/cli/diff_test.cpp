@@ -6,7 +6,8 @@
 #include <limits>
 #include <vector>
 
-#include "cli/exact_text.h"
+#include "restart/binary64.h"
+#include "restart/exact_text.h"
 
 namespace restart::cli {
 namespace {
@@ -14,8 +15,8 @@ namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 TEST(Diff, ValuesMatch) {
-  const double nan = FromBits(kDefaultNanBits);
-  const double payload_nan = FromBits(0x7FF4000000000001);
+  const double nan = binary64::FromBits(binary64::kDefaultNanBits);
+  const double payload_nan = binary64::FromBits(0x7FF4000000000001);
   const std::optional<Tolerance> bitwise;
   const std::optional<Tolerance> loose = Tolerance{1e-9, 1e-12};
   struct Case {

@@ -477,6 +477,12 @@ TEST_F(ToolTest, BadInputsTouchNothing) {
   Write("fragment.rst", with_fragment);
   Write("readonly.rst", record);
   fs::permissions(Path("readonly.rst"), fs::perms::owner_read | fs::perms::group_read);
+  // Read-only and no restart file: what it holds is said first, as before
+  // the write was tried.
+  Write("readonly_short.rst", Bytes(record.begin(), record.end() - kRecordSize));
+  fs::permissions(Path("readonly_short.rst"), fs::perms::owner_read);
+  WriteText("readonly_notes.txt", "not a CSV\n");
+  fs::permissions(Path("readonly_notes.txt"), fs::perms::owner_read);
   fs::create_directory(Path("folder.rst"));
   WriteText("readonly.csv", "name,value\n");
   fs::permissions(Path("readonly.csv"), fs::perms::owner_read);
@@ -529,6 +535,9 @@ TEST_F(ToolTest, BadInputsTouchNothing) {
       {{"set", "run.rst", "soilw1=1", "--output", "short.rst"},
        "short.rst: holds 360 values; only a file of exactly 361 values is replaced\n", "short.rst"},
       {{"set", "readonly.rst", "soilw1=1"}, "readonly.rst: Access denied\n", "readonly.rst"},
+      {{"set", "run.rst", "soilw1=1", "--output", "readonly_short.rst"},
+       "readonly_short.rst: holds 360 values; only a file of exactly 361 values is replaced\n",
+       "readonly_short.rst"},
       {{"set", "run.rst", "soilw1=1", "--output", "folder.rst"}, "folder.rst: Access denied\n",
        "run.rst"},
       {{"set", "run.rst", "soilw1=1", "--output", "nofolder/x.rst"},
@@ -545,6 +554,10 @@ TEST_F(ToolTest, BadInputsTouchNothing) {
        "run.rst"},
       {{"export", "run.rst", "--output", "readonly.csv"}, "readonly.csv: Access denied\n",
        "readonly.csv"},
+      {{"export", "run.rst", "--output", "readonly_notes.txt"},
+       "readonly_notes.txt: not a CSV of this tool (header name,value), so not replaced; "
+       "--force replaces it\n",
+       "readonly_notes.txt"},
       {{"export", "run.rst", "--output", "nofolder/x.csv"}, "nofolder/x.csv: Invalid filename\n",
        nullptr},
       {{"import", "nothere.csv", "--output", "run.rst"}, "nothere.csv: File not found\n",

@@ -188,3 +188,14 @@ def test_a_fifo_is_refused_as_a_target_and_left_unread(tmp_path):
     os.mkfifo(fifo)
     with pytest.raises(rr.RestartPermissionError, match="Access denied"):
         rr.write(fifo, random_patterns(10))
+
+
+def test_a_name_holding_a_nul_byte_is_refused_whole(make_file):
+    # The system would take the name only up to the NUL: run.rst.
+    run = make_file("run.rst", random_patterns(11))
+    before = Path(run).read_bytes()
+    for act in (rr.read, lambda path: rr.write(path, random_patterns(12))):
+        with pytest.raises(rr.RestartFileError) as raised:
+            act(str(run) + "\x00.bak")
+        assert raised.value.io_code == 123
+    assert Path(run).read_bytes() == before

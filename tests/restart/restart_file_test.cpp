@@ -159,6 +159,7 @@ TEST_F(RestartFileTest, OpenFailures) {
       {"missing folder", Name("nowhere/missing.rst"), 3},
       {"file used as folder", Name("plain/inner.rst"), 3},
       {"folder", Name("folder"), 5},
+      {"name holding a NUL byte (plain up to it)", Name("plain") + std::string("\0.rst", 5), 123},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -254,6 +255,7 @@ TEST_F(RestartFileTest, SameFile) {
       {"a missing file", Name("run.rst"), Name("missing.rst"), false},
       {"a missing file twice", Name("missing.rst"), Name("missing.rst"), false},
       {"no name", Name("run.rst"), "", false},
+      {"a name up to a NUL byte", Name("run.rst"), Name("run.rst") + std::string("\0x", 2), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -275,6 +277,7 @@ TEST_F(RestartFileTest, FileExists) {
   EXPECT_FALSE(FileExists(Name("folder")));
   EXPECT_FALSE(FileExists(Name("missing.rst")));
   EXPECT_FALSE(FileExists(""));
+  EXPECT_FALSE(FileExists(Name("file.rst") + std::string("\0x", 2)));
   EXPECT_EQ(IoResult(), 0);
 }
 

@@ -11,6 +11,7 @@
 
 #include "restart/record_layout.h"
 #include "tests/support/file_test_support.h"
+#include "tests/support/name_cases.h"
 
 namespace restart {
 namespace {
@@ -94,17 +95,12 @@ TEST_F(RestartStreamTest, TheEndIsTheSizeAtTheOpening) {
 
 // Failures in the words of every file failure.
 TEST_F(RestartStreamTest, RefusesWhatIsNoRestartFile) {
-  fs::create_directory(Path("folder.rst"));
   struct Case {
     std::string path;
     int code;
   };
-  std::vector<Case> cases = {
-      {Name("missing.rst"), 2},
-      {Name("nofolder/run.rst"), 3},
-      {Name("folder.rst"), 5},
-      {"", 102},
-  };
+  std::vector<Case> cases = {{Name("missing.rst"), 2}};
+  for (const UnusableName& name : UnusableNames(folder_)) cases.push_back({name.path, name.code});
 #ifdef _WIN32
   cases.push_back({"NUL", 5});
 #else

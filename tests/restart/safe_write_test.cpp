@@ -64,6 +64,7 @@ TEST_F(ReplaceRestartFileTest, CreateFailuresLeaveEverythingAsItWas) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(RaisedIoCode([&] { ReplaceRestartFile(c.path, values_); }), c.code);
     ExpectUntouched("ro.rst", old_bytes, before);
+    EXPECT_EQ(ReadBytes(Path("present.rst")), CountingBytes(16));
     EXPECT_TRUE(fs::is_empty(Path("folder")));
   }
 }
@@ -142,6 +143,43 @@ TEST_F(ReplaceRestartFileTest, CheckSeesTheTargetFirstAndMayRefuse) {
     ReplaceRestartFile(Name(c.name), values_, accept);
     EXPECT_EQ(ReadBytes(Path(c.name)), FileOfValues(values_));
   }
+}
+
+// A target that the replace may not write is looked at all the same, and
+// first: a refusal of the check says more than the "Access denied" that
+// follows when the check lets it pass. Nothing is written either way.
+TEST_F(ReplaceRestartFileTest, CheckSeesAFileItMayNotWrite) {
+  const auto old_bytes = CountingBytes(40);
+  WriteBytes(Path("ro.rst"), old_bytes);
+  MakeReadOnly(Path("ro.rst"));
+  const std::set<std::string> before = NamesIn(folder_);
+  int looks = 0;
+  const ReplaceCheck refuse{kRecordFileSize, [&](const TextFileRead& target) {
+                              ++looks;
+                              EXPECT_EQ(target.outcome, WholeReadOutcome::kRead);
+                              EXPECT_EQ(target.size, old_bytes.size());
+                              throw std::runtime_error("not a record");
+                            }};
+  EXPECT_THROW(ReplaceRestartFile(Name("ro.rst"), values_, refuse), std::runtime_error);
+  EXPECT_EQ(looks, 1);
+  ExpectUntouched("ro.rst", old_bytes, before);
+  const ReplaceCheck accept{kRecordFileSize, [&](const TextFileRead&) { ++looks; }};
+  EXPECT_EQ(RaisedIoCode([&] { ReplaceRestartFile(Name("ro.rst"), values_, accept); }), 5);
+  EXPECT_EQ(looks, 2);
+  ExpectUntouched("ro.rst", old_bytes, before);
+}
+
+// A device is no file to replace: refused, with a check or without one,
+// and never written to (Windows tells one only once it is open).
+TEST_F(ReplaceRestartFileTest, ADeviceIsRefused) {
+#ifdef _WIN32
+  const std::string device = "NUL";
+#else
+  const std::string device = "/dev/null";
+#endif
+  EXPECT_EQ(RaisedIoCode([&] { ReplaceRestartFile(device, values_); }), 5);
+  const ReplaceCheck accept{kRecordFileSize, [](const TextFileRead&) {}};
+  EXPECT_EQ(RaisedIoCode([&] { ReplaceRestartFile(device, values_, accept); }), 5);
 }
 
 // Any contents go through the same replace: written whole, over a longer file,

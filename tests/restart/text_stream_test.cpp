@@ -11,6 +11,7 @@
 #include "tests/support/fifos.h"
 #endif
 #include "tests/support/file_test_support.h"
+#include "tests/support/name_cases.h"
 
 namespace restart {
 namespace {
@@ -47,17 +48,12 @@ TEST_F(TextStreamTest, ReadsToTheEnd) {
 }
 
 TEST_F(TextStreamTest, RefusesWhatCannotBeRead) {
-  fs::create_directory(Path("folder"));
   struct Case {
     std::string path;
     int code;
   };
-  std::vector<Case> cases = {
-      {Name("missing.txt"), 2},
-      {Name("nofolder/list.txt"), 3},
-      {Name("folder"), 5},
-      {"", 102},
-  };
+  std::vector<Case> cases = {{Name("missing.txt"), 2}};
+  for (const UnusableName& name : UnusableNames(folder_)) cases.push_back({name.path, name.code});
 #ifdef _WIN32
   cases.push_back({"NUL", 5});
 #else

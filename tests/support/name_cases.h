@@ -15,9 +15,11 @@ struct UnusableName {
   int code;
 };
 
-// The cases in `folder`, which gets an empty subfolder "folder" for them.
+// The cases in `folder`, which gets an empty subfolder "folder" and a file
+// "present.rst" (16 bytes) for them.
 inline std::vector<UnusableName> UnusableNames(const fs::path& folder) {
   fs::create_directory(folder / "folder");
+  WriteBytes(folder / "present.rst", CountingBytes(16));
   return {
       {"missing folder", Utf8(folder / "nowhere" / "x.rst"), 3},
       {"folder", Utf8(folder / "folder"), 5},
@@ -27,6 +29,8 @@ inline std::vector<UnusableName> UnusableNames(const fs::path& folder) {
       {"name the system finds too long", Utf8(folder / std::string(300, 'n')), 3},
 #endif
       {"empty name", "", 102},
+      // The system would take the name up to the NUL: present.rst.
+      {"name holding a NUL byte", Utf8(folder / "present.rst") + std::string("\0.bak", 5), 123},
   };
 }
 

@@ -108,13 +108,19 @@ struct Target {
   // False for a file the user may write but not read: its old bytes cannot
   // be read back, so it is replaced by rename or not at all.
   bool readable = true;
+  // Why the file cannot be opened for writing, when it is open only to be
+  // looked at: the replace fails so after the caller's check.
+  Errno unwritable;
 };
 
 // Opens the existing target for reading and writing, without truncation,
 // through links as the kernel follows them for this user. Done with
 // `target.fd` invalid when nothing of that name exists (ENOENT: a missing
-// file, or a link to one).
-WindowsError OpenExistingTarget(const std::string& path, Target& target) {
+// file, or a link to one). With `looked_at`, a file that cannot be opened
+// for writing is opened for reading, so that the caller's check sees it
+// first (`target.unwritable`): a file that is no restart file says more
+// than "Access denied", as a read of it would.
+WindowsError OpenExistingTarget(const std::string& path, bool looked_at, Target& target) {
   // A device is refused before it is opened: opening one can act (a tape
   // rewinds, a watchdog starts).
   struct stat seen {};
@@ -127,6 +133,16 @@ WindowsError OpenExistingTarget(const std::string& path, Target& target) {
   if (!target.fd.Valid() && errno == EACCES) {
     target.fd.Reset(RobustOpen(path.c_str(), O_WRONLY | kFlags));
     target.readable = false;
+  }
+  if (!target.fd.Valid() && looked_at && errno != ENOENT && errno != ENXIO) {
+    const Errno unwritable = LastErrno();
+    target.fd.Reset(RobustOpen(path.c_str(), O_RDONLY | kFlags));
+    if (target.fd.Valid()) {
+      target.readable = true;
+      target.unwritable = unwritable;
+    } else {
+      errno = unwritable.number;
+    }
   }
   if (!target.fd.Valid()) {
     if (errno == ENXIO) return kAccessDenied;  // a FIFO without a reader
@@ -632,8 +648,10 @@ Decided CreateThroughLink(const std::string& path, int folder, const std::string
 WindowsError ReplaceExisting(const std::string& path, const Target& target,
                              std::string_view contents, std::size_t look_bytes,
                              const TargetCheck& check) {
-  if (IsReadOnly(target.info.st_mode)) return kAccessDenied;
+  // Looked at first, as a read would: the check's refusal says more.
   if (const WindowsError error = LookAtTarget(target, look_bytes, check, path)) return error;
+  if (target.unwritable) return Reported(target.unwritable, path);
+  if (IsReadOnly(target.info.st_mode)) return kAccessDenied;
   ReachStep(ReplaceStep::kTargetRead);
   Place place;
   switch (LocateTarget(path, target, place)) {
@@ -671,7 +689,7 @@ std::uint32_t ReplaceNative(const std::string& path, std::string_view contents,
   const std::string base = BaseOf(path);
   for (int look = 0; look < kMaxLooks; ++look) {
     Target target;
-    if (const WindowsError error = OpenExistingTarget(path, target)) return error;
+    if (const WindowsError error = OpenExistingTarget(path, static_cast<bool>(check), target)) return error;
     if (target.fd.Valid()) return ReplaceExisting(path, target, contents, look_bytes, check);
     const UniqueFd folder(RobustOpen(folder_path.c_str(), kFolderFlags));
     if (!folder.Valid()) {

@@ -361,6 +361,34 @@ WindowsError LookAtTarget(const Target& target, std::size_t look_bytes,
   return kDone;
 }
 
+// A file that the replace may not write (`refused`) looked at all the
+// same, read-only as any reader opens it, so that the caller's check sees it
+// first: a file that is no restart file says more than "Access denied".
+// Then `refused`, unless the check raised.
+WindowsError LookWithoutWriting(const std::wstring& name, WindowsError refused,
+                                std::size_t look_bytes, const TargetCheck& check) {
+  if (!check) return refused;
+  Target target;
+  target.held.Reset(::CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!target.held.Valid() || ::GetFileType(target.held.Get()) != FILE_TYPE_DISK) return refused;
+  LARGE_INTEGER length{};
+  if (!::GetFileSizeEx(target.held.Get(), &length)) return refused;
+  target.size = static_cast<std::uint64_t>(length.QuadPart);
+  if (const WindowsError error = LookAtTarget(target, look_bytes, check)) return error;
+  return refused;
+}
+
+// True when `name` opens as something other than a file on a disk (a pipe,
+// a console, a device), which Windows tells only once it is open. Opened
+// with no access at all, so that nothing is read or written.
+bool OpensAsNoDiskFile(const std::wstring& name) {
+  const Handle probe(::CreateFileW(name.c_str(), 0,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return probe.Valid() && ::GetFileType(probe.Get()) != FILE_TYPE_DISK;
+}
+
 // The replace of a file that exists, open as `target.held`.
 WindowsError ReplaceExisting(Target& target, DWORD attributes, std::size_t look_bytes,
                              const TargetCheck& check, std::string_view contents) {
@@ -406,7 +434,7 @@ std::uint32_t ReplaceNative(const std::string& path, std::string_view contents,
     const DWORD attributes = ::GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
       const DWORD error = ::GetLastError();
-      if (error != ERROR_FILE_NOT_FOUND) return error;
+      if (error != ERROR_FILE_NOT_FOUND) return OpensAsNoDiskFile(wide) ? kAccessDenied : error;
       if (check) check(TargetFound{});
       // A new file: its temporary file goes into the folder it will be in.
       const std::wstring full = LongPathForm(FullPathOf(wide));
@@ -414,11 +442,16 @@ std::uint32_t ReplaceNative(const std::string& path, std::string_view contents,
       if (const Decided done = CreateByTemp(full, contents)) return *done;
       continue;  // created by another program meanwhile: look again
     }
-    constexpr DWORD kRefused = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY |
-                               FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-    if (attributes & kRefused) return kAccessDenied;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return kAccessDenied;
+    constexpr DWORD kNotWritten =
+        FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
     Target target;
-    if (const WindowsError error = OpenTarget(wide, target.held)) return error;
+    const WindowsError refused =
+        (attributes & kNotWritten) ? kAccessDenied : OpenTarget(wide, target.held);
+    if (refused) return LookWithoutWriting(wide, refused, look_bytes, check);
+    // A pipe or device (Windows tells them only once open) would be written
+    // to, or swapped for a plain file.
+    if (::GetFileType(target.held.Get()) != FILE_TYPE_DISK) return kAccessDenied;
     target.path = LongPathForm(FullPathOf(wide));
     return ReplaceExisting(target, attributes, look_bytes, check, contents);
   }

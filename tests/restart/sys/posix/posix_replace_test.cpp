@@ -687,25 +687,32 @@ TEST_F(AllOrNothingTest, NameSwappedBetweenCheckAndWriteWritesNothingElse) {
 
 // The check a command makes (only a file of exactly 361 values is
 // replaced) holds for the file written, even when the name is swapped for
-// a link to another file right after the look.
+// a link to another file right after the look: the swap is refused before
+// the choice between rename and in place, plain, linked or hard-linked.
 TEST_F(AllOrNothingTest, CheckedFileIsTheFileWritten) {
-  const fs::path dir = MakeCase(SettingNamed("plain-file"));
-  WriteBytes(dir / "notes.txt", CountingBytes(11500));
   const ReplaceCheck only_records{kRecordFileSize, [](const TextFileRead& target) {
                                     if (target.outcome != WholeReadOutcome::kRead ||
                                         target.bytes.size() != kRecordFileSize) {
                                       throw std::runtime_error("not a record");
                                     }
                                   }};
-  const std::string path = Utf8(dir / "real/run.rst");
-  const detail::ScopedStepHook swap([&](ReplaceStep step) {
-    if (step != ReplaceStep::kTargetRead) return;
-    fs::remove(dir / "real/run.rst");
-    fs::create_symlink(dir / "notes.txt", dir / "real/run.rst");
-  });
-  EXPECT_EQ(RaisedIoCode([&] { ReplaceRestartFile(path, values_, only_records); }), 5);
-  EXPECT_EQ(ReadBytes(dir / "notes.txt"), CountingBytes(11500));
-  EXPECT_EQ(NamesIn(dir / "real"), std::set<std::string>{"run.rst"});
+  for (const char* what : {"plain-file", "symbolic-link", "hard-link"}) {
+    SCOPED_TRACE(what);
+    const Setting setting = SettingNamed(what);
+    const fs::path dir = MakeCase(setting);
+    WriteBytes(dir / "notes.txt", CountingBytes(11500));
+    const fs::path written = dir / setting.written;
+    const detail::ScopedStepHook swap([&](ReplaceStep step) {
+      if (step != ReplaceStep::kTargetRead) return;
+      fs::rename(written, dir / "moved.rst");
+      fs::create_symlink(dir / "notes.txt", written);
+    });
+    EXPECT_EQ(RaisedIoCode([&] { ReplaceRestartFile(Utf8(written), values_, only_records); }), 5);
+    EXPECT_EQ(ReadBytes(dir / "notes.txt"), CountingBytes(11500));
+    // The file checked, now under the name it was moved to.
+    EXPECT_EQ(ReadBytes(dir / "moved.rst"), OldBytes());
+    EXPECT_EQ(WithoutTemporaryFiles(NamesIn(dir / "real")), NamesIn(dir / "real"));
+  }
 }
 
 // Two programs writing one linked file at once: each write is whole, so

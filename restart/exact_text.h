@@ -1,4 +1,5 @@
-// Exact value texts of the command-line tool: no bit of a value is lost.
+// Exact value texts, those of the command line tool and the Python module:
+// no bit of a value is lost.
 //
 // Unlike the window's 15-digit cell text, these texts read back to the very
 // same 64-bit pattern, and they never depend on the locale ("." always):
@@ -17,12 +18,7 @@
 
 #include "restart/binary64.h"
 
-namespace restart::cli {
-
-// The default quiet NaN is the one written as plain "nan".
-using binary64::BitsOf;
-using binary64::FromBits;
-using binary64::kDefaultNanBits;
+namespace restart {
 
 // The exact text of `value` (see above). Never fails.
 std::string ExactText(double value);
@@ -54,4 +50,4 @@ ParsedValue ParseExactText(std::string_view text) noexcept;
 // The reason for a refused text, for messages: "not a number", ...
 std::string_view ProblemText(ParseProblem problem) noexcept;
 
-}  // namespace restart::cli
+}  // namespace restart

@@ -1,4 +1,4 @@
-#include "cli/exact_text.h"
+#include "restart/exact_text.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,12 @@
 
 #include "restart/binary64.h"
 
-namespace restart::cli {
+namespace restart {
 namespace {
+
+using binary64::BitsOf;
+using binary64::FromBits;
+using binary64::kDefaultNanBits;
 
 // Each value's exact text, and that the text reads back to the same bits.
 TEST(ExactText, TextsReadBackToTheSameBits) {
@@ -129,4 +133,4 @@ TEST(ExactText, RandomPatternsRoundTrip) {
 }
 
 }  // namespace
-}  // namespace restart::cli
+}  // namespace restart

@@ -1,4 +1,4 @@
-#include "cli/exact_text.h"
+#include "restart/exact_text.h"
 
 #include <array>
 #include <charconv>
@@ -7,8 +7,12 @@
 
 #include "restart/ascii.h"
 
-namespace restart::cli {
+namespace restart {
 namespace {
+
+using binary64::BitsOf;
+using binary64::FromBits;
+using binary64::kDefaultNanBits;
 
 constexpr std::string_view kNanPrefix = "nan(0x";
 constexpr int kBitsDigits = 16;  // hex digits of a value's 64 bits
@@ -103,4 +107,4 @@ std::string_view ProblemText(ParseProblem problem) noexcept {
   return "not a number";
 }
 
-}  // namespace restart::cli
+}  // namespace restart
