@@ -4,9 +4,10 @@
 #include <optional>
 
 #include "cli/exact_text.h"
-#include "cli/names.h"
+#include "cli/value_labels.h"
 #include "restart/ascii.h"
 #include "restart/record_layout.h"
+#include "restart/variable_names.h"
 
 namespace restart::cli {
 namespace {

@@ -1,11 +1,17 @@
+// restart-tool diff: the values that differ between a base file and each
+// other file, compared chunk by chunk.
 #include "cli/diff.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
+#include "cli/command_options.h"
+#include "cli/command_table.h"
+#include "cli/each_file.h"
 #include "cli/exact_text.h"
-#include "cli/names.h"
-#include "restart/record_layout.h"
+#include "cli/restart_io.h"
+#include "cli/value_labels.h"
 
 namespace restart::cli {
 
@@ -54,6 +60,131 @@ std::vector<std::string> DiffCells(const Difference& d) {
 
 std::string DiffSummary(std::uintmax_t differing, std::uintmax_t compared) {
   return std::to_string(differing) + " of " + std::to_string(compared) + " values differ\n";
+}
+
+namespace {
+
+// With one file (and no `verbose`): the listing of the differing values and
+// the line "N of M values differ", as always. With several: a line
+// "<file>: N of M values differ" per file, after its listing when
+// `verbose`. The tolerances are the texts given for --rtol and --atol;
+// without either, values must match bit for bit.
+struct DiffOptions {
+  std::string base;
+  std::vector<std::string> files;
+  std::optional<std::string> rtol;
+  std::optional<std::string> atol;
+  bool verbose = false;
+};
+
+// The tolerance value given for `option` (--rtol, --atol): an exact value
+// text of a finite number >= 0. Raises UsageError otherwise.
+double ParseToleranceArgument(const std::string& option, const std::string& text) {
+  const ParsedValue parsed = ParseExactText(text);
+  if (parsed.problem || !std::isfinite(parsed.value) || parsed.value < 0) {
+    throw UsageError(option + ": \"" + ShownField(text) + "\" is not a number >= 0");
+  }
+  return parsed.value;
+}
+
+struct Compared {
+  std::uintmax_t differing = 0;
+  std::uintmax_t compared = 0;
+};
+
+// Compares `a` and `b` from their first values on, chunk by chunk (chunks of
+// both cover the same values: each is full until its file ends); `each`
+// sees the differences of each chunk.
+template <typename Each>
+Compared CompareStreams(RestartStream& a, RestartStream& b,
+                        const std::optional<Tolerance>& tolerance, Each each) {
+  a.Rewind();
+  b.Rewind();
+  Compared result;
+  while (true) {
+    const std::span<const double> chunk_a = a.Next();
+    const std::span<const double> chunk_b = b.Next();
+    if (chunk_a.empty() && chunk_b.empty()) return result;
+    const std::vector<Difference> differences =
+        DiffValues(chunk_a, chunk_b, tolerance, result.compared);
+    result.differing += differences.size();
+    result.compared += std::max(chunk_a.size(), chunk_b.size());
+    each(differences);
+  }
+}
+
+// The table of the differing values, written as they are found: a first
+// pass measures the columns, a second writes the rows (a file that fit in
+// its buffer is not read again).
+Compared ListDifferences(RestartStream& a, RestartStream& b,
+                         const std::optional<Tolerance>& tolerance, CommandOutput& output) {
+  AlignedColumns columns = DiffColumns();
+  const Compared found = CompareStreams(a, b, tolerance, [&](const std::vector<Difference>& chunk) {
+    for (const Difference& d : chunk) columns.Measure(DiffCells(d));
+  });
+  if (found.differing == 0) return found;
+  columns.AppendHeader(output.out);
+  CompareStreams(a, b, tolerance, [&](const std::vector<Difference>& chunk) {
+    for (const Difference& d : chunk) columns.AppendRow(output.out, DiffCells(d));
+    output.FlushLarge();
+  });
+  return found;
+}
+
+// Exit status 0 when no value differs, 1 when some do, 2 when `base` or any
+// file cannot be read (the others are still compared).
+int RunDiff(const DiffOptions& options, CommandOutput& output) {
+  std::optional<Tolerance> tolerance;
+  if (options.rtol || options.atol) {
+    tolerance.emplace();
+    if (options.rtol) tolerance->rtol = ParseToleranceArgument("--rtol", *options.rtol);
+    if (options.atol) tolerance->atol = ParseToleranceArgument("--atol", *options.atol);
+  }
+  std::vector<double> base_buffer(kChunkValues);
+  std::vector<double> file_buffer(kChunkValues);
+  RestartStream base(options.base, base_buffer);
+  output.Warn(FragmentWarning(options.base, base.FragmentBytes()));
+
+  // One FILE against BASE; the summary line after `prefix`.
+  const auto compare_one = [&](const std::string& path, bool list, const std::string& prefix) {
+    RestartStream file(path, file_buffer);
+    output.Warn(FragmentWarning(path, file.FragmentBytes()));
+    const Compared found = list ? ListDifferences(base, file, tolerance, output)
+                                : CompareStreams(base, file, tolerance, [](const auto&) {});
+    output.out += prefix + DiffSummary(found.differing, found.compared);
+    return found.differing != 0;
+  };
+  if (options.files.size() == 1) {  // the listing of two files, as it always was
+    return compare_one(options.files.front(), true, {}) ? kExitSome : kExitSuccess;
+  }
+  bool differs = false;
+  const auto compare = [&](const std::string& path) {
+    differs = compare_one(path, options.verbose, path + ": ") || differs;
+  };
+  const std::size_t failed = ForEachFile(options.files, "diff", output, compare);
+  if (failed != 0) return kExitError;
+  return differs ? kExitSome : kExitSuccess;
+}
+
+CommandRun DeclareDiff(CLI::App& command) {
+  auto options = std::make_shared<DiffOptions>();
+  AddFile(command, "BASE", options->base, "Restart file to compare with")->required();
+  AddFile(command, "FILE", options->files, "Restart files, each compared with BASE")->required();
+  command.add_option("--rtol", options->rtol, "Relative tolerance (default: compare bit patterns)");
+  command.add_option("--atol", options->atol, "Absolute tolerance (default: compare bit patterns)");
+  command.add_flag("-v,--verbose", options->verbose,
+                   "With several FILEs, list the differing values of each, not just its summary");
+  command.footer("With one FILE: the differing values and \"N of M values differ\". With several: "
+                 "a line \"FILE: N of M values differ\" for each. Exit status 0 when no value "
+                 "differs, 1 when some do, 2 when a file cannot be read (the others are still "
+                 "compared).");
+  return RunOver(options, RunDiff);
+}
+
+}  // namespace
+
+CommandEntry DiffCommand() {
+  return {"diff", "Show the values that differ between BASE and each FILE", DeclareDiff};
 }
 
 }  // namespace restart::cli

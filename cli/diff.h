@@ -1,4 +1,5 @@
-// Comparing two restart files value by value, for `restart-tool diff`.
+// Comparing two restart files value by value, for `restart-tool diff`
+// (diff.cpp, which also holds the command).
 #pragma once
 
 #include <cstddef>

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "cli/command_table.h"
-#include "cli/commands.h"
-#include "cli/names.h"
+#include "cli/command.h"
 #include "cli/tool_error.h"
 #include "restart/console.h"
 #include "restart/io_error.h"
+#include "restart/variable_names.h"
 
 namespace {
 
@@ -35,11 +35,11 @@ std::string HelpCommand(const CLI::App& app) {
 
 // A first word that names no command: say so, with the closest command.
 std::string UnknownCommandMessage(const CLI::App& app, const std::string& word) {
-  std::string message = "unknown command \"" + restart::cli::ShownField(word) + "\"";
+  std::string message = "unknown command \"" + restart::ShownField(word) + "\"";
   const CLI::App* closest = nullptr;
   int best = 3;  // three or more edits away is no likely typo
   for (const CLI::App* sub : app.get_subcommands({})) {
-    const int distance = restart::cli::EditDistance(word, sub->get_name());
+    const int distance = restart::EditDistance(word, sub->get_name());
     if (distance < best) {
       best = distance;
       closest = sub;
@@ -61,7 +61,7 @@ std::string ParseFailure(const CLI::App& app, const CLI::ParseError& error,
     std::string extras;
     for (const CLI::App* command : app.get_subcommands()) {
       for (const std::string& extra : command->remaining()) {
-        extras += " \"" + restart::cli::ShownField(extra) + "\"";
+        extras += " \"" + restart::ShownField(extra) + "\"";
       }
     }
     if (!extras.empty()) return "unexpected argument" + extras;

@@ -3,7 +3,7 @@
 #include <functional>
 #include <optional>
 
-#include "cli/names.h"
+#include "cli/value_labels.h"
 #include "cli/tool_error.h"
 #include "restart/grid_layout.h"
 #include "restart/io_codes.h"

@@ -1,7 +1,6 @@
 // The failures of the command-line tool, each shown as one line on stderr.
 #pragma once
 
-#include <cstddef>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -11,6 +10,7 @@
 #include "restart/failures.h"
 #include "restart/io_codes.h"
 #include "restart/io_error.h"
+#include "restart/shown_field.h"
 
 namespace restart::cli {
 
@@ -31,31 +31,6 @@ inline std::string ShownText(std::string_view text) {
       shown += c;
     }
   }
-  return shown;
-}
-
-// Bytes of a quoted field that a message keeps; the rest is cut out.
-inline constexpr std::size_t kShownFieldBytes = 60;
-
-// `field` (a name, value or path quoted in a message) cut to about
-// kShownFieldBytes: its start and its end joined by "...", never inside a
-// UTF-8 sequence. A hostile 100 MB name from a CSV would otherwise come back
-// whole on stderr; keeping the end too tells "site_0123/end.rst" from
-// "site_0124/end.rst".
-inline std::string ShownField(std::string_view field) {
-  if (field.size() <= kShownFieldBytes) return std::string(field);
-  constexpr std::string_view kEllipsis = "...";
-  const auto continuation = [&](std::size_t i) {
-    return (static_cast<unsigned char>(field[i]) & 0xC0) == 0x80;
-  };
-  const std::size_t kept = kShownFieldBytes - kEllipsis.size();
-  std::size_t head = kept / 2;
-  while (head > 0 && continuation(head)) --head;
-  std::size_t tail = field.size() - (kept - kept / 2);
-  while (tail < field.size() && continuation(tail)) ++tail;
-  std::string shown(field.substr(0, head));
-  shown += kEllipsis;
-  shown += field.substr(tail);
   return shown;
 }
 

@@ -1,14 +1,13 @@
-#include "cli/names.h"
+#include "restart/variable_names.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "cli/tool_error.h"
+#include "restart/record_layout.h"
 
-namespace restart::cli {
+namespace restart {
 namespace {
 
 TEST(Names, LookUpIsExact) {
@@ -47,15 +46,6 @@ TEST(Names, UnknownNameMessage) {
   // At most three, listed in table order.
   EXPECT_EQ(UnknownNameMessage("cwdc"),
             "unknown name \"cwdc\" (did you mean cwdc1, cwdc2 or cwdc3?)");
-}
-
-TEST(Names, RowsBeyondTheRecordAreNumbered) {
-  EXPECT_EQ(DisplayName(0), "soilw1");
-  EXPECT_EQ(DisplayName(360), "dz_zoneCAPIL_unsat");
-  EXPECT_EQ(DisplayName(361), "#362");
-  EXPECT_EQ(DisplayName(999), "#1000");
-  // A file of more values than an int counts.
-  EXPECT_EQ(DisplayName(std::uintmax_t{1} << 32), "#4294967297");
 }
 
 TEST(Names, ShellPatterns) {
@@ -99,15 +89,68 @@ TEST(Names, ShellPatterns) {
 
 TEST(Names, ChosenColumnsComeInFileOrderOnce) {
   const std::vector<std::string> names = {"snoww", "soilw1?", "soilw[12]", "soilw2"};
-  EXPECT_EQ(ChosenValueIndices(names), (std::vector<int>{0, 1, 9, 10}));
-  EXPECT_THROW(ChosenValueIndices(std::vector<std::string>{"soilw11"}), ToolError);
-  try {
-    ChosenValueIndices(std::vector<std::string>{"soilw1", "nothing*"});
-    ADD_FAILURE() << "no error";
-  } catch (const ToolError& error) {
-    EXPECT_STREQ(error.what(), "no name matches \"nothing*\"");
+  EXPECT_EQ(ValueIndicesOfNames(names), (std::vector<int>{0, 1, 9, 10}));
+  struct Case {
+    std::vector<std::string> names;
+    std::string message;
+    std::string name;  // the one refused, whole
+    bool pattern;
+  };
+  const std::string long_name(1000, 'q');
+  const Case refused[] = {
+      {{"soilw11"}, "unknown name \"soilw11\" (did you mean soilw1 or soilw10?)", "soilw11", false},
+      {{"soilw1", "nothing*"}, "no name matches \"nothing*\"", "nothing*", true},
+      // The first one refused, even when a later one is refused too.
+      {{"snow", "nothing*"}, "unknown name \"snow\" (did you mean snoww?)", "snow", false},
+      // Quoted cut, kept whole for the caller.
+      {{long_name}, "unknown name \"" + long_name.substr(0, 28) + "..." + long_name.substr(0, 29) + "\"",
+       long_name, false},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.name.substr(0, 40));
+    try {
+      ValueIndicesOfNames(c.names);
+      ADD_FAILURE() << "no error";
+    } catch (const EUnknownName& error) {
+      EXPECT_EQ(error.Message(), c.message);
+      EXPECT_EQ(error.Name(), c.name);
+      EXPECT_EQ(error.IsPattern(), c.pattern);
+    }
+  }
+  EXPECT_EQ(RequireValueIndex("dz_zoneCAPIL_unsat"), 360);
+  EXPECT_THROW(RequireValueIndex("soilw*"), EUnknownName);  // a name, never expanded
+}
+
+// Every ten-element group, by the row of its first element in the table of
+// names; each holds stem + "1" to stem + "10" in ten rows in a row.
+TEST(Names, TenElementGroups) {
+  struct Case {
+    const char* stem;
+    int first_row;
+  };
+  const Case expected[] = {
+      {"soilw", 1},    {"cwdc", 39},    {"litr1c", 49},  {"litr2c", 59},  {"litr3c", 69},
+      {"litr4c", 79},  {"soil1c", 99},  {"soil2c", 109}, {"soil3c", 119}, {"soil4c", 129},
+      {"cwdn", 164},   {"litr1n", 174}, {"litr2n", 184}, {"litr3n", 194}, {"litr4n", 204},
+      {"soil1n", 226}, {"soil2n", 236}, {"soil3n", 246}, {"soil4n", 256}, {"NH4", 268},
+      {"NO3", 278},
+  };
+  const std::span<const NameGroup> groups = NameGroups();
+  ASSERT_EQ(groups.size(), std::size(expected));
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    SCOPED_TRACE(expected[g].stem);
+    EXPECT_EQ(groups[g].stem, expected[g].stem);
+    for (int n = 0; n < kGroupSize; ++n) {
+      EXPECT_EQ(groups[g].indices[n], expected[g].first_row - 1 + n);
+      EXPECT_EQ(kVariableNames[groups[g].indices[n]], expected[g].stem + std::to_string(n + 1));
+    }
+    EXPECT_EQ(FindNameGroup(expected[g].stem), &groups[g]);
+  }
+  // Stems of no group: a name of its own, a group's element, a wrong case.
+  for (const char* stem : {"snoww", "soilw1", "SOILW", "litr1", ""}) {
+    EXPECT_EQ(FindNameGroup(stem), nullptr) << stem;
   }
 }
 
 }  // namespace
-}  // namespace restart::cli
+}  // namespace restart

@@ -1,14 +1,13 @@
-#include "cli/table_format.h"
+#include "cli/json_text.h"
 
-#include "cli/csv.h"
+#include <cmath>
+
 #include "cli/exact_text.h"
 #include "restart/ascii.h"
-#include "restart/record_layout.h"
 
 namespace restart::cli {
 namespace {
 
-constexpr std::string_view kPathColumn = "file";
 constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD
 
 // The length of the well-formed UTF-8 sequence at text[i], or 0.
@@ -36,6 +35,8 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t i) {
   }
   return length;
 }
+
+}  // namespace
 
 void AppendJsonString(std::string& text, std::string_view field) {
   text += '"';
@@ -68,69 +69,15 @@ void AppendJsonString(std::string& text, std::string_view field) {
   text += '"';
 }
 
-}  // namespace
-
-TableWriter::TableWriter(ShowFormat format, std::vector<int> columns)
-    : format_(format), columns_(std::move(columns)) {}
-
-void TableWriter::Begin(std::string& text) const {
-  if (format_ == ShowFormat::kJson) {
-    JsonObjectList::Open(text);
+void AppendJsonValue(std::string& text, double value) {
+  // The value texts hold nothing that JSON would have escaped.
+  if (std::isfinite(value)) {
+    AppendExactText(text, value);
     return;
   }
-  const char delimiter = DelimiterOf(format_);
-  text += kPathColumn;
-  for (const int index : columns_) {
-    text += delimiter;
-    text += kVariableNames[index];
-  }
-  text += '\n';
-}
-
-std::string TableWriter::PathProblem(std::string_view path) const {
-  if (format_ == ShowFormat::kTsv && path.find_first_of("\t\r\n") != std::string_view::npos) {
-    return "a tab or line break in the path, which tsv cannot hold";
-  }
-  return {};
-}
-
-void TableWriter::AppendRow(std::string& text, std::string_view path,
-                            std::span<const double> values) {
-  switch (format_) {
-    case ShowFormat::kCsv:
-    case ShowFormat::kTsv: {
-      const char delimiter = DelimiterOf(format_);
-      if (format_ == ShowFormat::kCsv) {
-        AppendCsvField(text, path);
-      } else {
-        text += path;
-      }
-      for (const int index : columns_) {
-        text += delimiter;
-        AppendExactText(text, values[index]);
-      }
-      text += '\n';
-      break;
-    }
-    case ShowFormat::kJson:
-    case ShowFormat::kTable:  // not a table format
-      json_.Next(text);
-      text += '"';
-      text += kPathColumn;
-      text += "\": ";
-      AppendJsonString(text, path);
-      for (const int index : columns_) {
-        text += ", \"";
-        text += kVariableNames[index];  // names hold nothing to escape
-        text += "\": ";
-        AppendJsonValue(text, values[index]);
-      }
-      break;
-  }
-}
-
-void TableWriter::End(std::string& text) const {
-  if (format_ == ShowFormat::kJson) json_.Close(text);
+  text += '"';
+  AppendExactText(text, value);
+  text += '"';
 }
 
 }  // namespace restart::cli

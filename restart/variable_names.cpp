@@ -1,14 +1,14 @@
-#include "cli/names.h"
+#include "restart/variable_names.h"
 
 #include <algorithm>
 #include <unordered_map>
 
-#include "cli/tool_error.h"
 #include "restart/ascii.h"
-#include "restart/grid_layout.h"
 #include "restart/record_layout.h"
+#include "restart/shown_field.h"
 
-namespace restart::cli {
+namespace restart {
+
 // One row of the table at a time.
 int EditDistance(std::string_view a, std::string_view b) {
   std::vector<int> row(b.size() + 1);
@@ -70,17 +70,8 @@ std::string UnknownNameMessage(std::string_view name) {
   return message + "?)";
 }
 
-std::string DisplayName(std::uintmax_t value_index) {
-  if (value_index < static_cast<std::uintmax_t>(kValueCount)) {
-    return std::string(kVariableNames[value_index]);
-  }
-  std::string name = "#";  // not "#" + ...: GCC 12 warns of a false overlap there
-  return name += RowText(value_index);
-}
-
-std::string RowText(std::uintmax_t value_index) {
-  // RowOfValue(k) is k + RowOfValue(0); this form needs no int.
-  return std::to_string(value_index + static_cast<std::uintmax_t>(RowOfValue(0)));
+bool IsNamePattern(std::string_view text) noexcept {
+  return text.find_first_of("*?[") != std::string_view::npos;
 }
 
 namespace {
@@ -121,7 +112,7 @@ bool MatchesSet(std::string_view pattern, std::size_t i, char c, std::size_t& en
 
 }  // namespace
 
-bool MatchesNamePattern(std::string_view pattern, std::string_view name) {
+bool MatchesNamePattern(std::string_view pattern, std::string_view name) noexcept {
   // One star is tried at a time, the last one seen taking one more
   // character on each retry: linear in practice, and never exponential.
   std::size_t p = 0, n = 0;
@@ -170,29 +161,24 @@ bool MatchesNamePattern(std::string_view pattern, std::string_view name) {
   return p == pattern.size();
 }
 
-namespace {
-
-// True when `text` holds a character that makes it a pattern: * ? [
-bool IsNamePattern(std::string_view text) {
-  return text.find_first_of("*?[") != std::string_view::npos;
+int RequireValueIndex(std::string_view name) {
+  const std::optional<int> index = ValueIndexOfName(name);
+  if (!index) throw EUnknownName(UnknownNameMessage(name), std::string(name), false);
+  return *index;
 }
 
-}  // namespace
-
-std::vector<int> ChosenValueIndices(std::span<const std::string> names) {
+std::vector<int> ValueIndicesOfNames(std::span<const std::string> names) {
   std::vector<bool> chosen(kValueCount, false);
   for (const std::string& name : names) {
     if (!IsNamePattern(name)) {
-      const std::optional<int> index = ValueIndexOfName(name);
-      if (!index) throw ToolError(UnknownNameMessage(name));
-      chosen[*index] = true;
+      chosen[RequireValueIndex(name)] = true;
       continue;
     }
     bool any = false;
     for (int k = 0; k < kValueCount; ++k) {
       if (MatchesNamePattern(name, kVariableNames[k])) chosen[k] = any = true;
     }
-    if (!any) throw ToolError("no name matches \"" + ShownField(name) + "\"");
+    if (!any) throw EUnknownName("no name matches \"" + ShownField(name) + "\"", name, true);
   }
   std::vector<int> indices;
   for (int k = 0; k < kValueCount; ++k) {
@@ -201,4 +187,40 @@ std::vector<int> ChosenValueIndices(std::span<const std::string> names) {
   return indices;
 }
 
-}  // namespace restart::cli
+namespace {
+
+// The groups as the table holds them: a name ending in "1" followed by the
+// same stem with "2" to "10" starts one.
+std::vector<NameGroup> FindGroups() {
+  std::vector<NameGroup> groups;
+  for (int k = 0; k + kGroupSize <= kValueCount; ++k) {
+    const std::string_view first = kVariableNames[k];
+    if (!first.ends_with('1')) continue;
+    NameGroup group{first.substr(0, first.size() - 1), {}};
+    bool complete = true;
+    for (int n = 0; n < kGroupSize && complete; ++n) {
+      group.indices[n] = k + n;
+      complete = kVariableNames[k + n] == std::string(group.stem) + std::to_string(n + 1);
+    }
+    if (!complete) continue;
+    groups.push_back(group);
+    k += kGroupSize - 1;
+  }
+  return groups;
+}
+
+}  // namespace
+
+std::span<const NameGroup> NameGroups() {
+  static const std::vector<NameGroup> groups = FindGroups();
+  return groups;
+}
+
+const NameGroup* FindNameGroup(std::string_view stem) {
+  for (const NameGroup& group : NameGroups()) {
+    if (group.stem == stem) return &group;
+  }
+  return nullptr;
+}
+
+}  // namespace restart

@@ -1,0 +1,18 @@
+#include "cli/command.h"
+
+#include "cli/progress.h"
+
+namespace restart::cli {
+
+void CommandOutput::Warn(std::string warning) {
+  if (!warning.empty()) warnings.push_back(std::move(warning));
+}
+
+void CommandOutput::FlushLarge() {
+  if (!sink || out.size() <= kOutputChunkBytes) return;
+  if (progress != nullptr) progress->Clear();
+  sink(out);
+  out.clear();
+}
+
+}  // namespace restart::cli

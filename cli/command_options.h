@@ -1,0 +1,80 @@
+// The command-line declarations that the commands share: a file argument,
+// the --format option over a command's own formats, and a run bound to its
+// options.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "cli/command.h"
+#include "cli/tool_error.h"
+
+namespace restart::cli {
+
+// Declares the file argument or option `name` ("FILE", "-o,--output") into
+// `target` (a path, a list of paths, or an optional path). An empty name is
+// refused at once with "FILE: empty file name": the file layer would open
+// no file for it.
+template <typename Target>
+CLI::Option* AddFile(CLI::App& command, const std::string& name, Target& target,
+                     const std::string& help) {
+  return command.add_option(name, target, help)
+      ->check(CLI::Validator(
+          [](std::string& path) { return path.empty() ? std::string("empty file name") : std::string(); },
+          "", "NonEmpty"));
+}
+
+// One of a command's output formats, by the name the command line gives it.
+template <typename Format>
+struct FormatName {
+  std::string_view name;
+  Format format;
+};
+
+// Declares --format over `formats` (the first is the default) into
+// `*format`: "table (default), tsv, csv or json" in the help, and a name
+// not in the list refused as "--format: xml not in {table,tsv,csv,json}",
+// quoted cut as every message quotes a field. `format` must live as long as
+// the command line is parsed.
+template <typename Format>
+void AddFormat(CLI::App& command, std::span<const FormatName<Format>> formats, Format* format) {
+  *format = formats.front().format;
+  std::string help = std::string(formats.front().name) + " (default)";
+  for (std::size_t i = 1; i < formats.size(); ++i) {
+    help += i + 1 == formats.size() ? " or " : ", ";
+    help += formats[i].name;
+  }
+  command
+      .add_option_function<std::string>(
+          "--format",
+          [format, formats](const std::string& name) {
+            for (const FormatName<Format>& entry : formats) {
+              if (entry.name == name) *format = entry.format;
+            }
+          },
+          help)
+      ->check(CLI::Validator(
+          [formats](std::string& name) {
+            std::string names;
+            for (const FormatName<Format>& entry : formats) {
+              if (entry.name == name) return std::string();
+              names += names.empty() ? "{" : ",";
+              names += entry.name;
+            }
+            return ShownField(name) + " not in " + names + "}";
+          },
+          "", "Format"));
+}
+
+// The run of a command over its options, which live as long as the run.
+template <typename Options, typename Run>
+CommandRun RunOver(std::shared_ptr<Options> options, Run run) {
+  return [options = std::move(options), run](CommandOutput& output) { return run(*options, output); };
+}
+
+}  // namespace restart::cli
