@@ -14,36 +14,30 @@ bool IsPlausibleValue(double value) noexcept {
   return kPlausibleMagnitudeMin <= magnitude && magnitude <= kPlausibleMagnitudeMax;
 }
 
-RestartCheck::RestartCheck(std::uint64_t file_size) {
-  const std::uint64_t values = file_size / kRecordSize;
-  const std::uint64_t trailing = file_size % kRecordSize;
-  constexpr auto kComplete = static_cast<std::uint64_t>(kValueCount);
-  if (values < kComplete) length_findings_.push_back({FindingKind::kFewerValues, values, kComplete});
-  if (values > kComplete) length_findings_.push_back({FindingKind::kMoreValues, values, kComplete});
-  if (trailing != 0) length_findings_.push_back({FindingKind::kTrailingBytes, trailing});
-}
-
 void RestartCheck::Add(std::span<const double> values) {
   for (const double value : values) {
     const std::uint64_t index = next_index_++;
     if (value == 0) continue;
     ++non_zero_;
-    const bool plausible = IsPlausibleValue(value);
-    if (!plausible && IsPlausibleValue(ByteSwapped(value))) ++plausible_reversed_;
-    if (!std::isnan(value) && !std::isinf(value)) continue;
+    if (!IsPlausibleValue(value) && IsPlausibleValue(ByteSwapped(value))) ++plausible_reversed_;
+    if (std::isfinite(value)) continue;
     if (value_findings_.size() == kMaxListedValues) {
       ++not_listed_;
       continue;
     }
     Finding finding{std::isnan(value) ? FindingKind::kNan : FindingKind::kInfinite};
     finding.value_index = index;
-    finding.negative = std::isinf(value) && value < 0;
+    finding.value = value;
     value_findings_.push_back(finding);
   }
 }
 
-std::vector<Finding> RestartCheck::Findings() const {
-  std::vector<Finding> findings = length_findings_;
+std::vector<Finding> RestartCheck::Findings(std::uint64_t trailing_bytes) const {
+  std::vector<Finding> findings;
+  constexpr auto kComplete = static_cast<std::uint64_t>(kValueCount);
+  if (next_index_ < kComplete) findings.push_back({FindingKind::kFewerValues, next_index_, kComplete});
+  if (next_index_ > kComplete) findings.push_back({FindingKind::kMoreValues, next_index_, kComplete});
+  if (trailing_bytes != 0) findings.push_back({FindingKind::kTrailingBytes, trailing_bytes});
   // "More than half": a file of good values with a few odd ones stays a
   // file of good values.
   if (plausible_reversed_ > non_zero_ - plausible_reversed_) {

@@ -14,6 +14,7 @@
 // A file of zeros only has no finding.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -35,8 +36,8 @@ enum class FindingKind {
   kFewerValues,     // count: whole values in the file; of: kValueCount
   kMoreValues,      // count: whole values in the file; of: kValueCount
   kTrailingBytes,   // count: bytes after the last whole value (1 to 7)
-  kNan,             // value_index: the NaN's value number
-  kInfinite,        // value_index, and negative when it is minus infinity
+  kNan,             // value_index: its value number; value: the NaN
+  kInfinite,        // value_index and value, as for kNan
   kMoreNotListed,   // count: NaN and infinite values beyond the listed ones
   kOtherByteOrder,  // count: the values that read plausibly reversed; of:
                     // the non-zero values
@@ -47,9 +48,13 @@ struct Finding {
   std::uint64_t count = 0;
   std::uint64_t of = 0;
   std::uint64_t value_index = 0;
-  bool negative = false;
+  double value = 0;
 
-  friend bool operator==(const Finding&, const Finding&) = default;
+  friend bool operator==(const Finding& a, const Finding& b) {
+    return a.kind == b.kind && a.count == b.count && a.of == b.of &&
+           a.value_index == b.value_index &&
+           std::bit_cast<std::uint64_t>(a.value) == std::bit_cast<std::uint64_t>(b.value);
+  }
 };
 
 // True when `value` is zero or a normal number of a magnitude from
@@ -59,20 +64,17 @@ bool IsPlausibleValue(double value) noexcept;
 // The findings of one file, gathered while its values are read in chunks.
 class RestartCheck {
  public:
-  // A file of `file_size` bytes: its length findings are known at once.
-  explicit RestartCheck(std::uint64_t file_size);
-
   // Looks at the next whole values of the file, `values`, in file order
   // from the first on. Never fails.
   void Add(std::span<const double> values);
 
-  // Every finding so far, in this order: length, byte order, then the
-  // values in file order (NaN and infinite alike), the count of those not
-  // listed last.
-  std::vector<Finding> Findings() const;
+  // Every finding of a file that held the values given to Add and then
+  // `trailing_bytes` (0 to 7) after them, in this order: length, byte
+  // order, then the values in file order (NaN and infinite alike), the
+  // count of those not listed last.
+  std::vector<Finding> Findings(std::uint64_t trailing_bytes) const;
 
  private:
-  std::vector<Finding> length_findings_;
   std::vector<Finding> value_findings_;
   std::uint64_t not_listed_ = 0;
   std::uint64_t next_index_ = 0;

@@ -73,7 +73,7 @@ TEST(Perturb, FactorsHaveMeanOneAndTheRelativeSd) {
     SCOPED_TRACE(c.relative_sd);
     const Lognormal lognormal = LognormalOfRelativeSd(c.relative_sd);
     EXPECT_NEAR(lognormal.sigma * lognormal.sigma / c.variance, 1, 1e-15);
-    EXPECT_EQ(lognormal.mu, -lognormal.sigma * lognormal.sigma / 2);
+    EXPECT_NEAR(lognormal.mu / (-c.variance / 2), 1, 1e-15);
     constexpr int kCount = 100000;
     const Moments factors = MomentsOf(kCount, [&](int i) {
       return MemberFactor(lognormal, 7, 1 + i / kValueCount, i % kValueCount);

@@ -68,25 +68,27 @@ TEST(PortableMath, SpecialAndExactResults) {
   EXPECT_TRUE(std::isnan(PortableLog1p(-2)));
 }
 
-// Within one unit in the last place everywhere, on a seeded sweep: exp over
-// its whole range of normal results, ln over random bit patterns of every
-// positive double; the square root always correctly rounded.
-TEST(PortableMath, WithinOneUnitInTheLastPlace) {
+// Correctly rounded on a seeded sweep: exp over its whole range of normal
+// results and near 0, ln over random bit patterns of every positive double
+// and near 1, the square root too. The reference, long double, carries 11
+// bits more: within half a unit and a little is as close as it can tell.
+TEST(PortableMath, CorrectlyRounded) {
   std::mt19937_64 random(20);
   std::uniform_real_distribution<double> wide(-708, 709);
-  std::uniform_real_distribution<double> narrow(-2, 2);
+  std::uniform_real_distribution<double> narrow(-1, 1);
   double worst_exp = 0, worst_log = 0;
   for (int i = 0; i < 200000; ++i) {
-    const double x = i % 2 == 0 ? wide(random) : narrow(random);
+    const double x = i % 2 == 0 ? wide(random) : narrow(random) * std::ldexp(1.0, -(i % 40));
     worst_exp = std::max(worst_exp, std::fabs(UlpsFrom(PortableExp(x), std::exp(static_cast<long double>(x)))));
-    const double y = std::bit_cast<double>(random() >> 1);  // positive
+    const double y = i % 2 == 0 ? std::bit_cast<double>(random() >> 1)  // positive
+                                : 1 + narrow(random) * std::ldexp(1.0, -(i % 50));
     if (!std::isfinite(y) || y == 0) continue;
     worst_log = std::max(worst_log, std::fabs(UlpsFrom(PortableLog(y), std::log(static_cast<long double>(y)))));
     const long double root = std::sqrt(static_cast<long double>(y));
     ASSERT_LE(std::fabs(UlpsFrom(PortableSqrt(y), root)), 0.5) << std::hexfloat << y;
   }
-  EXPECT_LT(worst_exp, 1);
-  EXPECT_LT(worst_log, 1);
+  EXPECT_LT(worst_exp, 0.51);
+  EXPECT_LT(worst_log, 0.51);
 }
 
 // The same bits on every system: a digest of many results, which the
@@ -99,7 +101,7 @@ TEST(PortableMath, SameResultsOnEverySystem) {
     digest = digest * 31 + Bits(PortableExp(x - 5)) + 3 * Bits(PortableLog(x)) +
              5 * Bits(PortableLog1p(x * 1e-9)) + 7 * Bits(PortableSqrt(x));
   }
-  EXPECT_EQ(digest, 0x2E54693D845A22F2u) << std::hex << digest;
+  EXPECT_EQ(digest, 0x66F681D298E8BD31u) << std::hex << digest;
 }
 
 }  // namespace

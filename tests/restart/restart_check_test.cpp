@@ -19,18 +19,18 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr auto kComplete = static_cast<std::uint64_t>(kValueCount);
 
 std::vector<Finding> FindingsOf(const std::vector<double>& values, std::uint64_t trailing = 0) {
-  RestartCheck check(values.size() * kRecordSize + trailing);
+  RestartCheck check;
   // In two chunks, as a file read in chunks gives them.
   const std::span<const double> all(values);
   check.Add(all.first(values.size() / 2));
   check.Add(all.subspan(values.size() / 2));
-  return check.Findings();
+  return check.Findings(trailing);
 }
 
-Finding ValueFinding(FindingKind kind, std::uint64_t index, bool negative = false) {
+Finding ValueFinding(FindingKind kind, std::uint64_t index, double value) {
   Finding finding{kind};
   finding.value_index = index;
-  finding.negative = negative;
+  finding.value = value;
   return finding;
 }
 
@@ -79,13 +79,13 @@ TEST(RestartCheck, FindingsOfEachKindOfFile) {
        {{FindingKind::kFewerValues, kComplete - 1, kComplete}}},
       {"long", longer, 0,
        {{FindingKind::kMoreValues, kComplete + 2, kComplete},
-        ValueFinding(FindingKind::kNan, kComplete + 1)}},
+        ValueFinding(FindingKind::kNan, kComplete + 1, kNan)}},
       {"trailing bytes", record, 3, {{FindingKind::kTrailingBytes, 3}}},
       {"short with trailing bytes", std::vector<double>(record.begin(), record.begin() + 10), 7,
        {{FindingKind::kFewerValues, 10, kComplete}, {FindingKind::kTrailingBytes, 7}}},
-      {"NaN", With(record, 2, kNan), 0, {ValueFinding(FindingKind::kNan, 2)}},
+      {"NaN", With(record, 2, kNan), 0, {ValueFinding(FindingKind::kNan, 2, kNan)}},
       {"infinities, in file order", With(With(record, 360, kInf), 11, -kInf), 0,
-       {ValueFinding(FindingKind::kInfinite, 11, true), ValueFinding(FindingKind::kInfinite, 360)}},
+       {ValueFinding(FindingKind::kInfinite, 11, -kInf), ValueFinding(FindingKind::kInfinite, 360, kInf)}},
       {"a few implausible values", few_odd, 0, {}},
       // Its NaNs and infinities, if any, are the byte order's doing.
       {"big-endian", big_endian, 0,
@@ -124,8 +124,8 @@ TEST(RestartCheck, ListsAtMostSoManyValuesAndCountsTheRest) {
   const std::vector<double> nans(kMaxListedValues + 5, kNan);
   const std::vector<Finding> findings = FindingsOf(nans);
   ASSERT_EQ(findings.size(), 1 + kMaxListedValues + 1);
-  EXPECT_EQ(findings[1], ValueFinding(FindingKind::kNan, 0));
-  EXPECT_EQ(findings[kMaxListedValues], ValueFinding(FindingKind::kNan, kMaxListedValues - 1));
+  EXPECT_EQ(findings[1], ValueFinding(FindingKind::kNan, 0, kNan));
+  EXPECT_EQ(findings[kMaxListedValues], ValueFinding(FindingKind::kNan, kMaxListedValues - 1, kNan));
   EXPECT_EQ(findings.back(), (Finding{FindingKind::kMoreNotListed, 5}));
 }
 
