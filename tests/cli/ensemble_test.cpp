@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/exact_text.h"
 #include "restart/byte_order.h"
+#include "restart/perturb.h"
 #include "restart/record_layout.h"
 #include "restart/variable_names.h"
 #include "tests/support/file_test_support.h"
@@ -391,6 +393,35 @@ TEST_F(EnsembleTest, PerturbNeverReplacesWithoutForceAndWritesNoPartialMember) {
                      "only a file of exactly 361 values is replaced\n");
   EXPECT_EQ(NamesIn(Path("ens")), (std::set<std::string>{"m1.rst", "m2.rst", "m3.rst", "m4.rst"}));
   EXPECT_EQ(Slurp("ens/m2.rst"), "notes\n");
+}
+
+// A member whose product overflows is reported and leaves no file; the
+// members whose factor is below 1 are written.
+TEST_F(EnsembleTest, AMemberThatFailsLeavesNoFile) {
+  constexpr double kMax = std::numeric_limits<double>::max();
+  Write("base.rst", With(PerturbBase(), "cpool", kMax));
+  const Lognormal lognormal = LognormalOfRelativeSd(1);
+  std::set<std::string> written;
+  std::string err;
+  for (std::uint64_t member = 1; member <= 6; ++member) {
+    const double factor = MemberFactor(lognormal, 9, member, Index("cpool"));
+    const std::string name = "m" + std::to_string(member) + ".rst";
+    if (factor < 1) {
+      written.insert(name);
+    } else {
+      err += "restart-tool: " + name + ": cpool (row 139) (1.7976931348623157e+308) times its factor " +
+             ExactText(factor) + " gives inf, so member " + std::to_string(member) +
+             " is not written\n";
+    }
+  }
+  ASSERT_FALSE(written.empty());
+  ASSERT_FALSE(err.empty());
+  const Outcome run = Tool({"perturb", "base.rst", "--members", "6", "--names", "cpool", "--sd", "1",
+                            "--seed", "9", "--output", "m%d.rst"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, err);
+  written.insert("base.rst");
+  EXPECT_EQ(NamesIn(folder_), written);
 }
 
 TEST_F(EnsembleTest, PerturbRefusals) {
