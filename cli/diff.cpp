@@ -96,7 +96,7 @@ struct Compared {
 // both cover the same values: each is full until its file ends); `each`
 // sees the differences of each chunk.
 template <typename Each>
-Compared CompareStreams(RestartStream& a, RestartStream& b,
+Compared CompareStreams(ValueChunks& a, ValueChunks& b,
                         const std::optional<Tolerance>& tolerance, Each each) {
   a.Rewind();
   b.Rewind();
@@ -116,7 +116,7 @@ Compared CompareStreams(RestartStream& a, RestartStream& b,
 // The table of the differing values, written as they are found: a first
 // pass measures the columns, a second writes the rows (a file that fit in
 // its buffer is not read again).
-Compared ListDifferences(RestartStream& a, RestartStream& b,
+Compared ListDifferences(ValueChunks& a, ValueChunks& b,
                          const std::optional<Tolerance>& tolerance, CommandOutput& output) {
   AlignedColumns columns = DiffColumns();
   const Compared found = CompareStreams(a, b, tolerance, [&](const std::vector<Difference>& chunk) {
@@ -142,12 +142,12 @@ int RunDiff(const DiffOptions& options, CommandOutput& output) {
   }
   std::vector<double> base_buffer(kChunkValues);
   std::vector<double> file_buffer(kChunkValues);
-  RestartStream base(options.base, base_buffer);
+  ValueChunks base(options.base, base_buffer);
   output.Warn(FragmentWarning(options.base, base.FragmentBytes()));
 
   // One FILE against BASE; the summary line after `prefix`.
   const auto compare_one = [&](const std::string& path, bool list, const std::string& prefix) {
-    RestartStream file(path, file_buffer);
+    ValueChunks file(path, file_buffer);
     output.Warn(FragmentWarning(path, file.FragmentBytes()));
     const Compared found = list ? ListDifferences(base, file, tolerance, output)
                                 : CompareStreams(base, file, tolerance, [](const auto&) {});

@@ -3,8 +3,8 @@
 #include <functional>
 #include <optional>
 
-#include "cli/value_labels.h"
 #include "cli/tool_error.h"
+#include "cli/value_labels.h"
 #include "restart/grid_layout.h"
 #include "restart/io_codes.h"
 #include "restart/io_error.h"
@@ -58,10 +58,10 @@ void Refuse(const std::string& path, const std::string& problem) {
   if (!problem.empty()) throw ToolError(ShownField(path) + ": " + problem);
 }
 
-// What a whole read is for: input, which must be there and may come from a
-// pipe; or a look at a target before it is replaced, which may be missing
-// and reads no pipe (the replace refuses one, and its data is another
-// program's).
+// What a whole read is for: input, which must be there; or a look at a
+// target before it is replaced, which may be missing. Neither reads a pipe:
+// a restart file has a size to go by, and the replace refuses a pipe (its
+// data is another program's).
 enum class Reading { kInput, kTarget };
 
 // The file at `path` read whole, when it holds at most `max_values` whole
@@ -70,10 +70,8 @@ enum class Reading { kInput, kTarget };
 // Nothing when a target is not there.
 std::optional<RestartValues> ReadWhole(const std::string& path, std::size_t max_values,
                                        const Refusal& refusal, Reading reading) {
-  const StreamReads streams =
-      reading == Reading::kTarget ? StreamReads::kRefused : StreamReads::kToEnd;
-  RestartFileRead read =
-      NamingFileFailure(path, [&] { return ReadWholeRestartFile(path, max_values, streams); });
+  RestartFileRead read = NamingFileFailure(
+      path, [&] { return ReadWholeRestartFile(path, max_values, StreamReads::kRefused); });
   switch (read.outcome) {
     case WholeReadOutcome::kNotFound:
       if (reading == Reading::kTarget) return std::nullopt;
@@ -126,50 +124,20 @@ void WriteRestartValues(const std::string& path, std::span<const double> values)
   NamingFileFailure(path, [&] { ReplaceRestartFile(path, values); });
 }
 
-RestartStream::RestartStream(const std::string& path, std::span<double> buffer)
+ValueChunks::ValueChunks(const std::string& path, std::span<double> buffer)
     : path_(path), buffer_(buffer) {
-  Open();
+  NamingFileFailure(path_, [&] { file_.emplace(path_); });
 }
 
-void RestartStream::Open() {
-  const std::uint64_t size = NamingFileFailure(path_, [&] {
-    handle_.Bind(path_);
-    handle_.OpenForReading();
-    CheckIo();
-    const std::uint64_t length = handle_.Size();
-    CheckIo();
-    return length;
-  });
-  const Extent extent = ExtentOfSize(size);
-  sized_values_ = extent.values;
-  fragment_bytes_ = extent.fragment_bytes;
-  read_ = 0;
-  at_end_ = false;
-}
-
-std::span<const double> RestartStream::Next() {
+std::span<const double> ValueChunks::Next() {
   if (at_end_) return {};
   if (replay_) {
     replay_ = false;
     at_end_ = true;
     return buffer_.first(read_);
   }
-  // Never past the size the file had when opened: a device such as
-  // /dev/zero (of no size) gives no values rather than endless ones.
-  const auto wanted = static_cast<std::size_t>(
-      std::min<std::uintmax_t>(buffer_.size(), sized_values_ - read_));
-  const std::size_t count = NamingFileFailure(path_, [&] {
-    const std::size_t got = handle_.ReadValues(buffer_.first(wanted));
-    CheckIo();
-    if (got < wanted) SetIoError(io_code::kReadPastEnd);  // the file shrank meanwhile
-    CheckIo();
-    if (read_ + got == sized_values_) {
-      handle_.Close();
-      CheckIo();
-    }
-    return got;
-  });
-  if (read_ + count == sized_values_) {
+  const std::size_t count = NamingFileFailure(path_, [&] { return file_->Read(buffer_); });
+  if (file_->AtEnd()) {
     at_end_ = true;
     whole_in_buffer_ = read_ == 0;
   }
@@ -177,14 +145,16 @@ std::span<const double> RestartStream::Next() {
   return buffer_.first(count);
 }
 
-void RestartStream::Rewind() {
+void ValueChunks::Rewind() {
   if (read_ == 0 && !at_end_) return;  // nothing read yet
   if (whole_in_buffer_) {
     replay_ = true;
     at_end_ = false;
     return;
   }
-  Open();
+  NamingFileFailure(path_, [&] { file_->Rewind(); });
+  read_ = 0;
+  at_end_ = false;
 }
 
 }  // namespace restart::cli

@@ -1,21 +1,24 @@
-// The tool's reading and writing of restart files, through the core's file
-// layer, so that its failures read as in the window ("File not found",
-// "Access denied", "Disk Full", ...). Failures are raised as ToolError
-// "<path>: <reason>".
+// The tool's reading and writing of restart files, through the core's
+// raising reads and replace, so that its failures read as in the window
+// ("File not found", "Access denied", "Disk Full", ...). Failures are raised
+// as ToolError "<path>: <reason>".
 //
 // Every file is sized, through the handle that reads it, before it is read:
 // a command that needs a file whole refuses a long one unread, and the
 // commands that list values read them in chunks into a fixed buffer, so a
-// huge (or sparse) file costs no memory.
+// huge (or sparse) file costs no memory. A restart file is a regular file:
+// a folder, a device, a pipe or FIFO is refused before it is opened (where
+// the system can tell), with "Access denied".
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "restart/restart_file.h"
+#include "restart/restart_stream.h"
 
 namespace restart::cli {
 
@@ -64,11 +67,10 @@ void WriteRestartValues(const std::string& path, std::span<const double> values)
 
 // A restart file read in chunks into a fixed buffer that the caller owns,
 // for the commands that print values as they go.
-class RestartStream {
+class ValueChunks {
  public:
-  // Opens `path` read-only and sizes it through the open handle (a pipe or
-  // device: as empty). Raises ToolError.
-  RestartStream(const std::string& path, std::span<double> buffer);
+  // Opens `path` and sizes it (restart_stream.h). Raises ToolError.
+  ValueChunks(const std::string& path, std::span<double> buffer);
 
   // The next values: as many as the buffer holds, fewer only at the end of
   // the file; empty once the end is reached. The end is where the file's
@@ -82,16 +84,12 @@ class RestartStream {
   void Rewind();
 
   // The bytes after the last whole value, by the file's size.
-  std::uintmax_t FragmentBytes() const { return fragment_bytes_; }
+  std::uintmax_t FragmentBytes() const { return file_->FragmentBytes(); }
 
  private:
-  void Open();
-
   std::string path_;
   std::span<double> buffer_;
-  RestartFile handle_;
-  std::uintmax_t sized_values_ = 0;
-  std::uintmax_t fragment_bytes_ = 0;
+  std::optional<RestartStream> file_;  // always set once constructed
   std::uintmax_t read_ = 0;       // values given by Next() since the opening
   bool whole_in_buffer_ = false;  // the first chunk held the whole file
   bool replay_ = false;           // Next() gives the buffer again, unread

@@ -144,7 +144,7 @@ class ShowWriter {
 // Calls `each(chunk, first_index)` for the values of `stream` from its
 // first one on.
 template <typename Each>
-void ForEachChunk(RestartStream& stream, Each each) {
+void ForEachChunk(ValueChunks& stream, Each each) {
   stream.Rewind();
   std::uintmax_t index = 0;
   for (std::span<const double> chunk = stream.Next(); !chunk.empty(); chunk = stream.Next()) {
@@ -155,7 +155,7 @@ void ForEachChunk(RestartStream& stream, Each each) {
 
 int RunShow(const ShowOptions& options, CommandOutput& output) {
   std::vector<double> buffer(kChunkValues);
-  RestartStream stream(options.file, buffer);
+  ValueChunks stream(options.file, buffer);
   output.Warn(FragmentWarning(options.file, stream.FragmentBytes()));
   ShowWriter writer(options.format, options.bits);
   if (writer.NeedsMeasuring()) {

@@ -159,7 +159,7 @@ int RunTable(const TableOptions& options, CommandOutput& output) {
     if (const std::string problem = writer.PathProblem(path); !problem.empty()) {
       throw ToolError(ShownField(path) + ": " + problem);
     }
-    RestartStream stream(path, buffer);
+    ValueChunks stream(path, buffer);
     const std::span<const double> values = stream.Next();
     if (values.size() < needed) {
       const int missing = *std::lower_bound(columns.begin(), columns.end(),

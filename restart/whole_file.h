@@ -3,10 +3,10 @@
 // the core, which then need no system call of their own.
 //
 // Each read sizes the file through the handle it opened before it reads, so
-// a file larger than the limit costs no memory; a FIFO without a writer
-// reads as empty at once, and a device is refused unopened (a device gives
-// no end, and opening one can act). A pipe, FIFO or socket is read to its
-// end, or refused as a device is (StreamReads). Links are followed as the
+// a file larger than the limit costs no memory; a device is refused
+// unopened (a device gives no end, and opening one can act). A pipe, FIFO
+// or socket is read to its end, or refused as a device is (StreamReads); a
+// FIFO that is read waits for its writer, as any reader of one does. Links are followed as the
 // system follows them for this user.
 //
 // Failures are raised as the I/O error of their code (RaiseIoError), in

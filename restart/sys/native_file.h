@@ -72,7 +72,8 @@ std::uint32_t DescribeNative(NativeFile file, FileKind& kind, std::uint64_t& siz
 // where the system can tell its kind first (POSIX; Windows only knows it
 // once open), so that opening a device has no side effect and no writer
 // of a FIFO sees a reader come; `size` is the length of a regular file, 0
-// otherwise. A FIFO without a writer opens at once and reads as empty.
+// otherwise. A FIFO that is read (`streams`) waits for its writer (POSIX),
+// as any reader of one does, and is then read until the writer closes it.
 std::uint32_t OpenNativeForWholeRead(const std::string& name, bool streams, NativeFile& file,
                                      FileKind& kind, std::uint64_t& size);
 

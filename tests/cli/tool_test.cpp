@@ -23,6 +23,9 @@
 
 #include "restart/binary64.h"
 #include "restart/record_layout.h"
+#ifndef _WIN32
+#include "tests/support/fifos.h"
+#endif
 #include "tests/support/file_test_support.h"
 #include "tests/support/run_program.h"
 
@@ -903,53 +906,116 @@ TEST_F(ToolTest, AHugeFileIsRefusedUnread) {
   const ToolRun table = RunTool({"table", "huge.rst", "--names", "soilw1"});
   EXPECT_EQ(table.status, 0);
   EXPECT_EQ(table.out, "file,soilw1\nhuge.rst,0\n");
-
-  // A device of no size holds no values, however many it would give.
-#ifdef _WIN32
-  const std::string endless = "NUL";  // reads as empty, but a device all the same
-#else
-  const std::string endless = "/dev/zero";
-#endif
-  EXPECT_EQ(RunTool({"show", endless, "--format", "csv"}).out, "row,name,value\n");
-  EXPECT_EQ(RunTool({"diff", endless, endless}).out, "0 of 0 values differ\n");
 }
 
-// A pipe has no size to go by: the commands that need a file whole read it
-// to its end.
-TEST_F(ToolTest, WholeFileCommandsReadAPipe) {
-  const Bytes record = RecordFile();
-  Write("run.rst", record);
-  const std::string bytes(record.begin(), record.end());
+// A restart file is a regular file: a device (no end, and opening one can
+// act) and a FIFO or pipe (no size to go by, and its data is another
+// program's) are refused, in the words of a folder, by every command that
+// reads one, before it is opened where the system can tell (POSIX: the data
+// waiting in a FIFO stays there). The CSV of import and the list of
+// --files-from are streams to read (see below), but never a device.
+TEST_F(ToolTest, DevicesAndFifosAreNoRestartFiles) {
+  Write("run.rst", RecordFile());
+  WriteText("good.csv", RunTool({"export", "run.rst"}).out);
   struct Case {
-    std::vector<std::string> arguments;
+    std::vector<std::string> arguments;  // "X" stands for the device or FIFO
+    int status;
     std::string out;
+    bool stream_input;  // read as a stream: only the device is refused
+  };
+  const Case cases[] = {
+      {{"show", "X"}, 2, "", false},
+      {{"show", "X", "--format", "csv"}, 2, "", false},
+      {{"get", "X", "soilw1"}, 2, "", false},
+      {{"set", "X", "soilw1=1"}, 2, "", false},
+      {{"set", "run.rst", "soilw1=1", "--output", "X"}, 2, "", false},
+      {{"diff", "X", "run.rst"}, 2, "", false},
+      {{"diff", "run.rst", "X"}, 2, "", false},
+      {{"diff", "run.rst", "run.rst", "X"}, 2, "run.rst: 0 of 361 values differ\n", false},
+      {{"export", "X"}, 2, "", false},
+      {{"table", "X", "--names", "soilw1"}, 1, "file,soilw1\n", false},
+      {{"import", "X", "--output", "new.rst"}, 2, "", true},
+      {{"table", "--files-from", "X", "--names", "soilw1"}, 2, "", true},
+  };
+  const auto run_with = [&](const Case& c, const std::string& x) {
+    std::vector<std::string> arguments = c.arguments;
+    std::replace(arguments.begin(), arguments.end(), std::string("X"), x);
+    const ToolRun run = RunTool(arguments);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, "restart-tool: " + x + ": Access denied\n");
+    EXPECT_FALSE(fs::exists(Path("new.rst")));
   };
 #ifdef _WIN32
-  // No /dev/stdin here: a named pipe by its name.
-  for (const bool exporting : {false, true}) {
-    SCOPED_TRACE(exporting ? "export" : "get");
-    ServingPipe pipe(bytes);
-    const Case c = exporting ? Case{{"export", pipe.Name()}, RunTool({"export", "run.rst"}).out}
-                             : Case{{"get", pipe.Name(), "soilw2", "snoww"}, "0.25\n2.5\n"};
-    const ToolRun run = RunTool(c.arguments);
-    EXPECT_TRUE(pipe.Finish());
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, c.out);
-  }
+  const std::string device = "NUL";
 #else
+  const std::string device = "/dev/zero";
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    {
+      SCOPED_TRACE("device");
+      run_with(c, device);
+    }
+    if (c.stream_input) continue;
+    SCOPED_TRACE("fifo");
+#ifdef _WIN32
+    // Windows tells a pipe only once it is open, and then reads nothing.
+    ServingPipe pipe(std::string(kRecordFileSize, '\0'));
+    run_with(c, pipe.Name());
+#else
+    restart::testing::FifoWithTheirData fifo(Name("fifo"));
+    ASSERT_TRUE(fifo.Made());
+    run_with(c, "fifo");
+    EXPECT_EQ(fifo.Left(), "theirs");
+#endif
+  }
+}
+
+// Where reading a stream is the job (the CSV of import, the list of
+// --files-from) a FIFO or pipe is read to its end, however late its writer
+// comes: a FIFO read at once would read as empty and leave its writer
+// waiting for a reader forever.
+TEST_F(ToolTest, ListsAndCsvsAreReadFromAFifoToTheirEnd) {
+  const Bytes record = RecordFile();
+  Write("a.rst", record);
+  Bytes other = record;
+  PutBits(other, 0, 0x3FF0000000000000);  // soilw1 = 1
+  Write("b.rst", other);
+  const std::string csv = RunTool({"export", "b.rst"}).out;
+  struct Case {
+    std::vector<std::string> arguments;  // "X" stands for the FIFO
+    std::string written;
+    std::string out;
+  };
   const Case cases[] = {
-      {{"get", "/dev/stdin", "soilw2", "snoww"}, "0.25\n2.5\n"},
-      {{"export", "/dev/stdin"}, RunTool({"export", "run.rst"}).out},
+      {{"table", "--files-from", "X", "--names", "soilw1"}, "b.rst\na.rst\n",
+       "file,soilw1\nb.rst,1\na.rst,0\n"},
+      {{"table", "a.rst", "--files-from", "X", "--names", "soilw1"}, "b.rst",
+       "file,soilw1\na.rst,0\nb.rst,1\n"},
+      {{"import", "X", "--output", "new.rst"}, csv, ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.arguments[0]);
-    piped_input_ = bytes;
-    const ToolRun run = RunTool(c.arguments);
-    piped_input_.reset();
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    std::vector<std::string> arguments = c.arguments;
+#ifdef _WIN32
+    ServingPipe pipe(c.written);
+    std::replace(arguments.begin(), arguments.end(), std::string("X"), pipe.Name());
+    const ToolRun run = RunTool(arguments);
+    EXPECT_TRUE(pipe.Finish());
+#else
+    ASSERT_EQ(mkfifo(Name("fifo").c_str(), 0644), 0);
+    std::replace(arguments.begin(), arguments.end(), std::string("X"), std::string("fifo"));
+    restart::testing::FifoWriter writer(Name("fifo"), c.written);
+    const ToolRun run = RunTool(arguments);
+    EXPECT_TRUE(writer.Finish()) << "the tool never read the FIFO to its end";
+    fs::remove(Path("fifo"));
+#endif
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, "");
   }
-#endif
+  EXPECT_EQ(Read("new.rst"), other);
 }
 
 // A FIFO as the target is refused before anything reads it: the data
@@ -975,23 +1041,15 @@ TEST_F(ToolTest, AFifoTargetIsRefusedUnread) {
     EXPECT_EQ(pipe.Received(), "");
   }
 #else
-  ASSERT_EQ(mkfifo(Name("fifo").c_str(), 0644), 0);
-  const int reader = open(Name("fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  const int writer = open(Name("fifo").c_str(), O_WRONLY | O_CLOEXEC);
-  ASSERT_GE(reader, 0);
-  ASSERT_GE(writer, 0);
-  ASSERT_EQ(write(writer, "theirs", 6), 6);
-  close(writer);
+  restart::testing::FifoWithTheirData fifo(Name("fifo"));
+  ASSERT_TRUE(fifo.Made());
   for (const std::vector<std::string>& arguments : commands) {
     SCOPED_TRACE(arguments[0]);
     const ToolRun run = RunTool(arguments);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "restart-tool: fifo: Access denied\n");
   }
-  char left[16] = {};
-  EXPECT_EQ(read(reader, left, sizeof left), 6);
-  EXPECT_EQ(std::string(left), "theirs");
-  close(reader);
+  EXPECT_EQ(fifo.Left(), "theirs");
 #endif
 }
 

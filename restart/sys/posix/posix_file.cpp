@@ -19,10 +19,11 @@ namespace {
 constexpr std::uint32_t kAccessDenied = windows_error::kAccessDenied;
 
 // Opens `name` for reading at position 0 and describes it. Non-blocking
-// only while opening, so that a FIFO with no writer cannot hang the caller:
-// it then reads as empty.
-std::uint32_t OpenReadable(const std::string& name, UniqueFd& fd, struct stat& info) {
-  fd.Reset(RobustOpen(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY));
+// only while opening, so that a FIFO with no writer cannot hang the caller
+// (it then reads as empty), unless `wait_for_writer`.
+std::uint32_t OpenReadable(const std::string& name, UniqueFd& fd, struct stat& info,
+                           bool wait_for_writer = false) {
+  fd.Reset(RobustOpen(name.c_str(), O_RDONLY | O_NOCTTY | (wait_for_writer ? 0 : O_NONBLOCK)));
   if (!fd.Valid()) return WindowsErrorFromErrno(errno, name);
   if (::fstat(fd.Get(), &info) != 0) return WindowsErrorFromErrno(errno, name);
   const int flags = ::fcntl(fd.Get(), F_GETFL);
@@ -63,9 +64,14 @@ std::uint32_t OpenNativeForWholeRead(const std::string& name, bool streams, Nati
   struct stat seen {};
   if (::stat(name.c_str(), &seen) != 0) return WindowsErrorFromErrno(errno, name);
   if (RefusedForWholeRead(KindOf(seen.st_mode), streams)) return kAccessDenied;
+  // A FIFO that is to be read waits for its writer, as any reader of one
+  // does: opened at once, it would read as empty before the writer came,
+  // and leave the writer waiting for a reader forever.
   UniqueFd fd;
   struct stat info {};
-  if (const std::uint32_t error = OpenReadable(name, fd, info)) return error;
+  if (const std::uint32_t error = OpenReadable(name, fd, info, S_ISFIFO(seen.st_mode))) {
+    return error;
+  }
   Describe(info, kind, size);
   if (RefusedForWholeRead(kind, streams)) return kAccessDenied;
   file = fd.Release();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "restart/whole_file.h"
+#include "tests/support/fifos.h"
 #include "tests/support/file_test_support.h"
 
 namespace restart {
@@ -19,14 +20,25 @@ using namespace restart::testing;
 
 class PosixWholeFileTest : public TempFolderTest {};
 
-// Neither hangs: a FIFO without a writer reads as empty at once; a device,
-// which has no end, is refused unopened.
-TEST_F(PosixWholeFileTest, FifoAndDeviceNeverHang) {
+// A FIFO is read as its reader reads it: opened before its writer comes,
+// it waits for the writer and reads to the end of what it writes (read at
+// once, it would read as empty and leave the writer waiting forever). A
+// device, which has no end, is refused unopened.
+TEST_F(PosixWholeFileTest, FifoIsReadToItsEndAndDeviceRefused) {
   ASSERT_EQ(::mkfifo(Name("pipe").c_str(), 0644), 0);
-  const RestartFileRead fifo = ReadWholeRestartFile(Name("pipe"), 4096);
-  EXPECT_EQ(fifo.outcome, WholeReadOutcome::kRead);
-  EXPECT_TRUE(fifo.values.empty());
-  EXPECT_EQ(ReadWholeTextFile(Name("pipe"), 1 << 20).bytes, "");
+  const std::string record(361 * 8, '\0');
+  {
+    FifoWriter writer(Name("pipe"), record);
+    const RestartFileRead fifo = ReadWholeRestartFile(Name("pipe"), 4096);
+    EXPECT_TRUE(writer.Finish());
+    EXPECT_EQ(fifo.outcome, WholeReadOutcome::kRead);
+    EXPECT_EQ(fifo.values.size(), 361u);
+  }
+  {
+    FifoWriter writer(Name("pipe"), "b.rst\na.rst\n");
+    EXPECT_EQ(ReadWholeTextFile(Name("pipe"), 1 << 20).bytes, "b.rst\na.rst\n");
+    EXPECT_TRUE(writer.Finish());
+  }
   for (const char* device : {"/dev/zero", "/dev/null", "/dev/urandom"}) {
     SCOPED_TRACE(device);
     EXPECT_EQ(RaisedIoCode([&] { ReadWholeRestartFile(device, 4096); }), 5);
@@ -37,21 +49,13 @@ TEST_F(PosixWholeFileTest, FifoAndDeviceNeverHang) {
 // Data waiting in a FIFO is another program's: a read that refuses streams
 // leaves it there, and says so as the replace would.
 TEST_F(PosixWholeFileTest, FifoRefusedWhenAskedKeepsItsData) {
-  ASSERT_EQ(::mkfifo(Name("pipe").c_str(), 0644), 0);
-  const int reader = ::open(Name("pipe").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  const int writer = ::open(Name("pipe").c_str(), O_WRONLY | O_CLOEXEC);
-  ASSERT_GE(reader, 0);
-  ASSERT_GE(writer, 0);
-  ASSERT_EQ(::write(writer, "theirs", 6), 6);
-  ::close(writer);
+  FifoWithTheirData fifo(Name("pipe"));
+  ASSERT_TRUE(fifo.Made());
   EXPECT_EQ(RaisedIoCode([&] { ReadWholeRestartFile(Name("pipe"), 4096, StreamReads::kRefused); }),
             5);
   EXPECT_EQ(RaisedIoCode([&] { ReadWholeTextFile(Name("pipe"), 1 << 20, StreamReads::kRefused); }),
             5);
-  char left[16] = {};
-  EXPECT_EQ(::read(reader, left, sizeof left), 6);
-  EXPECT_EQ(std::string(left), "theirs");
-  ::close(reader);
+  EXPECT_EQ(fifo.Left(), "theirs");
 }
 
 long PeakMemoryKilobytes() {
