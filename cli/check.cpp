@@ -120,7 +120,7 @@ int RunCheck(const CheckOptions& options, CommandOutput& output) {
   writer.Begin(output.out);
   bool found = false;
   const std::size_t failed = ForEachFile(options.files, "check", output, [&](const std::string& path) {
-    RestartStream stream(path, buffer);
+    ValueChunks stream(path, buffer);
     RestartCheck check;
     for (std::span<const double> chunk = stream.Next(); !chunk.empty(); chunk = stream.Next()) {
       check.Add(chunk);
