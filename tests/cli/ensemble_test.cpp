@@ -193,7 +193,7 @@ TEST_F(EnsembleTest, ByteswapTwiceGivesTheOriginalBytes) {
 
 TEST_F(EnsembleTest, ByteswapRefusals) {
   Write("frag.rst", RealLookingRecord(), 3);
-  std::ofstream(Path("notes.txt")) << "keep me\n";
+  std::ofstream(Path("notes.txt"), std::ios::binary) << "keep me\n";
   Write("rec.rst", RealLookingRecord());
   struct Case {
     std::vector<std::string> arguments;
@@ -386,7 +386,7 @@ TEST_F(EnsembleTest, PerturbNeverReplacesWithoutForceAndWritesNoPartialMember) {
   // file, the others are written.
   fs::remove_all(Path("ens"));
   fs::create_directories(Path("ens"));
-  std::ofstream(Path("ens/m2.rst")) << "notes\n";
+  std::ofstream(Path("ens/m2.rst"), std::ios::binary) << "notes\n";
   run = Tool(forced);
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "restart-tool: ens/m2.rst: holds 0 values; "
