@@ -100,6 +100,27 @@ std::vector<double> Swapped(std::vector<double> values) {
   return values;
 }
 
+// perturb's help holds what another program needs to make the same members.
+TEST_F(EnsembleTest, HelpOfEachCommand) {
+  for (const char* command : {"check", "byteswap", "perturb", "drift"}) {
+    SCOPED_TRACE(command);
+    const Outcome run = Tool({command, "--help"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find(std::string("Usage: restart-tool ") + command + " [OPTIONS]"),
+              std::string::npos)
+        << run.out;
+  }
+  const std::string perturb = Tool({"perturb", "--help"}).out;
+  for (const char* part : {"0x9E3779B97F4A7C15", "0xBF58476D1CE4E5B9", "0x94D049BB133111EB",
+                           "output k + 1", "(x1 >> 11) * 2^-52 - 1", "sqrt(-2 ln(s) / s)",
+                           "sigma^2 = ln(1 + REL^2)", "mu = -sigma^2/2"}) {
+    EXPECT_NE(perturb.find(part), std::string::npos) << part;
+  }
+  const std::string set = Tool({"set", "--help"}).out;
+  EXPECT_NE(set.find("--scale PATTERN=FACTOR"), std::string::npos) << set;
+  EXPECT_NE(set.find("--add PATTERN=DELTA"), std::string::npos) << set;
+}
+
 TEST_F(EnsembleTest, CheckFindingsPerFile) {
   const std::vector<double> record = RealLookingRecord();
   std::vector<double> longer = record;
