@@ -6,6 +6,7 @@ std::span<const CommandEntry> Commands() {
   static const CommandEntry commands[] = {
       ShowCommand(), GetCommand(),    SetCommand(),  DiffCommand(),
       ExportCommand(), ImportCommand(), TableCommand(),
+      CheckCommand(), ByteswapCommand(), PerturbCommand(), DriftCommand(),
   };
   return commands;
 }

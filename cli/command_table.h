@@ -10,7 +10,8 @@
 
 namespace restart::cli {
 
-// show, get, set, diff, export, import, table, in the order --help lists them.
+// show, get, set, diff, export, import, table, check, byteswap, perturb,
+// drift, in the order --help lists them.
 std::span<const CommandEntry> Commands();
 
 CommandEntry ShowCommand();
@@ -20,5 +21,9 @@ CommandEntry DiffCommand();
 CommandEntry ExportCommand();
 CommandEntry ImportCommand();
 CommandEntry TableCommand();
+CommandEntry CheckCommand();
+CommandEntry ByteswapCommand();
+CommandEntry PerturbCommand();
+CommandEntry DriftCommand();
 
 }  // namespace restart::cli

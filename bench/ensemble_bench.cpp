@@ -1,0 +1,203 @@
+// Whole restart-tool processes over ensembles, each against the command it
+// is measured by:
+//   check over 10,000 files        vs table of all 361 names over them
+//   perturb of 1,000 members       vs set over 1,000 existing files
+//   set --scale over 10,000 files  vs set --assign of as many values
+// Every command that writes replaces each file through the core's replace.
+// Run the pairs together (--benchmark_filter=Check, =Perturb, =Scale) and
+// compare the medians.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "restart/record_layout.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kEnsembleFiles = 10000;
+constexpr int kMembers = 1000;
+
+// The tool of the same build: <build>/cli/restart-tool beside <build>/bench.
+std::string Tool() {
+  if (const char* path = std::getenv("RESTART_TOOL")) return path;
+  return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "cli" / "restart-tool")
+      .string();
+}
+
+// A state of pools of hundreds, fractions and zeros, as a spun-up run
+// leaves it; soil1c1 to soil1c10 are 1 (so that scaling them by 1 or
+// setting them to 1 leaves every file as it was, run after run).
+void WriteState(const fs::path& path, double offset) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  for (int k = 0; k < restart::kValueCount; ++k) {
+    const std::string_view name = restart::kVariableNames[k];
+    double value = name.ends_with("_transfer") ? 0 : 812.25 * (1 + k / 1000.0) + offset;
+    if (name.starts_with("soil1c")) value = 1;
+    const auto encoded = restart::EncodeValue(value);
+    out.write(reinterpret_cast<const char*>(encoded.data()), encoded.size());
+  }
+}
+
+// "m00042.rst".
+std::string FileName(int i) {
+  const std::string number = std::to_string(i);
+  std::string name = "m";  // not "m" + ...: GCC 12 warns of a false overlap there
+  name.append(5 - number.size(), '0');
+  return name + number + ".rst";
+}
+
+// The folder `name` under the temporary folder, with `count` states
+// (m00001.rst ...), made once per run of the benchmarks.
+fs::path Ensemble(const std::string& name, int count) {
+  const fs::path folder = fs::temp_directory_path() / name;
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  for (int i = 1; i <= count; ++i) WriteState(folder / FileName(i), i * 0.001);
+  return folder;
+}
+
+std::vector<std::string> Files(int count) {
+  std::vector<std::string> files;
+  for (int i = 1; i <= count; ++i) files.push_back(FileName(i));
+  return files;
+}
+
+// Runs the tool with `arguments` in `folder`, its output to /dev/null;
+// false unless it exits with status 0.
+bool RunTool(const fs::path& folder, std::vector<std::string> arguments) {
+  static const std::string tool = Tool();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  arguments.insert(arguments.begin(), tool);
+  std::vector<char*> argv;
+  for (std::string& word : arguments) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  if (spawned != 0 || waitpid(pid, &status, 0) != pid) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void Measure(benchmark::State& state, const fs::path& folder, const std::vector<std::string>& arguments,
+             int files) {
+  for (auto _ : state) {
+    if (!RunTool(folder, arguments)) {
+      state.SkipWithError("restart-tool failed");
+      return;
+    }
+  }
+  state.counters["files"] = files;
+}
+
+template <typename... Words>
+std::vector<std::string> With(std::vector<std::string> files, Words... words) {
+  files.insert(files.begin(), {words...});
+  return files;
+}
+
+const fs::path& ReadEnsemble() {
+  static const fs::path folder = Ensemble("restart-bench-check", kEnsembleFiles);
+  return folder;
+}
+
+void BM_CheckTableAllNames(benchmark::State& state) {
+  Measure(state, ReadEnsemble(), With(Files(kEnsembleFiles), "table"), kEnsembleFiles);
+}
+
+void BM_CheckEnsemble(benchmark::State& state) {
+  Measure(state, ReadEnsemble(), With(Files(kEnsembleFiles), "check"), kEnsembleFiles);
+}
+
+const fs::path& WriteEnsemble() {
+  static const fs::path folder = Ensemble("restart-bench-scale", kEnsembleFiles);
+  return folder;
+}
+
+void BM_ScaleByAssign(benchmark::State& state) {
+  std::vector<std::string> arguments = With(Files(kEnsembleFiles), "set");
+  for (int n = 1; n <= 10; ++n) {
+    arguments.push_back("--assign");
+    arguments.push_back("soil1c" + std::to_string(n) + "=1");
+  }
+  Measure(state, WriteEnsemble(), arguments, kEnsembleFiles);
+}
+
+void BM_ScaleByScale(benchmark::State& state) {
+  Measure(state, WriteEnsemble(), With(Files(kEnsembleFiles), "set", "--scale", "soil1c*=1"),
+          kEnsembleFiles);
+}
+
+// The members that perturb replaces (with --force) and set sets.
+const fs::path& MemberFolder() {
+  static const fs::path folder = [] {
+    const fs::path path = Ensemble("restart-bench-members", kMembers);
+    WriteState(path / "base.rst", 0);
+    return path;
+  }();
+  return folder;
+}
+
+void BM_PerturbBySet(benchmark::State& state) {
+  Measure(state, MemberFolder(), With(Files(kMembers), "set", "--assign", "soil1c1=1"), kMembers);
+}
+
+std::vector<std::string> PerturbArguments() {
+  return {"perturb", "base.rst", "--members", std::to_string(kMembers), "--names", "soil1c*",
+          "--sd", "0.05", "--seed", "7", "--output", "m%05d.rst", "--force"};
+}
+
+void BM_PerturbReplacingMembers(benchmark::State& state) {
+  Measure(state, MemberFolder(), PerturbArguments(), kMembers);
+}
+
+// Into an empty folder, as a first run writes its ensemble.
+void BM_PerturbNewMembers(benchmark::State& state) {
+  const fs::path folder = fs::temp_directory_path() / "restart-bench-new-members";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  WriteState(folder / "base.rst", 0);
+  std::vector<std::string> arguments = PerturbArguments();
+  arguments.pop_back();  // no --force: nothing is there
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (const std::string& file : Files(kMembers)) fs::remove(folder / file);
+    state.ResumeTiming();
+    if (!RunTool(folder, arguments)) {
+      state.SkipWithError("restart-tool failed");
+      return;
+    }
+  }
+  state.counters["files"] = kMembers;
+}
+
+// Whole processes, the median of repeated runs the figure to report.
+void Settings(benchmark::internal::Benchmark* benchmark) {
+  benchmark->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+}
+
+BENCHMARK(BM_CheckTableAllNames)->Apply(Settings);
+BENCHMARK(BM_CheckEnsemble)->Apply(Settings);
+BENCHMARK(BM_PerturbBySet)->Apply(Settings);
+BENCHMARK(BM_PerturbReplacingMembers)->Apply(Settings);
+BENCHMARK(BM_PerturbNewMembers)->Apply(Settings);
+BENCHMARK(BM_ScaleByAssign)->Apply(Settings);
+BENCHMARK(BM_ScaleByScale)->Apply(Settings);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,62 @@
+// restart-tool byteswap: a restart file in the other byte order, each
+// value's 8 bytes reversed; a big-endian file made little-endian, or back.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/command_options.h"
+#include "cli/command_table.h"
+#include "cli/restart_io.h"
+#include "restart/byte_order.h"
+#include "restart/shown_field.h"
+
+namespace restart::cli {
+namespace {
+
+struct ByteswapOptions {
+  std::string file;
+  std::string output_file;
+};
+
+// Every whole value of FILE reversed into OUT, bit for bit. A trailing
+// fragment is refused: no byte order makes it a value, and dropping it
+// would lose it.
+int RunByteswap(const ByteswapOptions& options, CommandOutput&) {
+  RestartValues values = ReadRestartValues(options.file);
+  if (values.fragment_bytes != 0) {
+    throw ToolError(ShownField(options.file) + ": trailing bytes after the last whole value (" +
+                    std::to_string(values.fragment_bytes) +
+                    "), which no byte order makes a value; not swapped");
+  }
+  const std::vector<double> as_read = values.values;
+  for (double& value : values.values) value = ByteSwapped(value);
+  // The check is made by the write, on the file it writes.
+  if (options.output_file == options.file) {
+    ReplaceEditedRecord(options.output_file, as_read, values.values);
+  } else {
+    ReplaceRecord(options.output_file, values.values);
+  }
+  return kExitSuccess;
+}
+
+CommandRun DeclareByteswap(CLI::App& command) {
+  auto options = std::make_shared<ByteswapOptions>();
+  AddFile(command, "FILE", options->file, "Restart file, of whole 8-byte values")->required();
+  AddFile(command, "-o,--output", options->output_file,
+          "Restart file to write (FILE itself replaces it)")
+      ->required();
+  command.footer("Writes each value of FILE with its 8 bytes in reverse order: a file written "
+                 "big-endian becomes one this tool and the model read, and back. A file with "
+                 "trailing bytes is refused. OUT is replaced in one step, and only when it holds "
+                 "exactly 361 values (or is new).");
+  return RunOver(options, RunByteswap);
+}
+
+}  // namespace
+
+CommandEntry ByteswapCommand() {
+  return {"byteswap", "Reverse the bytes of each value: big-endian to little-endian, or back",
+          DeclareByteswap};
+}
+
+}  // namespace restart::cli

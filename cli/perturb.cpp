@@ -1,0 +1,270 @@
+// restart-tool perturb: the members of an ensemble from one base state,
+// each chosen value multiplied by its own lognormal factor, reproducibly
+// from a seed and alike on every system (restart/perturb.h).
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/command_options.h"
+#include "cli/command_table.h"
+#include "cli/each_file.h"
+#include "cli/restart_io.h"
+#include "cli/value_labels.h"
+#include "restart/exact_text.h"
+#include "restart/perturb.h"
+#include "restart/restart_file.h"
+#include "restart/shown_field.h"
+#include "restart/variable_names.h"
+#include "restart/whole_file.h"
+
+namespace restart::cli {
+namespace {
+
+// More members than any ensemble needs: a typo such as 1000000000 would
+// otherwise write files until the disk is full.
+constexpr std::uint64_t kMaxMembers = 1000000;
+
+// The widest field of a member number: "%020d" and wider would only pad.
+constexpr int kMaxFieldWidth = 20;
+
+struct PerturbOptions {
+  std::string base;
+  std::uint64_t members = 0;
+  std::vector<std::string> names;
+  std::string relative_sd;
+  std::string seed;
+  std::string output_template;
+  bool force = false;
+};
+
+// A file name with one printf-style integer field for the member number:
+// "ens/member%03d.rst" gives "ens/member001.rst", "ens/member002.rst", ...
+// The field is "%d" (or "%i", "%u"), with an optional "0" flag and a width;
+// "%%" stands for a per cent sign. Nothing else is taken from printf, and
+// the template never reaches printf.
+class MemberTemplate {
+ public:
+  // Raises UsageError for a template without exactly one field, or with
+  // a field or "%" of another form.
+  explicit MemberTemplate(const std::string& text) {
+    bool field = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] != '%') {
+        (field ? suffix_ : prefix_) += text[i];
+        continue;
+      }
+      if (i + 1 < text.size() && text[i + 1] == '%') {
+        (field ? suffix_ : prefix_) += '%';
+        ++i;
+        continue;
+      }
+      if (field) Refuse(text, "more than one field for the member number");
+      field = true;
+      ++i;
+      if (i < text.size() && text[i] == '0') {
+        zero_pad_ = true;
+        ++i;
+      }
+      while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+        width_ = width_ * 10 + (text[i] - '0');
+        if (width_ > kMaxFieldWidth) Refuse(text, "a field wider than 20");
+        ++i;
+      }
+      if (i >= text.size() || (text[i] != 'd' && text[i] != 'i' && text[i] != 'u')) {
+        Refuse(text, "a field other than %d, %5d or %05d");
+      }
+    }
+    if (!field) Refuse(text, "no field for the member number, such as %03d");
+  }
+
+  std::string PathOf(std::uint64_t member) const {
+    const std::string number = std::to_string(member);
+    const std::size_t width = static_cast<std::size_t>(width_);
+    const std::string padding(width > number.size() ? width - number.size() : 0,
+                              zero_pad_ ? '0' : ' ');
+    return prefix_ + padding + number + suffix_;
+  }
+
+ private:
+  [[noreturn]] static void Refuse(const std::string& text, std::string_view why) {
+    throw UsageError("--output: \"" + ShownField(text) + "\" has " + std::string(why));
+  }
+
+  std::string prefix_;
+  std::string suffix_;
+  int width_ = 0;
+  bool zero_pad_ = false;
+};
+
+// A seed: decimal digits only, 0 to 2^64 - 1.
+std::uint64_t ParseSeed(const std::string& text) {
+  std::uint64_t seed = 0;
+  bool fits = !text.empty() && text.size() <= 20;
+  for (const char c : text) {
+    if (c < '0' || c > '9') fits = false;
+    if (!fits) break;
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    if (seed > (UINT64_MAX - digit) / 10) fits = false;
+    seed = seed * 10 + digit;
+  }
+  if (!fits) {
+    throw UsageError("--seed: \"" + ShownField(text) + "\" is not a whole number from 0 to " +
+                     std::to_string(UINT64_MAX));
+  }
+  return seed;
+}
+
+Lognormal ParseRelativeSd(const std::string& text) {
+  const ParsedValue parsed = ParseExactText(text);
+  const Lognormal lognormal = LognormalOfRelativeSd(parsed.value);
+  if (parsed.problem || !(parsed.value >= 0) || !std::isfinite(lognormal.sigma)) {
+    throw UsageError("--sd: \"" + ShownField(text) + "\" is not a relative standard deviation "
+                     "(a number >= 0, below 1e154)");
+  }
+  return lognormal;
+}
+
+// True when there is a file (or anything else) at `path`; a path that
+// cannot be looked at raises.
+bool Exists(const std::string& path) {
+  const RestartFileRead look = NamingFileFailure(
+      path, [&] { return ReadWholeRestartFile(path, 0, StreamReads::kRefused); });
+  return look.outcome != WholeReadOutcome::kNotFound;
+}
+
+// "soilw3 (row 3)".
+std::string ValueLabel(int value_index) {
+  return DisplayName(static_cast<std::uintmax_t>(value_index)) + " (row " +
+         RowText(static_cast<std::uintmax_t>(value_index)) + ")";
+}
+
+// Every argument and the base are checked, and no member's file may exist
+// (without --force), before the first member is written. A member that
+// fails is reported and leaves no file; the others are still written, and
+// the status is then kExitError.
+int RunPerturb(const PerturbOptions& options, CommandOutput& output) {
+  if (options.members < 1 || options.members > kMaxMembers) {
+    throw UsageError("--members: " + std::to_string(options.members) + " is not from 1 to " +
+                     std::to_string(kMaxMembers));
+  }
+  const MemberTemplate member_template(options.output_template);
+  const std::uint64_t seed = ParseSeed(options.seed);
+  const Lognormal lognormal = ParseRelativeSd(options.relative_sd);
+  std::vector<int> chosen;
+  try {
+    chosen = ValueIndicesOfNames(options.names);
+  } catch (const EUnknownName& unknown) {
+    throw UsageError("--names: " + unknown.Message());
+  }
+
+  const RestartValues base = ReadCompleteRecord(options.base);
+  for (const int index : chosen) {
+    if (!std::isfinite(base.values[index])) {
+      throw ToolError(ShownField(options.base) + ": " + ValueLabel(index) + " is " +
+                      ExactText(base.values[index]) + ", which no factor perturbs");
+    }
+  }
+
+  std::vector<std::string> paths;
+  std::size_t existing = 0;
+  std::string first_existing;
+  for (std::uint64_t member = 1; member <= options.members; ++member) {
+    paths.push_back(member_template.PathOf(member));
+    const std::string& path = paths.back();
+    if (SameFile(path, options.base)) {
+      throw UsageError("--output: member " + std::to_string(member) + " would replace BASE (" +
+                       ShownField(path) + ")");
+    }
+    if (!options.force && Exists(path)) {
+      if (existing++ == 0) first_existing = path;
+    }
+  }
+  if (existing != 0) {
+    throw ToolError(ShownField(first_existing) + " exists" +
+                    (existing > 1 ? " (and " + std::to_string(existing - 1) + " more members' files)"
+                                  : std::string()) +
+                    "; --force replaces them");
+  }
+
+  std::uint64_t member = 0;
+  const std::size_t failed = ForEachFile(paths, "perturb", output, [&](const std::string& path) {
+    ++member;
+    const PerturbedMember perturbed = PerturbMember(base.values, chosen, lognormal, seed, member);
+    if (const std::optional<int> index = perturbed.refused_index) {
+      throw ToolError(ShownField(path) + ": " + ValueLabel(*index) + " (" +
+                      ExactText(base.values[*index]) + ") times its factor " +
+                      ExactText(MemberFactor(lognormal, seed, member, *index)) + " gives " +
+                      ExactText(base.values[*index] * MemberFactor(lognormal, seed, member, *index)) +
+                      ", so member " + std::to_string(member) + " is not written");
+    }
+    ReplaceRecord(path, perturbed.values);
+  });
+  return failed == 0 ? kExitSuccess : kExitError;
+}
+
+CommandRun DeclarePerturb(CLI::App& command) {
+  auto options = std::make_shared<PerturbOptions>();
+  AddFile(command, "BASE", options->base, "Restart file of 361 values, the ensemble's base state")
+      ->required();
+  command.add_option("--members", options->members, "Number of members N, 1 to 1000000")
+      ->type_name("N")
+      ->required();
+  command
+      .add_option("--names", options->names,
+                  "The values to perturb: names or patterns such as 'soil?c*' (* ? [a-z]), "
+                  "comma-separated")
+      ->type_name("PATTERN[,PATTERN...]")
+      ->delimiter(',')
+      ->allow_extra_args(false)
+      ->required();
+  command.add_option("--sd", options->relative_sd,
+                     "Relative standard deviation of the factors, such as 0.05 for 5 %")
+      ->type_name("REL")
+      ->required();
+  command.add_option("--seed", options->seed, "Seed, a whole number from 0 to 2^64 - 1")
+      ->type_name("S")
+      ->required();
+  AddFile(command, "-o,--output", options->output_template,
+          "Member files: a name with one field for the member number 1..N, such as "
+          "'ens/member%03d.rst' (%d, %5d or %05d; %% for a per cent sign)")
+      ->type_name("TEMPLATE")
+      ->required();
+  command.add_flag("--force", options->force,
+                   "Replace member files that exist (restart files of 361 values only)");
+  command.footer(
+      "Each chosen value of member m is multiplied by its own factor exp(mu + sigma z), z standard "
+      "normal, sigma^2 = ln(1 + REL^2), mu = -sigma^2/2: mean 1, relative standard deviation REL, "
+      "always positive, so no value changes sign and zero stays zero; the other values keep their "
+      "exact bytes. The same BASE, options and seed give byte-identical members on every system, "
+      "from these numbers:\n"
+      "  Generator: SplitMix64. Each output adds 0x9E3779B97F4A7C15 to the 64-bit state x and "
+      "gives z ^ (z >> 31), z = (y ^ (y >> 27)) * 0x94D049BB133111EB, y = (x ^ (x >> 30)) * "
+      "0xBF58476D1CE4E5B9 (mod 2^64).\n"
+      "  Streams: member m's seed is output m of the generator started at S; value k's (k = 0 for "
+      "soilw1) is output k + 1 of the generator started at the member's seed; the value's draws "
+      "are the outputs of the generator started at the value's seed. A value's factor thus "
+      "depends on S, m and k alone.\n"
+      "  Normal deviate (Marsaglia's polar method): draws x1, x2 give u = (x1 >> 11) * 2^-52 - 1, "
+      "v = (x2 >> 11) * 2^-52 - 1, s = u*u + v*v; drawn again until 0 < s < 1; then z = u * "
+      "sqrt(-2 ln(s) / s).\n"
+      "  Every step is an IEEE 754 operation rounded to nearest; sqrt is correctly rounded; exp "
+      "and ln are the tool's own, from those operations alone; ln(1 + REL^2) is ln(u) * (REL^2 / "
+      "(u - 1)) with u = 1 + REL^2, or REL^2 where u is 1.\n"
+      "No member's file may exist unless --force is given; each is written in one step, and a "
+      "member that fails (a product that is no finite number, or a value that would become 0) is "
+      "reported and leaves no file. Exit status 0 when every member is written, 2 otherwise.");
+  return RunOver(options, RunPerturb);
+}
+
+}  // namespace
+
+CommandEntry PerturbCommand() {
+  return {"perturb", "Write N ensemble members, chosen values times lognormal factors from a seed",
+          DeclarePerturb};
+}
+
+}  // namespace restart::cli
