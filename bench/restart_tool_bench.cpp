@@ -1,7 +1,9 @@
 // Whole restart-tool processes on 361-value files: start, parse, read, print
-// and exit, as a shell loop over many files pays for them; and one table
-// over an ensemble of 10,000 files against cat of the same files and against
-// one get process per file.
+// and exit, as a shell loop over many files pays for them; one table over an
+// ensemble of 10,000 files against cat of the same files and against one get
+// process per file; and the bounds on hostile input: a 64 MiB CSV of commas
+// and a 16 MiB list of 8 million missing files, by peak memory
+// (max_rss_kib).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -9,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cmath>
@@ -47,7 +50,7 @@ fs::path WriteRecord(const std::string& name, double offset,
 }
 
 // Runs `tool` (or any program) to completion in `folder` (empty: here),
-// output to /dev/null; false when it fails to start or exits with a status
+// output and errors to /dev/null; false when it fails to start or exits with a status
 // other than `expected`. The process's peak resident memory in KiB goes to
 // `max_rss_kib` when given.
 bool RunTool(const std::string& tool, std::vector<std::string> arguments, int expected,
@@ -55,6 +58,7 @@ bool RunTool(const std::string& tool, std::vector<std::string> arguments, int ex
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   arguments.insert(arguments.begin(), tool);
   std::vector<char*> argv;
@@ -177,6 +181,51 @@ void BM_GetPerFileEnsemble(benchmark::State& state) {
   state.counters["files"] = kEnsembleFiles;
 }
 
+// A file of `bytes` bytes: `head`, then `fill` repeated; made once.
+std::string WriteFilled(const std::string& name, const std::string& head, const std::string& fill,
+                        std::size_t bytes) {
+  const fs::path path = fs::temp_directory_path() / name;
+  if (fs::exists(path) && fs::file_size(path) == bytes) return path.string();
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << head;
+  std::string block;
+  while (block.size() < (std::size_t{1} << 20)) block += fill;
+  std::size_t left = bytes - head.size();
+  while (left > 0) {
+    const std::size_t part = std::min(left, block.size() - block.size() % fill.size());
+    out.write(block.data(), static_cast<std::streamsize>(part));
+    left -= part;
+  }
+  return path.string();
+}
+
+constexpr std::size_t kHostileCsvBytes = std::size_t{64} << 20;
+
+// A header, then one line of 64 Mi fields: refused as a line of the wrong
+// number of fields; max_rss_kib should stay a small multiple of 64 MiB.
+void BM_ImportCsvOfCommasProcess(benchmark::State& state) {
+  const std::string csv =
+      WriteFilled("restart-bench-commas.csv", "name,value\n", ",", kHostileCsvBytes);
+  const std::string target = (fs::temp_directory_path() / "restart-bench-commas.rst").string();
+  RunProcesses(state, {"import", csv, "--output", target}, 2);
+}
+
+// A header of 64 Mi fields: refused at its first.
+void BM_ImportCsvHeaderOfCommasProcess(benchmark::State& state) {
+  const std::string csv =
+      WriteFilled("restart-bench-comma-header.csv", "", ",", kHostileCsvBytes);
+  const std::string target = (fs::temp_directory_path() / "restart-bench-commas.rst").string();
+  RunProcesses(state, {"import", csv, "--output", target}, 2);
+}
+
+// 8 Mi lines, each a missing file: each is reported as it fails and
+// forgotten, so max_rss_kib should not grow with the list.
+void BM_TableLongListProcess(benchmark::State& state) {
+  const std::string list =
+      WriteFilled("restart-bench-list.txt", "", "x\n", std::size_t{16} << 20);
+  RunProcesses(state, {"table", "--files-from", list, "--names", "soilw1"}, 1);
+}
+
 // The median of repeated runs is the figure to report.
 BENCHMARK(BM_VersionProcess)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ShowProcess)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
@@ -186,6 +235,9 @@ BENCHMARK(BM_DiffProcess)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetit
 BENCHMARK(BM_CatEnsemble)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 BENCHMARK(BM_TableEnsembleTwoNames)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 BENCHMARK(BM_TableEnsembleAllNames)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ImportCsvOfCommasProcess)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ImportCsvHeaderOfCommasProcess)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TableLongListProcess)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 // 10,000 processes take 10 s or more: one run.
 BENCHMARK(BM_GetPerFileEnsemble)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 

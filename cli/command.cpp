@@ -5,7 +5,13 @@
 namespace restart::cli {
 
 void CommandOutput::Warn(std::string warning) {
-  if (!warning.empty()) warnings.push_back(std::move(warning));
+  if (warning.empty()) return;
+  if (!warn_sink) {
+    warnings.push_back(std::move(warning));
+    return;
+  }
+  if (progress != nullptr) progress->Clear();
+  warn_sink(warning);
 }
 
 void CommandOutput::FlushLarge() {

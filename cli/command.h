@@ -1,9 +1,9 @@
 // What every subcommand of restart-tool shares: its output, its exit
 // statuses, and its entry in the one table of commands (command_table.h).
 //
-// A command appends what it prints to `out` (standard output) and its
-// warnings to `warnings` (one line each, for standard error), and returns
-// the exit status. Failures are raised as ToolError (exit status
+// A command appends what it prints to `out` (standard output), hands its
+// warnings to Warn (one line each, for standard error), and returns the
+// exit status. Failures are raised as ToolError (exit status
 // kExitError), UsageError for arguments that cannot be run as given; a
 // command that fails has replaced no file. The commands over many files
 // (table, diff of several files, set of several files) instead report a file
@@ -40,7 +40,14 @@ class OutputError : public ToolError {
 
 struct CommandOutput {
   std::string out;
+  // The warnings, when there is no warning sink.
   std::vector<std::string> warnings;
+
+  // Where each warning goes as it happens (standard error), so that the
+  // user sees a failure while a long run goes on, and a run of many
+  // failures keeps none of them. Without a sink they are kept in
+  // `warnings`.
+  std::function<void(std::string_view warning)> warn_sink;
 
   // Where `out` goes while the command runs, once it has grown large; it
   // raises OutputError when the text cannot be written. Without a sink
@@ -51,7 +58,8 @@ struct CommandOutput {
   // output goes to the sink, which may be the same terminal.
   Progress* progress = nullptr;
 
-  // Adds `warning`, unless it is empty.
+  // Hands `warning` to the warning sink (clearing the progress line first,
+  // which may be on the same terminal) or keeps it; nothing when empty.
   void Warn(std::string warning);
 
   // Hands `out` to the sink when it holds more than kOutputChunkBytes, so a

@@ -25,41 +25,60 @@ std::string_view TrimBlanks(std::string_view field) {
   return field;
 }
 
-// Splits one line at `delimiter`; a field in double quotes may hold the
-// delimiter and "" for a quote. Blanks outside quotes are dropped.
-std::vector<std::string> SplitFields(std::string_view line, char delimiter, int line_number) {
-  const auto skip_blanks = [&](std::size_t i) {
-    while (i < line.size() && IsBlank(line[i]) && line[i] != delimiter) ++i;
-    return i;
-  };
-  std::vector<std::string> fields;
-  std::size_t i = 0;
-  while (true) {
-    std::string field;
-    i = skip_blanks(i);
-    if (i < line.size() && line[i] == '"') {
-      for (++i;; ++i) {
-        if (i >= line.size()) throw CsvError(line_number, "unterminated quoted field");
-        if (line[i] == '"') {
-          if (i + 1 >= line.size() || line[i + 1] != '"') break;
-          ++i;  // "" stands for one quote
+// The fields of one line, read one at a time, so that a line of millions of
+// fields costs no memory beyond the fields kept: split at `delimiter`; a
+// field in double quotes may hold the delimiter and "" for a quote; blanks
+// outside quotes are dropped. A line has at least one field.
+class FieldCursor {
+ public:
+  FieldCursor(std::string_view line, char delimiter, int line_number)
+      : line_(line), delimiter_(delimiter), line_number_(line_number) {}
+
+  // Reads the next field into `*field` (or past it, when null); false after
+  // the last. Raises CsvError for a quoted field without its end quote or
+  // with text after it.
+  bool Next(std::string* field) {
+    if (done_) return false;
+    if (field != nullptr) field->clear();
+    i_ = SkipBlanks(i_);
+    if (i_ < line_.size() && line_[i_] == '"') {
+      for (++i_;; ++i_) {
+        if (i_ >= line_.size()) throw CsvError(line_number_, "unterminated quoted field");
+        if (line_[i_] == '"') {
+          if (i_ + 1 >= line_.size() || line_[i_ + 1] != '"') break;
+          ++i_;  // "" stands for one quote
         }
-        field += line[i];
+        if (field != nullptr) *field += line_[i_];
       }
-      i = skip_blanks(i + 1);
-      if (i < line.size() && line[i] != delimiter) {
-        throw CsvError(line_number, "text after a quoted field");
+      i_ = SkipBlanks(i_ + 1);
+      if (i_ < line_.size() && line_[i_] != delimiter_) {
+        throw CsvError(line_number_, "text after a quoted field");
       }
     } else {
-      const std::size_t end = std::min(line.find(delimiter, i), line.size());
-      field = TrimBlanks(line.substr(i, end - i));
-      i = end;
+      const std::size_t end = std::min(line_.find(delimiter_, i_), line_.size());
+      if (field != nullptr) *field = TrimBlanks(line_.substr(i_, end - i_));
+      i_ = end;
     }
-    fields.push_back(std::move(field));
-    if (i >= line.size()) return fields;
-    ++i;  // past the delimiter
+    if (i_ >= line_.size()) {
+      done_ = true;
+    } else {
+      ++i_;  // past the delimiter
+    }
+    return true;
   }
-}
+
+ private:
+  std::size_t SkipBlanks(std::size_t i) const {
+    while (i < line_.size() && IsBlank(line_[i]) && line_[i] != delimiter_) ++i;
+    return i;
+  }
+
+  std::string_view line_;
+  char delimiter_;
+  int line_number_;
+  std::size_t i_ = 0;
+  bool done_ = false;
+};
 
 struct Columns {
   char delimiter = ',';
@@ -72,23 +91,26 @@ Columns ReadHeader(std::string_view line, int line_number) {
   Columns columns;
   const std::size_t first = line.find_first_of(kDelimiters);
   if (first != std::string_view::npos) columns.delimiter = line[first];
-  const std::vector<std::string> fields = SplitFields(line, columns.delimiter, line_number);
+  // The whole line is split before its columns are looked at, as any line
+  // is: a broken quote anywhere is reported before a column.
+  for (FieldCursor all(line, columns.delimiter, line_number); all.Next(nullptr);) ++columns.count;
   std::optional<std::size_t> name, value, row;
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    const std::string column = AsciiLowered(fields[i]);
+  FieldCursor fields(line, columns.delimiter, line_number);
+  std::string field;
+  for (std::size_t i = 0; fields.Next(&field); ++i) {
+    const std::string column = AsciiLowered(field);
     std::optional<std::size_t>* slot = column == "name"    ? &name
                                        : column == "value" ? &value
                                        : column == "row"   ? &row
                                                            : nullptr;
     if (slot == nullptr) {
       throw CsvError(line_number,
-                     "unknown column \"" + ShownField(fields[i]) + "\" (expected name,value)");
+                     "unknown column \"" + ShownField(field) + "\" (expected name,value)");
     }
     if (slot->has_value()) throw CsvError(line_number, "column \"" + column + "\" given twice");
     *slot = i;
   }
   if (!name || !value) throw CsvError(line_number, "the header needs the columns name,value");
-  columns.count = fields.size();
   columns.name = *name;
   columns.value = *value;
   return columns;
@@ -162,6 +184,7 @@ std::vector<double> ParseRestartCsv(std::string_view text) {
   std::vector<double> values(kValueCount);
   std::vector<int> first_line(kValueCount, 0);  // 0: not seen yet
   std::optional<Columns> columns;
+  std::string name, value_text;  // of the line at hand
   int line_number = 0;
   while (!text.empty()) {
     ++line_number;
@@ -172,19 +195,24 @@ std::vector<double> ParseRestartCsv(std::string_view text) {
       columns = ReadHeader(line, line_number);
       continue;
     }
-    const std::vector<std::string> fields = SplitFields(line, columns->delimiter, line_number);
-    if (fields.size() != columns->count) {
-      throw CsvError(line_number, "expected " + std::to_string(columns->count) + " fields, found " +
-                                      std::to_string(fields.size()));
+    // Only the name and the value are kept; the other fields are counted.
+    std::size_t count = 0;
+    for (FieldCursor fields(line, columns->delimiter, line_number);
+         fields.Next(count == columns->name    ? &name
+                     : count == columns->value ? &value_text
+                                               : nullptr);) {
+      ++count;
     }
-    const std::string& name = fields[columns->name];
+    if (count != columns->count) {
+      throw CsvError(line_number, "expected " + std::to_string(columns->count) + " fields, found " +
+                                      std::to_string(count));
+    }
     const std::optional<int> index = ValueIndexOfName(name);
     if (!index) throw CsvError(line_number, UnknownNameMessage(name));
     if (first_line[*index] != 0) {
       throw CsvError(line_number, "duplicate name \"" + name + "\" (first on line " +
                                       std::to_string(first_line[*index]) + ")");
     }
-    const std::string& value_text = fields[columns->value];
     const ParsedValue parsed = ParseExactText(value_text);
     if (parsed.problem) {
       throw CsvError(line_number, "value \"" + ShownField(value_text) + "\" of " + name + " is " +

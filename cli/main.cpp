@@ -1,15 +1,17 @@
 // restart-tool: scripted work on restart files, by name, exact to the bit.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "cli/command_table.h"
 #include "cli/command.h"
+#include "cli/command_table.h"
 #include "cli/tool_error.h"
 #include "restart/console.h"
 #include "restart/io_error.h"
@@ -49,6 +51,33 @@ std::string UnknownCommandMessage(const CLI::App& app, const std::string& word) 
   return message;
 }
 
+// `message` with each long argument, and each long value of an
+// "--option=value", cut where the message repeats it, as every message
+// quotes a field: CLI11's own messages ("Could not convert: --bits = ...")
+// repeat what they were given whole.
+std::string CutArguments(std::string message, const std::vector<std::string>& arguments) {
+  std::vector<std::string_view> long_pieces;
+  for (std::string_view argument : arguments) {
+    if (argument.size() > restart::kShownFieldBytes) long_pieces.push_back(argument);
+    if (const std::size_t equals = argument.find('=');
+        argument.starts_with('-') && equals != std::string_view::npos &&
+        argument.size() - equals - 1 > restart::kShownFieldBytes) {
+      long_pieces.push_back(argument.substr(equals + 1));
+    }
+  }
+  // The whole arguments first: they hold the values.
+  std::sort(long_pieces.begin(), long_pieces.end(),
+            [](std::string_view a, std::string_view b) { return a.size() > b.size(); });
+  for (std::string_view piece : long_pieces) {
+    const std::string shown = restart::ShownField(piece);
+    for (std::size_t at = message.find(piece); at != std::string::npos;
+         at = message.find(piece, at + shown.size())) {
+      message.replace(at, piece.size(), shown);
+    }
+  }
+  return message;
+}
+
 // What is wrong with a command line that CLI11 refused; `arguments` are
 // the program's, its name first.
 std::string ParseFailure(const CLI::App& app, const CLI::ParseError& error,
@@ -66,7 +95,7 @@ std::string ParseFailure(const CLI::App& app, const CLI::ParseError& error,
     }
     if (!extras.empty()) return "unexpected argument" + extras;
   }
-  return error.what();
+  return CutArguments(error.what(), arguments);
 }
 
 // 0, or the errno of the failed write.
@@ -80,11 +109,12 @@ int WriteStandardOutput(std::string_view text) {
 
 // In the core's words, as every file failure: "Disk Full", "Access denied", ...
 std::string StandardOutputFailure(int write_error) {
-  return "standard output: " + restart::IoErrorMessage(restart::IoCodeFromErrno(write_error));
+  return "standard output: " + restart::cli::IoFailureText(restart::IoCodeFromErrno(write_error));
 }
 
-// The one way out: the warnings a command gathered, then its error or the
-// rest of its output, and the exit status.
+// The one way out: the warnings a command kept (none once the warnings go
+// out as they happen), then its error or the rest of its output, and the
+// exit status.
 int Finish(const CommandOutput& output, int status, const std::optional<std::string>& error) {
   for (const std::string& warning : output.warnings) PrintError(warning);
   if (error) {
@@ -128,6 +158,7 @@ int main(int argc, char** argv) {
   }
 
   CommandOutput output;
+  output.warn_sink = [](std::string_view warning) { PrintError(std::string(warning)); };
   // A long listing goes out while the command runs.
   output.sink = [](std::string_view text) {
     if (const int write_error = WriteStandardOutput(text); write_error != 0) {
@@ -157,6 +188,8 @@ int main(int argc, char** argv) {
     error = std::string(e.what()) + "; see " + HelpCommand(app);
   } catch (const std::bad_alloc&) {
     error = restart::IoErrorMessage(restart::io_code::kOutOfMemory);
+  } catch (const restart::Exception& e) {
+    error = restart::cli::FailureText(e);
   } catch (const std::exception& e) {
     error = e.what();
   }

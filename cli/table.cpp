@@ -18,10 +18,10 @@
 #include "cli/command_table.h"
 #include "cli/csv.h"
 #include "cli/each_file.h"
+#include "cli/file_list.h"
 #include "cli/exact_text.h"
 #include "cli/json_text.h"
 #include "cli/restart_io.h"
-#include "cli/text_file.h"
 #include "restart/record_layout.h"
 #include "restart/variable_names.h"
 
@@ -122,18 +122,6 @@ class TableWriter {
   JsonObjectList json_;
 };
 
-// The paths in the list `path`, one per line.
-std::vector<std::string> ListedFiles(const std::string& path) {
-  const std::string text = ReadTextFile(path);
-  std::vector<std::string> files;
-  std::string_view rest = text;
-  while (!rest.empty()) {
-    const std::string_view line = NextLine(rest);
-    if (!line.empty()) files.emplace_back(line);
-  }
-  return files;
-}
-
 // A file that fails, or that holds too few values for a chosen column, is
 // reported and its row left out; the status is then kExitSome.
 int RunTable(const TableOptions& options, CommandOutput& output) {
@@ -143,13 +131,13 @@ int RunTable(const TableOptions& options, CommandOutput& output) {
   } else {
     columns = ValueIndicesOfNames(options.names);
   }
-  std::vector<std::string> files = options.files;
-  if (options.files_from) {
-    const std::vector<std::string> listed = ListedFiles(*options.files_from);
-    files.insert(files.end(), listed.begin(), listed.end());
-  } else if (files.empty()) {
+  if (!options.files_from && options.files.empty()) {
     throw UsageError("FILE or --files-from is required");
   }
+  // The list is read as the rows go out, a line at a time.
+  std::optional<FileList> list;
+  if (options.files_from) list.emplace(*options.files_from);
+  FileSource files(options.files, std::move(list));
   // Only the values up to the last chosen column are read.
   const auto needed = static_cast<std::size_t>(columns.back()) + 1;
   std::vector<double> buffer(needed);

@@ -1,6 +1,7 @@
 // The failures of the command-line tool, each shown as one line on stderr.
 #pragma once
 
+#include <cstdint>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -48,6 +49,16 @@ class UsageError : public ToolError {
   using ToolError::ToolError;
 };
 
+// The message of a core failure as the tool shows it: where the message is
+// a bare code ("Unknown Run-Time error : 150"), the system's reason is
+// added, "Unknown Run-Time error : 150 (read-only file system)"; any other
+// message stays as it is. (The window shows the bare code, as it always
+// has.)
+std::string FailureText(const restart::Exception& failure);
+
+// IoErrorMessage(code), with the system's reason added as FailureText adds it.
+std::string IoFailureText(std::uint16_t code);
+
 // Runs `work` on the file at `path` and gives its result; memory running
 // out on the way is raised as ToolError "<path>: Out of memory", so the user
 // learns which file was too much.
@@ -62,7 +73,7 @@ auto NamingMemoryFailure(const std::string& path, Work work) -> decltype(work())
 
 // Runs `work` on the file at `path` and gives its result; a failure of the
 // core on the way ("File not found", "Access denied", "Out of memory", ...)
-// is raised as ToolError "<path>: <message>", as is memory running out
+// is raised as ToolError "<path>: <message>" (FailureText), as is memory running out
 // (NamingMemoryFailure). The path is cut as every message quotes it.
 template <typename Work>
 auto NamingFileFailure(const std::string& path, Work work) -> decltype(work()) {
@@ -70,7 +81,7 @@ auto NamingFileFailure(const std::string& path, Work work) -> decltype(work()) {
     try {
       return work();
     } catch (const restart::Exception& failure) {
-      throw ToolError(ShownField(path) + ": " + failure.Message());
+      throw ToolError(ShownField(path) + ": " + FailureText(failure));
     }
   });
 }

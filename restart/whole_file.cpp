@@ -66,7 +66,10 @@ Opened OpenByName(std::string_view path, StreamReads streams) {
 // kTooLarge, with `size` the bytes seen and `bytes` empty, otherwise.
 WholeReadOutcome ReadToEnd(NativeFile file, std::uint64_t expected, std::uint64_t limit,
                            std::string& bytes, std::uint64_t& size) {
-  bytes.reserve(static_cast<std::size_t>(expected));
+  // Room for what the length promises and for the read that finds the end,
+  // so that a large file is never copied to a larger buffer at its end.
+  bytes.reserve(static_cast<std::size_t>(
+      expected + std::min<std::uint64_t>(kStreamChunk, limit + 1 - expected)));
   for (;;) {
     const std::size_t filled = bytes.size();
     // What the length still promises, else one chunk; never more than one

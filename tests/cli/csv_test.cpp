@@ -108,6 +108,13 @@ TEST(Csv, Faults) {
       {replaced("soilw2,1.5\n", ""), 0, "1 name missing: soilw2"},
       {"name,value\nsoilw1,1\n", 0,
        "360 names missing: soilw2, soilw3, soilw4, soilw5, soilw6 and 355 more"},
+      // The whole line is split before its fields are looked at.
+      {"nam,\"value", 1, "unterminated quoted field"},
+      {replaced("soilw2,1.5", "soilw22,1.5,\"x\"y"), 3, "text after a quoted field"},
+      // A million fields cost no memory of their own.
+      {std::string(1'000'000, ','), 1, "unknown column \"\" (expected name,value)"},
+      {replaced("soilw2,1.5", "soilw2,1.5" + std::string(1'000'000, ',')), 3,
+       "expected 2 fields, found 1000002"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

@@ -4,7 +4,9 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #endif
 
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <optional>
@@ -708,6 +711,11 @@ TEST_F(ToolTest, TableInputsAndFailures) {
   Write("tab\tname.rst", record);  // fails on Windows, which takes no tab in a name
   WriteText("list.txt", "b.rst\r\n\nmissing.rst\na.rst");  // CRLF, a blank line, no last line end
   WriteText("empty.txt", "");
+  // A line with a NUL names no file (the system would take the part before
+  // it); a line longer than any path is none either. The lines after them
+  // still count. (Not "nul.txt": Windows takes that for its null device.)
+  WriteText("nulbyte.txt", std::string("b.rst\na\0.rst\na.rst\n", 19));
+  WriteText("long.txt", "b.rst\n" + std::string(200'000, 'p') + "\r\na.rst\n");
   struct Case {
     std::vector<std::string> arguments;
     int status;
@@ -717,6 +725,13 @@ TEST_F(ToolTest, TableInputsAndFailures) {
   };
   const std::string see = "; see restart-tool table --help\n";
   const Case cases[] = {
+      {{"table", "--files-from", "nulbyte.txt", "--names", "soilw1"}, 1,
+       "file,soilw1\nb.rst,1\na.rst,0\n", "restart-tool: nulbyte.txt:2: a NUL byte in the path\n"},
+      {{"table", "--files-from", "nulbyte.txt", "--names", "soilw1", "--format", "tsv"}, 1,
+       "file\tsoilw1\nb.rst\t1\na.rst\t0\n", "restart-tool: nulbyte.txt:2: a NUL byte in the path\n"},
+      {{"table", "--files-from", "long.txt", "--names", "soilw1"}, 1,
+       "file,soilw1\nb.rst,1\na.rst,0\n",
+       "restart-tool: long.txt:2: longer than 128 KiB, so no path\n"},
       {{"table", "a.rst", "--files-from", "list.txt", "--names", "soilw1"}, 1,
        "file,soilw1\na.rst,0\nb.rst,1\na.rst,0\n", "restart-tool: missing.rst: File not found\n"},
       {{"table", "--files-from", "-", "--names", "soilw1"}, 1, "file,soilw1\nb.rst,1\na.rst,0\n",
@@ -1112,7 +1127,7 @@ TEST_F(ToolTest, SetOverSeveralFiles) {
 }
 
 // On a terminal the commands over many files draw a progress line, and clear
-// it before the failures are listed; in a file (every other test) there is
+// it for each failure they report; in a file (every other test) there is
 // none.
 TEST_F(ToolTest, AProgressLineOnATerminalOnly) {
 #ifdef _WIN32
@@ -1138,9 +1153,13 @@ TEST_F(ToolTest, AProgressLineOnATerminalOnly) {
   const std::string last = "restart-tool: table 3 of 3 files";
   const std::string cleared = "\r" + std::string(last.size(), ' ') + "\r";
   EXPECT_TRUE(shown.starts_with("\rrestart-tool: table 0 of 3 files")) << shown;
-  EXPECT_NE(shown.find("\r" + last + cleared + "restart-tool: missing.rst: File not found\r\n"),
-            std::string::npos)
-      << shown;
+  // The failure as it happens, over a cleared line that is drawn again
+  // after it.
+  const std::size_t failure =
+      shown.find(cleared + "restart-tool: missing.rst: File not found\r\n\rrestart-tool: table ");
+  EXPECT_NE(failure, std::string::npos) << shown;
+  EXPECT_LT(failure, shown.find(last)) << shown;
+  EXPECT_TRUE(shown.ends_with("\r" + last + cleared)) << shown;
 #endif
 }
 
@@ -1166,14 +1185,78 @@ TEST_F(ToolTest, LongFieldsInMessagesAreCut) {
       {"show", "run.rst", std::string(kLong, 'e')},
       {"import", std::string(kLong, 'c') + ".csv", "--output", "new.rst"},
       {"export", "run.rst", "--output", "folder/" + std::string(kLong, 'q') + ".csv"},
+      // CLI11's own words repeat the value whole.
+      {"show", "run.rst", "--bits=" + std::string(kLong, 'b')},
+      {"diff", "run.rst", "run.rst", "--verbose=" + std::string(kLong, 'v')},
+      {"--version=" + std::string(kLong, 'n')},
   };
   for (const std::vector<std::string>& arguments : commands) {
-    SCOPED_TRACE(arguments[0]);
+    SCOPED_TRACE(arguments.back().substr(0, 20));
     const ToolRun run = RunTool(arguments);
     EXPECT_EQ(run.status, 2);
     EXPECT_LT(run.err.size(), 200u) << run.err;
     EXPECT_NE(run.err.find("..."), std::string::npos) << run.err;
   }
+}
+
+// A failure is reported as it happens, not when the command ends: here
+// while the list of files is still being written.
+TEST_F(ToolTest, FailuresAreReportedAsTheyHappen) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the FIFO that holds the list open is a POSIX one";
+#else
+  Write("a.rst", RecordFile());
+  ASSERT_EQ(mkfifo(Name("list").c_str(), 0644), 0);
+  ToolRun run;
+  std::thread tool([&] {
+    run = RunTool({"table", "--files-from", "list", "--names", "soilw1"}, "", "", Name("seen.err"));
+  });
+  const int list = restart::testing::OpenFifoForWriting(Name("list"), std::chrono::minutes(1));
+  EXPECT_GE(list, 0);
+  bool seen = false;
+  if (list >= 0) {
+    EXPECT_EQ(write(list, "missing.rst\n", 12), 12);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!seen && std::chrono::steady_clock::now() < deadline) {
+      seen = ReadText(Path("seen.err")) == "restart-tool: missing.rst: File not found\n";
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(write(list, "a.rst\n", 6), 6);
+    close(list);
+  }
+  tool.join();
+  EXPECT_TRUE(seen) << "not reported while the list was open";
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "file,soilw1\na.rst,0\n");
+  EXPECT_EQ(ReadText(Path("seen.err")), "restart-tool: missing.rst: File not found\n");
+#endif
+}
+
+// Where the core's words are a bare code, the tool adds the system's
+// reason (the window shows the code alone).
+TEST_F(ToolTest, BareCodesComeWithTheSystemsReason) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no link loop and no socket in a folder here";
+#else
+  ASSERT_EQ(MakeSymlink("loop", "loop"), "");
+  const int listening = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listening, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = Name("socket");
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  std::copy(socket_path.begin(), socket_path.end(), address.sun_path);
+  ASSERT_EQ(bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ExpectRuns({
+      {{"show", "loop"}, 2, "", "restart-tool: loop: Unknown Run-Time error : 1921 (link loop)\n"},
+      {{"table", "--files-from", "loop"}, 2, "",
+       "restart-tool: loop: Unknown Run-Time error : 1921 (link loop)\n"},
+      // A socket is a stream to read for import, but one that cannot be opened.
+      {{"import", "socket", "--output", "new.rst"}, 2, "",
+       "restart-tool: socket: Unknown Run-Time error : 152 (no such device)\n"},
+  });
+  close(listening);
+#endif
 }
 
 // export --output replaces a CSV of its own form, or an empty file; any other

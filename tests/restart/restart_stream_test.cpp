@@ -75,6 +75,9 @@ TEST_F(RestartStreamTest, ReadsEveryWholeValueInChunks) {
 // gains meanwhile wait for the next opening; a file that shrinks fails the
 // read as a short read does.
 TEST_F(RestartStreamTest, TheEndIsTheSizeAtTheOpening) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows lets no other program write a file while it is read";
+#endif
   WriteBytes(Path("run.rst"), CountingBytes(80));
   RestartStream grown(Name("run.rst"));
   WriteBytes(Path("run.rst"), CountingBytes(160));

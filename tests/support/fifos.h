@@ -51,6 +51,26 @@ class FifoWithTheirData {
   bool made_ = false;
 };
 
+// Opens the FIFO `path` for writing once a reader has it open, as a
+// producer's `> fifo` does, but never for longer than `patience` (nor once
+// `*stop` is set): -1 then. The descriptor blocks on writes.
+inline int OpenFifoForWriting(const std::string& path, std::chrono::milliseconds patience,
+                              const std::atomic<bool>* stop = nullptr) {
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  // Opening for writing without blocking fails (ENXIO) until a reader has
+  // the FIFO open.
+  while ((stop == nullptr || !*stop) && std::chrono::steady_clock::now() < deadline) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+      return fd;
+    }
+    if (errno != ENXIO) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return -1;
+}
+
 // Hands bytes to a FIFO once a reader opens it, without ever blocking the
 // test: a reader that never comes, or that goes early, leaves Finish()
 // false.
@@ -75,16 +95,8 @@ class FifoWriter {
 
  private:
   void Write(const std::string& path, const std::string& bytes) {
-    // Opening for writing without blocking fails (ENXIO) until a reader
-    // has the FIFO open.
-    int fd = -1;
-    while (!stop_) {
-      fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-      if (fd >= 0 || errno != ENXIO) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    const int fd = OpenFifoForWriting(path, std::chrono::minutes(5), &stop_);
     if (fd < 0) return;
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     std::size_t done = 0;
     while (done < bytes.size()) {
       const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
