@@ -99,17 +99,18 @@ ValueEdit ParseGroupEdit(EditKind kind, const std::string& argument) {
 
 // The edits of the option form, in the order given.
 std::vector<ValueEdit> ParseEdits(const SetOptions& options) {
-  std::vector<Assignment> assignments = ParseAssignments(options.assign);
+  const std::vector<Assignment> assignments = ParseAssignments(options.assign);
   std::vector<ValueEdit> edits;
-  auto next_assignment = assignments.begin();
-  auto next_scale = options.scale.begin();
-  auto next_add = options.add.begin();
+  // One option per entry of the order; at() keeps a mismatch from reading past them.
+  std::size_t assigned = 0, scaled = 0, added = 0;
   for (const EditKind kind : options.order) {
     if (kind == EditKind::kAssign) {
-      edits.push_back({kind, {next_assignment->value_index}, next_assignment->value});
-      ++next_assignment;
+      const Assignment& assignment = assignments.at(assigned++);
+      edits.push_back({kind, {assignment.value_index}, assignment.value});
+    } else if (kind == EditKind::kScale) {
+      edits.push_back(ParseGroupEdit(kind, options.scale.at(scaled++)));
     } else {
-      edits.push_back(ParseGroupEdit(kind, *(kind == EditKind::kScale ? next_scale++ : next_add++)));
+      edits.push_back(ParseGroupEdit(kind, options.add.at(added++)));
     }
   }
   return edits;
