@@ -73,7 +73,7 @@ class EnsembleTest : public restart::testing::TempFolderTest {
   }
 
   void Write(const std::string& name, const std::vector<double>& values, std::size_t trailing = 0) {
-    std::vector<unsigned char> bytes = restart::testing::EncodedValues(values);
+    std::vector<unsigned char> bytes = restart::testing::FileOfValues(values);
     bytes.insert(bytes.end(), trailing, 0xAB);
     restart::testing::WriteBytes(Path(name), bytes);
   }
