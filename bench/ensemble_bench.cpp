@@ -17,9 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/tool_process.h"
 #include "restart/record_layout.h"
-
-extern char** environ;
 
 namespace {
 
@@ -27,13 +26,6 @@ namespace fs = std::filesystem;
 
 constexpr int kEnsembleFiles = 10000;
 constexpr int kMembers = 1000;
-
-// The tool of the same build: <build>/cli/restart-tool beside <build>/bench.
-std::string Tool() {
-  if (const char* path = std::getenv("RESTART_TOOL")) return path;
-  return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "cli" / "restart-tool")
-      .string();
-}
 
 // A state of pools of hundreds, fractions and zeros, as a spun-up run
 // leaves it; soil1c1 to soil1c10 are 1 (so that scaling them by 1 or
@@ -73,24 +65,11 @@ std::vector<std::string> Files(int count) {
   return files;
 }
 
-// Runs the tool with `arguments` in `folder`, its output to /dev/null;
-// false unless it exits with status 0.
-bool RunTool(const fs::path& folder, std::vector<std::string> arguments) {
-  static const std::string tool = Tool();
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  arguments.insert(arguments.begin(), tool);
-  std::vector<char*> argv;
-  for (std::string& word : arguments) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  if (spawned != 0 || waitpid(pid, &status, 0) != pid) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+// Runs the tool with `arguments` in `folder`; false unless it exits with
+// status 0.
+bool RunTool(const fs::path& folder, const std::vector<std::string>& arguments) {
+  static const std::string tool = restart::bench::ToolPath();
+  return restart::bench::RunTool(tool, arguments, 0, folder.string());
 }
 
 void Measure(benchmark::State& state, const fs::path& folder, const std::vector<std::string>& arguments,

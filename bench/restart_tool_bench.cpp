@@ -21,20 +21,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/tool_process.h"
 #include "restart/record_layout.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The tool of the same build: <build>/cli/restart-tool beside <build>/bench.
-std::string ToolPath() {
-  if (const char* path = std::getenv("RESTART_TOOL")) return path;
-  return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "cli" / "restart-tool")
-      .string();
-}
+using restart::bench::RunTool;
+using restart::bench::ToolPath;
 
 fs::path WriteRecord(const std::string& name, double offset,
                      const fs::path& folder = fs::temp_directory_path()) {
@@ -47,32 +41,6 @@ fs::path WriteRecord(const std::string& name, double offset,
     for (int i = 0; i < restart::kRecordSize; ++i) out.put(static_cast<char>(bits >> (8 * i)));
   }
   return path;
-}
-
-// Runs `tool` (or any program) to completion in `folder` (empty: here),
-// output and errors to /dev/null; false when it fails to start or exits with a status
-// other than `expected`. The process's peak resident memory in KiB goes to
-// `max_rss_kib` when given.
-bool RunTool(const std::string& tool, std::vector<std::string> arguments, int expected,
-             const std::string& folder = "", long* max_rss_kib = nullptr) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  arguments.insert(arguments.begin(), tool);
-  std::vector<char*> argv;
-  for (std::string& word : arguments) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return false;
-  int status = 0;
-  struct rusage usage {};
-  wait4(pid, &status, 0, &usage);
-  if (max_rss_kib != nullptr) *max_rss_kib = usage.ru_maxrss;
-  return WIFEXITED(status) && WEXITSTATUS(status) == expected;
 }
 
 void RunProcesses(benchmark::State& state, const std::vector<std::string>& arguments, int expected) {
