@@ -257,13 +257,15 @@ TEST_F(WineDesktop, TheProgramsOwnDialogIsTitledWithItsName) {
   const QString dialog = find("^restart-reader$", 60000);
   ASSERT_FALSE(dialog.isEmpty()) << "no dialog titled restart-reader";
   // OK, pressed until the dialog has gone: it is found by name before it
-  // takes keys.
+  // takes keys, and looked for again before each press, since under load
+  // the first window found by that name may not be the one that takes them.
   const QDeadlineTimer answered(30000);
   bool gone = false;
-  while (!gone && !answered.hasExpired()) {
-    key(dialog, "Return");
+  for (QString current = dialog; !gone && !answered.hasExpired();) {
+    key(current, "Return");
     QThread::msleep(500);
-    gone = find("^restart-reader$", 1000).isEmpty();
+    current = find("^restart-reader$", 1000);
+    gone = current.isEmpty();
   }
   ASSERT_TRUE(gone) << "the dialog stayed open";
   const QString window = find("^Restart Reader$", 10000);
