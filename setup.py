@@ -15,10 +15,11 @@ ROOT = Path(__file__).resolve().parent
 # The project's one version, that of CMakeLists.txt.
 VERSION = re.search(r"project\(RestartReader VERSION ([0-9.]+)",
                     (ROOT / "CMakeLists.txt").read_text())[1]
+# The core's sources whatever its folders, less the other system's layer.
 SOURCES = sorted(
     str(path.relative_to(ROOT))
-    for folder in ("python", "restart", "restart/sys", "restart/sys/posix")
-    for path in (ROOT / folder).glob("*.cpp")
+    for path in [*(ROOT / "python").glob("*.cpp"), *(ROOT / "restart").rglob("*.cpp")]
+    if "win32" not in path.relative_to(ROOT).parts
 )
 
 # RESTART_BUILD_JOBS compilers at once (default: one per core).

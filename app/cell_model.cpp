@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "app/qt_text.h"
-#include "restart/value_text.h"
+#include "restart/text/value_text.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 
 #include <optional>
 
-#include "restart/cell_table.h"
-#include "restart/grid_layout.h"
-#include "restart/window_commands.h"
+#include "restart/window/cell_table.h"
+#include "restart/window/grid_layout.h"
+#include "restart/window/window_commands.h"
 
 class TCellModel : public QAbstractTableModel {
   Q_OBJECT

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "app/qt_text.h"
-#include "restart/grid_layout.h"
+#include "restart/window/grid_layout.h"
 
 NameMatcher::NameMatcher(const QString& text) : text_(text) {
   static const QRegularExpression wildcard(QStringLiteral("[*?[]"));

@@ -9,7 +9,7 @@
 
 #include <optional>
 
-#include "restart/cell_table.h"
+#include "restart/window/cell_table.h"
 
 class QLabel;
 class QLineEdit;

@@ -24,7 +24,7 @@
 #include "app/qt_text.h"
 #include "app/string_grid.h"
 #include "app/window_placement.h"
-#include "restart/window_commands.h"
+#include "restart/window/window_commands.h"
 
 TForm1* Form1 = nullptr;
 

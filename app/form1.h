@@ -11,7 +11,7 @@
 #include <string>
 
 #include "app/window_design.h"
-#include "restart/window_commands.h"
+#include "restart/window/window_commands.h"
 
 class QLineEdit;
 class QMimeData;

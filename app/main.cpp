@@ -5,7 +5,7 @@
 #include <QWidget>
 
 #include "app/form1.h"
-#include "restart/number_format.h"
+#include "restart/text/number_format.h"
 
 int main(int argc, char* argv[]) {
   StartUpSteps steps;

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 
-#include "restart/number_format.h"
+#include "restart/text/number_format.h"
 
 #ifdef Q_OS_WIN
 #include <windows.h>

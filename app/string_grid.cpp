@@ -20,8 +20,8 @@
 
 #include "app/find_field.h"
 #include "app/qt_text.h"
-#include "restart/grid_layout.h"
-#include "restart/record_layout.h"
+#include "restart/window/grid_layout.h"
+#include "restart/record/record_layout.h"
 
 using window_design::GridOption;
 

@@ -1,7 +1,7 @@
 #include "app/window_design.h"
 
-#include "restart/grid_layout.h"
-#include "restart/window_commands.h"
+#include "restart/window/grid_layout.h"
+#include "restart/window/window_commands.h"
 
 namespace window_design {
 

@@ -19,7 +19,7 @@
 #include "app/error_reporting.h"
 #include "app/form1.h"
 #include "app/open_dialog.h"
-#include "restart/record_layout.h"
+#include "restart/record/record_layout.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "bench/tool_process.h"
-#include "restart/record_layout.h"
+#include "restart/record/record_layout.h"
 
 namespace {
 

@@ -24,8 +24,8 @@
 #include <thread>
 #include <vector>
 
-#include "restart/record_layout.h"
-#include "restart/safe_write.h"
+#include "restart/record/record_layout.h"
+#include "restart/files/safe_write.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "restart/binary64.h"
-#include "restart/number_format.h"
-#include "restart/value_text.h"
-#include "restart/value_text_detail.h"
+#include "restart/record/binary64.h"
+#include "restart/text/number_format.h"
+#include "restart/text/value_text.h"
+#include "restart/text/value_text_detail.h"
 
 namespace {
 

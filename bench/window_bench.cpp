@@ -22,9 +22,9 @@
 #include "app/form1.h"
 #include "app/open_dialog.h"
 #include "app/string_grid.h"
-#include "restart/grid_layout.h"
-#include "restart/record_layout.h"
-#include "restart/window_commands.h"
+#include "restart/window/grid_layout.h"
+#include "restart/record/record_layout.h"
+#include "restart/window/window_commands.h"
 
 namespace {
 

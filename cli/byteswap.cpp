@@ -7,8 +7,8 @@
 #include "cli/command_options.h"
 #include "cli/command_table.h"
 #include "cli/restart_io.h"
-#include "restart/byte_order.h"
-#include "restart/shown_field.h"
+#include "restart/record/byte_order.h"
+#include "restart/text/shown_field.h"
 
 namespace restart::cli {
 namespace {

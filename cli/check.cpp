@@ -14,8 +14,8 @@
 #include "cli/json_text.h"
 #include "cli/restart_io.h"
 #include "cli/value_labels.h"
-#include "restart/exact_text.h"
-#include "restart/restart_check.h"
+#include "restart/text/exact_text.h"
+#include "restart/numerics/restart_check.h"
 
 namespace restart::cli {
 namespace {

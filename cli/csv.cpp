@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <optional>
 
-#include "restart/exact_text.h"
+#include "restart/text/exact_text.h"
 #include "cli/value_labels.h"
-#include "restart/ascii.h"
-#include "restart/record_layout.h"
-#include "restart/variable_names.h"
+#include "restart/text/ascii.h"
+#include "restart/record/record_layout.h"
+#include "restart/record/variable_names.h"
 
 namespace restart::cli {
 namespace {

@@ -9,8 +9,8 @@
 #include "cli/command_options.h"
 #include "cli/command_table.h"
 #include "cli/each_file.h"
-#include "restart/binary64.h"
-#include "restart/exact_text.h"
+#include "restart/record/binary64.h"
+#include "restart/text/exact_text.h"
 #include "cli/restart_io.h"
 #include "cli/value_labels.h"
 

@@ -18,10 +18,10 @@
 #include "cli/json_text.h"
 #include "cli/restart_io.h"
 #include "cli/text_table.h"
-#include "restart/drift.h"
-#include "restart/exact_text.h"
-#include "restart/shown_field.h"
-#include "restart/variable_names.h"
+#include "restart/numerics/drift.h"
+#include "restart/text/exact_text.h"
+#include "restart/text/shown_field.h"
+#include "restart/record/variable_names.h"
 
 namespace restart::cli {
 namespace {

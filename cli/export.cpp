@@ -8,8 +8,8 @@
 #include "cli/csv.h"
 #include "cli/restart_io.h"
 #include "cli/text_file.h"
-#include "restart/restart_file.h"
-#include "restart/safe_write.h"
+#include "restart/files/restart_file.h"
+#include "restart/files/safe_write.h"
 
 namespace restart::cli {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "restart/text_stream.h"
+#include "restart/files/text_stream.h"
 
 namespace restart::cli {
 

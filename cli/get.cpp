@@ -5,9 +5,9 @@
 
 #include "cli/command_options.h"
 #include "cli/command_table.h"
-#include "restart/exact_text.h"
+#include "restart/text/exact_text.h"
 #include "cli/restart_io.h"
-#include "restart/variable_names.h"
+#include "restart/record/variable_names.h"
 
 namespace restart::cli {
 namespace {

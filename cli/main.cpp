@@ -13,10 +13,10 @@
 #include "cli/command.h"
 #include "cli/command_table.h"
 #include "cli/tool_error.h"
-#include "restart/console.h"
-#include "restart/io_error.h"
-#include "restart/shown_text.h"
-#include "restart/variable_names.h"
+#include "restart/files/console.h"
+#include "restart/files/io_error.h"
+#include "restart/text/shown_text.h"
+#include "restart/record/variable_names.h"
 
 namespace {
 

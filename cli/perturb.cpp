@@ -1,6 +1,6 @@
 // restart-tool perturb: the members of an ensemble from one base state,
 // each chosen value multiplied by its own lognormal factor, reproducibly
-// from a seed and alike on every system (restart/perturb.h).
+// from a seed and alike on every system (restart/numerics/perturb.h).
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -14,12 +14,12 @@
 #include "cli/each_file.h"
 #include "cli/restart_io.h"
 #include "cli/value_labels.h"
-#include "restart/exact_text.h"
-#include "restart/perturb.h"
-#include "restart/restart_file.h"
-#include "restart/shown_field.h"
-#include "restart/variable_names.h"
-#include "restart/whole_file.h"
+#include "restart/text/exact_text.h"
+#include "restart/numerics/perturb.h"
+#include "restart/files/restart_file.h"
+#include "restart/text/shown_field.h"
+#include "restart/record/variable_names.h"
+#include "restart/files/whole_file.h"
 
 namespace restart::cli {
 namespace {

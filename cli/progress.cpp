@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "restart/console.h"
+#include "restart/files/console.h"
 
 namespace restart::cli {
 namespace {

@@ -4,12 +4,12 @@
 #include <string_view>
 
 #include "cli/tool_error.h"
-#include "restart/io_codes.h"
-#include "restart/io_error.h"
-#include "restart/record_layout.h"
-#include "restart/record_messages.h"
-#include "restart/safe_write.h"
-#include "restart/whole_file.h"
+#include "restart/files/io_codes.h"
+#include "restart/files/io_error.h"
+#include "restart/record/record_layout.h"
+#include "restart/files/record_messages.h"
+#include "restart/files/safe_write.h"
+#include "restart/files/whole_file.h"
 
 namespace restart::cli {
 namespace {

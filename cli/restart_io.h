@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "restart/restart_stream.h"
+#include "restart/files/restart_stream.h"
 
 namespace restart::cli {
 

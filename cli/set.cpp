@@ -12,10 +12,10 @@
 #include "cli/command_table.h"
 #include "cli/each_file.h"
 #include "cli/restart_io.h"
-#include "restart/exact_text.h"
-#include "restart/record_layout.h"
-#include "restart/value_edits.h"
-#include "restart/variable_names.h"
+#include "restart/text/exact_text.h"
+#include "restart/record/record_layout.h"
+#include "restart/numerics/value_edits.h"
+#include "restart/record/variable_names.h"
 
 namespace restart::cli {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "cli/command_options.h"
 #include "cli/command_table.h"
-#include "restart/exact_text.h"
+#include "restart/text/exact_text.h"
 #include "cli/json_text.h"
 #include "cli/restart_io.h"
 #include "cli/text_table.h"

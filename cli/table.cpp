@@ -19,11 +19,11 @@
 #include "cli/csv.h"
 #include "cli/each_file.h"
 #include "cli/file_list.h"
-#include "restart/exact_text.h"
+#include "restart/text/exact_text.h"
 #include "cli/json_text.h"
 #include "cli/restart_io.h"
-#include "restart/record_layout.h"
-#include "restart/variable_names.h"
+#include "restart/record/record_layout.h"
+#include "restart/record/variable_names.h"
 
 namespace restart::cli {
 namespace {

@@ -1,9 +1,9 @@
 #include "cli/text_file.h"
 
 #include "cli/tool_error.h"
-#include "restart/io_codes.h"
-#include "restart/io_error.h"
-#include "restart/whole_file.h"
+#include "restart/files/io_codes.h"
+#include "restart/files/io_error.h"
+#include "restart/files/whole_file.h"
 
 namespace restart::cli {
 namespace {

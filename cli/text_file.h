@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "restart/safe_write.h"
+#include "restart/files/safe_write.h"
 
 namespace restart::cli {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "restart/failures.h"
-#include "restart/io_codes.h"
-#include "restart/io_error.h"
-#include "restart/shown_field.h"
-#include "restart/shown_text.h"
+#include "restart/files/failures.h"
+#include "restart/files/io_codes.h"
+#include "restart/files/io_error.h"
+#include "restart/text/shown_field.h"
+#include "restart/text/shown_text.h"
 
 namespace restart::cli {
 

@@ -1,7 +1,7 @@
 #include "cli/value_labels.h"
 
-#include "restart/grid_layout.h"
-#include "restart/record_layout.h"
+#include "restart/window/grid_layout.h"
+#include "restart/record/record_layout.h"
 
 namespace restart::cli {
 

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "python/restart_access.h"
-#include "restart/exact_text.h"
-#include "restart/io_codes.h"
-#include "restart/record_layout.h"
-#include "restart/shown_field.h"
-#include "restart/shown_text.h"
-#include "restart/variable_names.h"
+#include "restart/text/exact_text.h"
+#include "restart/files/io_codes.h"
+#include "restart/record/record_layout.h"
+#include "restart/text/shown_field.h"
+#include "restart/text/shown_text.h"
+#include "restart/record/variable_names.h"
 
 namespace py = pybind11;
 

@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <new>
 
-#include "restart/failures.h"
-#include "restart/io_codes.h"
-#include "restart/io_error.h"
-#include "restart/record_layout.h"
-#include "restart/record_messages.h"
-#include "restart/restart_stream.h"
-#include "restart/safe_write.h"
-#include "restart/shown_field.h"
-#include "restart/shown_text.h"
-#include "restart/whole_file.h"
+#include "restart/files/failures.h"
+#include "restart/files/io_codes.h"
+#include "restart/files/io_error.h"
+#include "restart/record/record_layout.h"
+#include "restart/files/record_messages.h"
+#include "restart/files/restart_stream.h"
+#include "restart/files/safe_write.h"
+#include "restart/text/shown_field.h"
+#include "restart/text/shown_text.h"
+#include "restart/files/whole_file.h"
 
 namespace restart::python {
 namespace {

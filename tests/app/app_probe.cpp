@@ -28,8 +28,8 @@
 #include "app/string_grid.h"
 #include "app/task_dialog.h"
 #include "app/start_up.h"
-#include "restart/failures.h"
-#include "restart/number_format.h"
+#include "restart/files/failures.h"
+#include "restart/text/number_format.h"
 
 #include <QFileDialog>
 #include <QMessageBox>

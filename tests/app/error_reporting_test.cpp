@@ -2,7 +2,7 @@
 
 #include "app/error_dialog.h"
 #include "modal_box.h"
-#include "restart/failures.h"
+#include "restart/files/failures.h"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 #include <QTest>
 
 #include "app/label.h"
-#include "restart/grid_layout.h"
-#include "restart/record_layout.h"
+#include "restart/window/grid_layout.h"
+#include "restart/record/record_layout.h"
 #include "tests/app/modal_box.h"
 #include "tests/app/shown_form.h"
 

@@ -26,7 +26,7 @@
 #include "app/cell_model.h"
 #include "app/find_field.h"
 #include "app/string_grid.h"
-#include "restart/grid_layout.h"
+#include "restart/window/grid_layout.h"
 #include "tests/app/shown_form.h"
 
 namespace {

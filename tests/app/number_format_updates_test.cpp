@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 
-#include "restart/number_format.h"
+#include "restart/text/number_format.h"
 
 namespace {
 

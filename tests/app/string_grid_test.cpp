@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/string_grid.h"
-#include "restart/failures.h"
+#include "restart/files/failures.h"
 #include "tests/app/shown_form.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "restart/binary64.h"
-#include "restart/exact_text.h"
-#include "restart/record_layout.h"
+#include "restart/record/binary64.h"
+#include "restart/text/exact_text.h"
+#include "restart/record/record_layout.h"
 
 namespace restart::cli {
 namespace {

@@ -6,8 +6,8 @@
 #include <limits>
 #include <vector>
 
-#include "restart/binary64.h"
-#include "restart/exact_text.h"
+#include "restart/record/binary64.h"
+#include "restart/text/exact_text.h"
 
 namespace restart::cli {
 namespace {

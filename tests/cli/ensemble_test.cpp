@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "restart/byte_order.h"
-#include "restart/exact_text.h"
-#include "restart/perturb.h"
-#include "restart/record_layout.h"
-#include "restart/variable_names.h"
+#include "restart/record/byte_order.h"
+#include "restart/text/exact_text.h"
+#include "restart/numerics/perturb.h"
+#include "restart/record/record_layout.h"
+#include "restart/record/variable_names.h"
 #include "tests/support/file_test_support.h"
 #include "tests/support/real_looking_record.h"
 #include "tests/support/run_program.h"

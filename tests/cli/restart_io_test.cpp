@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "cli/tool_error.h"
-#include "restart/record_layout.h"
-#include "restart/sys/replace_hooks.h"
+#include "restart/record/record_layout.h"
+#include "restart/files/sys/replace_hooks.h"
 #include "tests/support/file_test_support.h"
 
 namespace restart::cli {

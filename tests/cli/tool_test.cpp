@@ -24,8 +24,8 @@
 #include <thread>
 #include <vector>
 
-#include "restart/binary64.h"
-#include "restart/record_layout.h"
+#include "restart/record/binary64.h"
+#include "restart/record/record_layout.h"
 #ifndef _WIN32
 #include "tests/support/fifos.h"
 #endif

@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 
-#include "restart/binary64.h"
-#include "restart/failures.h"
-#include "restart/number_format.h"
-#include "restart/value_text.h"
-#include "restart/value_text_detail.h"
+#include "restart/record/binary64.h"
+#include "restart/files/failures.h"
+#include "restart/text/number_format.h"
+#include "restart/text/value_text.h"
+#include "restart/text/value_text_detail.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "restart/failures.h"
-#include "restart/io_error.h"
-#include "restart/record_layout.h"
-#include "restart/restart_file.h"
+#include "restart/files/failures.h"
+#include "restart/files/io_error.h"
+#include "restart/record/record_layout.h"
+#include "restart/files/restart_file.h"
 #include "tests/support/file_bytes.h"
 
 namespace restart::testing {

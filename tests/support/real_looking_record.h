@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "restart/record_layout.h"
+#include "restart/record/record_layout.h"
 
 namespace restart::testing {
 

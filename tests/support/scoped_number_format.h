@@ -2,7 +2,7 @@
 // so that no test leaks its locale into the next.
 #pragma once
 
-#include "restart/number_format.h"
+#include "restart/text/number_format.h"
 
 namespace restart {
 

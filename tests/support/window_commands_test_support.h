@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "restart/record_layout.h"
+#include "restart/record/record_layout.h"
 #include "tests/support/file_bytes.h"
 
 namespace restart::testing {

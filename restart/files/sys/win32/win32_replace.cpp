@@ -1,0 +1,461 @@
+// The writer on Windows. A temporary file beside the file itself (past any
+// link), flushed, then put in its place by ReplaceFileW, which keeps the
+// file's attributes, ACL and streams, once the name is seen to be still the
+// file that was opened; in place, through the handle that was opened and
+// read, where a rename would split hard links or another program's open
+// handle stops it.
+#include <windows.h>
+
+#include <algorithm>
+#include <cwctype>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "restart/files/sys/native_file.h"
+#include "restart/files/sys/replace_hooks.h"
+#include "restart/files/sys/temp_name.h"
+#include "restart/files/sys/win32/file_identity.h"
+#include "restart/files/sys/win32/wide_name.h"
+
+namespace restart::detail {
+namespace {
+
+using WindowsError = std::uint32_t;
+constexpr WindowsError kDone = 0;
+constexpr WindowsError kAccessDenied = ERROR_ACCESS_DENIED;
+constexpr std::string_view kTempPrefix = "~restart-";
+
+// Other programs may create or remove the name between two looks at it;
+// after this many looks the replace gives up.
+constexpr int kMaxLooks = 8;
+
+// Not decided here: the caller goes on another way (in place, or another
+// look at the name).
+using Decided = std::optional<WindowsError>;
+
+// A handle that closes itself, so that no early return (or a raising
+// check) leaks it.
+class Handle {
+ public:
+  Handle() = default;
+  explicit Handle(HANDLE handle) : handle_(handle) {}
+  ~Handle() { Reset(); }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  HANDLE Get() const { return handle_; }
+  bool Valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
+  HANDLE Release() { return std::exchange(handle_, INVALID_HANDLE_VALUE); }
+  void Reset(HANDLE handle = INVALID_HANDLE_VALUE) {
+    if (Valid()) ::CloseHandle(handle_);
+    handle_ = handle;
+  }
+
+ private:
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+};
+
+std::wstring Widened(std::string_view ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
+// What goes before a name in the folder of `path`, separator included:
+// "C:\d\f" -> "C:\d\", "C:\f" -> "C:\", "C:f" -> "C:", "f" -> "" (current folder).
+std::wstring FolderPrefixOf(const std::wstring& path) {
+  const std::size_t separator = path.find_last_of(L"\\:");
+  return separator == std::wstring::npos ? std::wstring() : path.substr(0, separator + 1);
+}
+
+// The target as the rest of the replace needs it.
+struct Target {
+  Handle held;              // open for reading and writing; others may read
+  std::wstring path;        // the file itself, past any link; empty if unknown
+  FileIdentity identity;
+  DWORD links = 1;
+  std::uint64_t size = 0;
+};
+
+// Opens the existing `name` for reading and writing, others allowed only
+// to read: the user may write it and no other program holds it open for
+// writing (a reader that lets others write does not stop the replace).
+WindowsError OpenTarget(const std::wstring& name, Handle& held) {
+  held.Reset(::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return held.Valid() ? kDone : ::GetLastError();
+}
+
+// Where the system has the open file: its full path past any link.
+std::wstring FinalPathOf(HANDLE handle) {
+  const DWORD units = ::GetFinalPathNameByHandleW(handle, nullptr, 0,
+                                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (units == 0) return {};
+  std::wstring path(units, L'\0');
+  const DWORD written = ::GetFinalPathNameByHandleW(handle, path.data(), units,
+                                                    FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (written == 0 || written >= units) return {};
+  path.resize(written);
+  return path;
+}
+
+WindowsError SeekTo(HANDLE handle, std::uint64_t offset) {
+  LARGE_INTEGER distance{};
+  distance.QuadPart = static_cast<LONGLONG>(offset);
+  return ::SetFilePointerEx(handle, distance, nullptr, FILE_BEGIN) ? kDone : ::GetLastError();
+}
+
+// Reads up to `size` bytes from the start into `bytes`; fewer at the end.
+WindowsError ReadStart(HANDLE handle, std::uint64_t size, std::string& bytes) {
+  if (const WindowsError error = SeekTo(handle, 0)) return error;
+  bytes.assign(static_cast<std::size_t>(size), '\0');
+  std::size_t filled = 0;
+  while (filled < bytes.size()) {
+    const auto want = static_cast<DWORD>(std::min(bytes.size() - filled, kMaxNativeCall));
+    DWORD got = 0;
+    if (!::ReadFile(handle, bytes.data() + filled, want, &got, nullptr)) return ::GetLastError();
+    if (got == 0) break;
+    filled += got;
+  }
+  bytes.resize(filled);
+  return kDone;
+}
+
+// Writes `contents` from the start in as few calls as the system takes,
+// honouring the write fault seam; `written` counts the bytes that reached
+// the file, also when a call fails. A call that writes nothing counts as a
+// full disk.
+WindowsError WriteContents(HANDLE handle, std::string_view contents, std::uint64_t& written) {
+  written = 0;
+  if (const WindowsError error = SeekTo(handle, 0)) return error;
+  while (written < contents.size()) {
+    const auto size = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(contents.size() - written, kMaxNativeCall));
+    const WriteVerdict verdict = JudgeWriteCall(written, size);
+    if (verdict.error != 0) return verdict.error;
+    DWORD put = 0;
+    if (!::WriteFile(handle, contents.data() + written, verdict.allowed, &put, nullptr)) {
+      return ::GetLastError();
+    }
+    if (put == 0) return ERROR_DISK_FULL;
+    written += put;
+  }
+  return kDone;
+}
+
+WindowsError CutTo(HANDLE handle, std::uint64_t length) {
+  if (const WindowsError error = SeekTo(handle, length)) return error;
+  return ::SetEndOfFile(handle) ? kDone : ::GetLastError();
+}
+
+// True the first time this process writes in the folder `prefix`: the
+// names of this tool's leftovers are looked for once per folder in a run.
+bool FirstLook(const std::wstring& prefix) {
+  std::wstring key = FullPathOf(prefix.empty() ? std::wstring(L".\\") : prefix);
+  std::transform(key.begin(), key.end(), key.begin(), [](wchar_t c) { return ::towlower(c); });
+  return FirstLookInFolder(Utf8Text(key), ::GetCurrentProcessId());
+}
+
+// True when the process `id` no longer runs (or never did).
+bool ProcessGone(DWORD id) {
+  const HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+  if (process == nullptr) return ::GetLastError() == ERROR_INVALID_PARAMETER;
+  DWORD status = 0;
+  const bool ended = ::GetExitCodeProcess(process, &status) && status != STILL_ACTIVE;
+  ::CloseHandle(process);
+  return ended;
+}
+
+// Removes the temporary files in the folder `prefix` that a run of this
+// tool killed between create and replace left behind, once their process
+// no longer runs; once per folder in a run, and only those of this machine.
+void RemoveStaleTemps(const std::wstring& prefix) {
+  if (!FirstLook(prefix)) return;
+  WIN32_FIND_DATAW found{};
+  const std::wstring pattern = LongPathForm(prefix + Widened(kTempPrefix) + L"*");
+  const HANDLE search = ::FindFirstFileW(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  const std::uint32_t space = OwnProcessSpace();
+  do {
+    std::string name;
+    for (const wchar_t* unit = found.cFileName; *unit != L'\0'; ++unit) {
+      name.push_back(*unit < 0x80 ? static_cast<char>(*unit) : '\x80');  // never ours
+    }
+    const std::uint32_t owner = TempFileProcess(name, kTempPrefix, space);
+    if (owner == 0 || owner == ::GetCurrentProcessId() || !ProcessGone(owner)) continue;
+    ::DeleteFileW(LongPathForm(prefix + found.cFileName).c_str());
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+}
+
+// A temporary file with the new contents in a folder, flushed and closed;
+// deleted again when dropped, unless it has taken its final name.
+class Temp {
+ public:
+  ~Temp() {
+    if (!path_.empty()) ::DeleteFileW(path_.c_str());
+  }
+  const std::wstring& Path() const { return path_; }
+  void Keep() { path_.clear(); }
+
+  WindowsError Write(const std::wstring& folder_prefix, std::string_view contents) {
+    Handle handle;
+    for (int attempt = 0; attempt < 100 && !handle.Valid(); ++attempt) {
+      path_ = LongPathForm(folder_prefix +
+                           Widened(TempFileName(kTempPrefix, OwnProcessSpace(),
+                                                ::GetCurrentProcessId())));
+      handle.Reset(::CreateFileW(path_.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                 CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+      if (handle.Valid()) break;
+      const DWORD error = ::GetLastError();
+      path_.clear();
+      if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return error;
+    }
+    if (!handle.Valid()) return kAccessDenied;
+    std::uint64_t written = 0;
+    if (const WindowsError error = WriteContents(handle.Get(), contents, written)) return error;
+    if (!::FlushFileBuffers(handle.Get())) return ::GetLastError();
+    if (!::CloseHandle(handle.Release())) return ::GetLastError();
+    return kDone;
+  }
+
+ private:
+  std::wstring path_;
+};
+
+// Puts back what a failed in-place write changed: the first `written`
+// bytes (of which `old` holds the original ones, as far as the file had
+// them) and the old length.
+void PutBack(HANDLE handle, const std::string& old, std::uint64_t written,
+             std::uint64_t old_size) {
+  const auto changed = static_cast<DWORD>(std::min<std::uint64_t>(written, old.size()));
+  DWORD put = 0;
+  if (SeekTo(handle, 0) == kDone) (void)::WriteFile(handle, old.data(), changed, &put, nullptr);
+  LARGE_INTEGER length{};
+  if (::GetFileSizeEx(handle, &length) && static_cast<std::uint64_t>(length.QuadPart) > old_size) {
+    (void)CutTo(handle, old_size);
+  }
+  (void)::FlushFileBuffers(handle);
+}
+
+// Writes the open target itself, all or nothing as far as this process
+// goes: the old bytes read first, a larger size reserved (so that a full
+// disk shows before a byte changes), the whole contents in one call from
+// the first byte, the file cut to the new length and flushed. Whatever
+// fails, what was changed is put back before the error is reported.
+WindowsError WriteInPlace(HANDLE handle, std::string_view contents) {
+  LARGE_INTEGER length{};
+  if (!::GetFileSizeEx(handle, &length)) return ::GetLastError();
+  const auto old_size = static_cast<std::uint64_t>(length.QuadPart);
+  const std::uint64_t new_size = contents.size();
+  std::string old;
+  if (const WindowsError error = ReadStart(handle, std::min(old_size, new_size), old)) {
+    return error;
+  }
+  if (new_size > old_size) {
+    FILE_ALLOCATION_INFO reserve{};
+    reserve.AllocationSize.QuadPart = static_cast<LONGLONG>(new_size);
+    if (!::SetFileInformationByHandle(handle, FileAllocationInfo, &reserve, sizeof reserve)) {
+      // A file system that cannot reserve is written all the same; a full
+      // disk then shows in the write, and is put back.
+      const DWORD error = ::GetLastError();
+      if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) return error;
+    }
+  }
+  ReachStep(ReplaceStep::kSpaceReserved);
+  std::uint64_t written = 0;
+  if (const WindowsError error = WriteContents(handle, contents, written)) {
+    PutBack(handle, old, written, old_size);
+    return error;
+  }
+  ReachStep(ReplaceStep::kContentWritten);
+  const bool shorter = new_size < old_size;
+  if (shorter) {
+    if (const WindowsError error = CutTo(handle, new_size)) {
+      PutBack(handle, old, written, old_size);
+      return error;
+    }
+  }
+  if (!::FlushFileBuffers(handle)) {
+    const DWORD error = ::GetLastError();
+    // Once cut shorter, the old tail is gone; the new bytes then stay.
+    if (!shorter) PutBack(handle, old, written, old_size);
+    return error;
+  }
+  return kDone;
+}
+
+// The replace by a temporary file, once the target is closed. Nothing
+// decided when another program's handle or the folder stops it: the target
+// is then written in place.
+Decided ReplaceByTemp(const Target& target, std::string_view contents) {
+  const std::wstring prefix = FolderPrefixOf(target.path);
+  RemoveStaleTemps(prefix);
+  Temp temp;
+  if (const WindowsError error = temp.Write(prefix, contents)) {
+    // A folder that takes no new file, or no name that long, still lets the
+    // file itself be written.
+    if (error == ERROR_ACCESS_DENIED || error == ERROR_INVALID_NAME ||
+        error == ERROR_FILENAME_EXCED_RANGE) {
+      return std::nullopt;
+    }
+    return error;
+  }
+  ReachStep(ReplaceStep::kTempWritten);
+  ReachStep(ReplaceStep::kTempNamed);
+  // The replace takes whatever has the name now: it must still be the file
+  // that was read.
+  FileIdentity now;
+  if (!IdentityOfName(target.path, false, now) || !(now == target.identity)) return kAccessDenied;
+  if (::ReplaceFileW(target.path.c_str(), temp.Path().c_str(), nullptr,
+                     REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+    temp.Keep();
+    return kDone;
+  }
+  const DWORD error = ::GetLastError();
+  if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+    // The old file is out of the way already; the new contents must take
+    // its name. Should that fail too, the temporary file, now the only copy,
+    // is kept.
+    const BOOL moved = ::MoveFileExW(temp.Path().c_str(), target.path.c_str(),
+                                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    temp.Keep();
+    return moved ? kDone : ::GetLastError();
+  }
+  if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+      error == ERROR_UNABLE_TO_REMOVE_REPLACED || error == ERROR_ACCESS_DENIED) {
+    return std::nullopt;
+  }
+  return error;
+}
+
+// A new file at the full path `path`: written under a temporary name in its
+// folder and given its name only when complete. Nothing decided when
+// another program created the name meanwhile.
+Decided CreateByTemp(const std::wstring& path, std::string_view contents) {
+  const std::wstring prefix = FolderPrefixOf(path);
+  RemoveStaleTemps(prefix);
+  Temp temp;
+  if (const WindowsError error = temp.Write(prefix, contents)) return error;
+  ReachStep(ReplaceStep::kTempWritten);
+  if (::MoveFileExW(temp.Path().c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    temp.Keep();
+    return kDone;
+  }
+  const DWORD error = ::GetLastError();
+  if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return std::nullopt;
+  return error;
+}
+
+// What the replace found, for the caller's check: read through the open
+// target, so that what is checked is what is written.
+WindowsError LookAtTarget(const Target& target, std::size_t look_bytes,
+                          const TargetCheck& check) {
+  if (!check) return kDone;
+  TargetFound found;
+  found.exists = true;
+  found.size = target.size;
+  std::string bytes;
+  if (found.size <= look_bytes) {
+    if (const WindowsError error = ReadStart(target.held.Get(), found.size, bytes)) return error;
+    found.size = bytes.size();
+    found.bytes = bytes;
+  }
+  check(found);
+  return kDone;
+}
+
+// A file that the replace may not write (`refused`) looked at all the
+// same, read-only as any reader opens it, so that the caller's check sees it
+// first: a file that is no restart file says more than "Access denied".
+// Then `refused`, unless the check raised.
+WindowsError LookWithoutWriting(const std::wstring& name, WindowsError refused,
+                                std::size_t look_bytes, const TargetCheck& check) {
+  if (!check) return refused;
+  Target target;
+  target.held.Reset(::CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!target.held.Valid() || ::GetFileType(target.held.Get()) != FILE_TYPE_DISK) return refused;
+  LARGE_INTEGER length{};
+  if (!::GetFileSizeEx(target.held.Get(), &length)) return refused;
+  target.size = static_cast<std::uint64_t>(length.QuadPart);
+  if (const WindowsError error = LookAtTarget(target, look_bytes, check)) return error;
+  return refused;
+}
+
+// True when `name` opens as something other than a file on a disk (a pipe,
+// a console, a device), which Windows tells only once it is open. Opened
+// with no access at all, so that nothing is read or written.
+bool OpensAsNoDiskFile(const std::wstring& name) {
+  const Handle probe(::CreateFileW(name.c_str(), 0,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return probe.Valid() && ::GetFileType(probe.Get()) != FILE_TYPE_DISK;
+}
+
+// The replace of a file that exists, open as `target.held`.
+WindowsError ReplaceExisting(Target& target, DWORD attributes, std::size_t look_bytes,
+                             const TargetCheck& check, std::string_view contents) {
+  if (!IdentityOfHandle(target.held.Get(), target.identity)) return ::GetLastError();
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (::GetFileInformationByHandle(target.held.Get(), &information)) {
+    target.links = information.nNumberOfLinks;
+  }
+  LARGE_INTEGER length{};
+  if (!::GetFileSizeEx(target.held.Get(), &length)) return ::GetLastError();
+  target.size = static_cast<std::uint64_t>(length.QuadPart);
+  if (const WindowsError error = LookAtTarget(target, look_bytes, check)) return error;
+  ReachStep(ReplaceStep::kTargetRead);
+  // Where the name is a link, the file it leads to is the one replaced.
+  if (const std::wstring final_path = FinalPathOf(target.held.Get()); !final_path.empty()) {
+    target.path = final_path;
+  } else if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    target.path.clear();  // a link to somewhere the system does not say
+  }
+  // Other hard links would keep the old contents after a replace.
+  if (target.links > 1 || target.path.empty()) return WriteInPlace(target.held.Get(), contents);
+  target.held.Reset();  // the replace needs the file to itself
+  if (const Decided done = ReplaceByTemp(target, contents)) return *done;
+  // Written in place after all, through a handle on the same file.
+  if (const WindowsError error = OpenTarget(target.path, target.held)) return error;
+  FileIdentity reopened;
+  if (!IdentityOfHandle(target.held.Get(), reopened) || !(reopened == target.identity)) {
+    return kAccessDenied;
+  }
+  return WriteInPlace(target.held.Get(), contents);
+}
+
+}  // namespace
+
+void IgnoreFileSizeSignalNative() noexcept {}
+
+std::uint32_t ReplaceNative(const std::string& path, std::string_view contents,
+                            std::size_t look_bytes, const TargetCheck& check) {
+  StartWriteCalls();
+  std::wstring wide;
+  if (const WindowsError error = WideName(path, wide)) return error;
+  for (int look = 0; look < kMaxLooks; ++look) {
+    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+      const DWORD error = ::GetLastError();
+      if (error != ERROR_FILE_NOT_FOUND) return OpensAsNoDiskFile(wide) ? kAccessDenied : error;
+      if (check) check(TargetFound{});
+      // A new file: its temporary file goes into the folder it will be in.
+      const std::wstring full = LongPathForm(FullPathOf(wide));
+      if (full.empty()) return ERROR_INVALID_NAME;
+      if (const Decided done = CreateByTemp(full, contents)) return *done;
+      continue;  // created by another program meanwhile: look again
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return kAccessDenied;
+    constexpr DWORD kNotWritten =
+        FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    Target target;
+    const WindowsError refused =
+        (attributes & kNotWritten) ? kAccessDenied : OpenTarget(wide, target.held);
+    if (refused) return LookWithoutWriting(wide, refused, look_bytes, check);
+    // A pipe or device (Windows tells them only once open) would be written
+    // to, or swapped for a plain file.
+    if (::GetFileType(target.held.Get()) != FILE_TYPE_DISK) return kAccessDenied;
+    target.path = LongPathForm(FullPathOf(wide));
+    return ReplaceExisting(target, attributes, look_bytes, check, contents);
+  }
+  return kAccessDenied;
+}
+
+}  // namespace restart::detail

@@ -1,0 +1,197 @@
+// The read and write commands, step by step. Each file operation is checked
+// right after it, so the first failure ends the command.
+#include "restart/window/grid_layout.h"
+#include "restart/window/window_commands.h"
+
+#include <algorithm>
+#include <bit>
+#include <utility>
+#include <vector>
+
+#include "restart/files/io_codes.h"
+#include "restart/files/io_error.h"
+#include "restart/text/message_format.h"
+#include "restart/record/record_layout.h"
+#include "restart/files/restart_file.h"
+#include "restart/files/safe_write.h"
+#include "restart/text/value_text.h"
+
+namespace restart {
+
+namespace {
+
+// Opens `path` for reading as the read command does; raises its failures.
+void OpenToRead(RestartFile& file, const std::string& path) {
+  file.Bind(path);
+  file.OpenForReading();
+  CheckIo();
+}
+
+// Reads the open `file` value by value, handing each to `take(row, value)`
+// with its row, from the first value row on. A value beyond the last row of
+// `cells` raises the grid's index error for it, as putting it into that
+// cell would.
+template <typename Take>
+void ReadIntoRows(RestartFile& file, const CellTable& cells, int& row, Take take) {
+  for (;;) {
+    const bool at_end = file.AtEnd();
+    CheckIo();
+    if (at_end) break;
+    const double value = file.ReadValue();
+    CheckIo();
+    cells.CheckInside(kValueColumn, row);
+    take(row, value);
+    ++row;
+  }
+}
+
+}  // namespace
+
+bool SettleUnsavedEdits(CommandWindow& window) {
+  if (!window.Cells().HasUnsavedEdits()) return true;
+  const std::string question = FormatMessageText(
+      "The values have unsaved changes. Write them to the file: %s?", {window.EditText()});
+  switch (window.AskAboutUnsavedEdits(question)) {
+    case UnsavedEditsChoice::kSave:
+      WriteRestartFile(window);
+      return true;
+    case UnsavedEditsChoice::kDiscard:
+      return true;
+    case UnsavedEditsChoice::kCancel:
+      break;
+  }
+  return false;
+}
+
+void ReadRestartFile(CommandWindow& window) {
+  const std::optional<std::string> chosen = window.ChooseFile();
+  if (!chosen) {
+    window.ShowMessage("No file selected");
+    return;
+  }
+  ReadChosenRestartFile(window, *chosen);
+}
+
+void ReadChosenRestartFile(CommandWindow& window, const std::string& path) {
+  if (!SettleUnsavedEdits(window)) return;
+
+  if (FileExists(path)) window.SetLabelCaption(path);
+  // The write command targets the box, so after a read it writes back to
+  // the same file unless the user edits the box.
+  window.SetEditText(path);
+
+  RestartFile file;
+  OpenToRead(file, path);
+  CellTable& cells = window.Cells();
+  window.ShowMessage(FormatMessageText("restart has %d number of rows", {cells.RowCount()}));
+
+  // Rows below the last value read are emptied however the reading ends:
+  // after a shorter file, or one that shrinks or is locked while it is read,
+  // they would still show the values of the file read before, under this
+  // file's name, and a write would store that mix as one file. What the read
+  // left is then what edits are measured against, and a new history begins.
+  int row = RowOfValue(0);
+  const auto settle_rows = [&cells, &row] {
+    for (int below = row; below < cells.RowCount(); ++below) cells.ClearCell(kValueColumn, below);
+    cells.SetBaseline();
+    cells.ClearHistory();
+  };
+  try {
+    ReadIntoRows(file, cells, row, [&cells](int at, double value) {
+      cells.SetCellFromValue(kValueColumn, at, FormatValue(value),
+                             std::bit_cast<std::uint64_t>(value));
+    });
+  } catch (...) {
+    settle_rows();
+    throw;
+  }
+  settle_rows();
+
+  file.Close();
+  CheckIo();
+}
+
+void WriteRestartFile(CommandWindow& window) {
+  const std::string target = window.EditText();
+  // Without a name there is nothing to write to; never create a file called
+  // "File name" or write to the standard output.
+  if (target.empty() || target == kNoFileName) RaiseIoError(io_code::kFileNotAssigned);
+
+  // Every cell is converted before the disk is touched, so a bad cell leaves
+  // the target as it was.
+  CellTable& cells = window.Cells();
+  std::vector<double> values;
+  for (int row = RowOfValue(0); row < cells.RowCount(); ++row) {
+    // A cell the user has not changed gives back the exact bytes it was read
+    // from; its 15-digit text alone would lose -0, NaN payloads and digits.
+    if (const std::optional<std::uint64_t> kept = cells.KeptBits(kValueColumn, row)) {
+      values.push_back(std::bit_cast<double>(*kept));
+    } else {
+      values.push_back(ParseValue(cells.Cell(kValueColumn, row)));
+    }
+  }
+  ReplaceRestartFile(target, values);
+  cells.SetBaseline();
+
+  window.ShowMessage(FormatMessageText("The file: %s has been successfully written", {target}));
+}
+
+ValueComparison::ValueComparison(std::vector<std::uint64_t> other, const CellTable& cells)
+    : other_(std::move(other)), differs_(static_cast<std::size_t>(cells.RowCount()), false) {
+  UpdateAll(cells);
+}
+
+void ValueComparison::Update(const CellTable& cells, int row) {
+  if (row < RowOfValue(0) || row >= static_cast<int>(differs_.size())) return;
+  const bool differs = cells.ValueBits(kValueColumn, row) != OtherBits(row);
+  const auto at = static_cast<std::size_t>(row);
+  differing_ += static_cast<int>(differs) - static_cast<int>(differs_[at]);
+  differs_[at] = differs;
+}
+
+void ValueComparison::UpdateAll(const CellTable& cells) {
+  for (int row = RowOfValue(0); row < static_cast<int>(differs_.size()); ++row) Update(cells, row);
+}
+
+bool ValueComparison::Differs(int row) const {
+  return row >= 0 && row < static_cast<int>(differs_.size()) && differs_[static_cast<std::size_t>(row)];
+}
+
+std::optional<std::uint64_t> ValueComparison::OtherBits(int row) const {
+  const int value = ValueOfRow(row);
+  if (value < 0 || value >= static_cast<int>(other_.size())) return std::nullopt;
+  return other_[static_cast<std::size_t>(value)];
+}
+
+std::optional<int> ValueComparison::NextDiffering(int row, bool forward) const {
+  if (differing_ == 0) return std::nullopt;
+  const int first = RowOfValue(0);
+  const int rows = static_cast<int>(differs_.size()) - first;
+  const int from = std::clamp(row, first, first + rows - 1) - first;
+  for (int step = 1; step <= rows; ++step) {
+    const int offset = forward ? step : -step;
+    const int candidate = first + ((from + offset) % rows + rows) % rows;
+    if (Differs(candidate)) return candidate;
+  }
+  return std::nullopt;
+}
+
+ValueComparison CompareWithFile(CommandWindow& window, const std::string& path) {
+  const CellTable& cells = window.Cells();
+  RestartFile file;
+  OpenToRead(file, path);
+  std::vector<std::uint64_t> other;
+  int row = RowOfValue(0);
+  ReadIntoRows(file, cells, row, [&other](int, double value) {
+    other.push_back(std::bit_cast<std::uint64_t>(value));
+  });
+  file.Close();
+  CheckIo();
+
+  ValueComparison comparison(std::move(other), cells);
+  window.ShowMessage(FormatMessageText("%d of the %d values differ",
+                                       {comparison.DifferingCount(), cells.RowCount() - RowOfValue(0)}));
+  return comparison;
+}
+
+}  // namespace restart
