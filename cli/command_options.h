@@ -13,6 +13,7 @@
 
 #include "cli/command.h"
 #include "cli/tool_error.h"
+#include "restart/record/record_layout.h"
 
 namespace restart::cli {
 
@@ -27,6 +28,18 @@ CLI::Option* AddFile(CLI::App& command, const std::string& name, Target& target,
       ->check(CLI::Validator(
           [](std::string& path) { return path.empty() ? std::string("empty file name") : std::string(); },
           "", "NonEmpty"));
+}
+
+// The record's sizes as help texts quote them: "361" values, "8" bytes each.
+inline std::string ValueCountText() { return std::to_string(kValueCount); }
+inline std::string RecordSizeText() { return std::to_string(kRecordSize); }
+
+// The help of a file argument that must hold one complete record: "Restart
+// file of 361 values", followed by ", " and `role` when one is given.
+inline std::string CompleteRecordHelp(std::string_view role = {}) {
+  std::string help = "Restart file of " + ValueCountText() + " values";
+  if (!role.empty()) help += ", " + std::string(role);
+  return help;
 }
 
 // One of a command's output formats, by the name the command line gives it.

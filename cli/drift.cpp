@@ -159,8 +159,8 @@ int RunDrift(const DriftOptions& options, CommandOutput& output) {
 
 CommandRun DeclareDrift(CLI::App& command) {
   auto options = std::make_shared<DriftOptions>();
-  AddFile(command, "A", options->a, "Restart file of 361 values, the earlier state")->required();
-  AddFile(command, "B", options->b, "Restart file of 361 values, the later state")->required();
+  AddFile(command, "A", options->a, CompleteRecordHelp("the earlier state"))->required();
+  AddFile(command, "B", options->b, CompleteRecordHelp("the later state"))->required();
   command.add_option("--years", options->years,
                      "Years from A to B: the change and the relative change per year");
   command.add_option("--max-rel", options->max_relative,

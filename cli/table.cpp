@@ -170,7 +170,7 @@ CommandRun DeclareTable(CLI::App& command) {
   command
       .add_option("--names", options->names,
                   "Columns: names or patterns such as soilw* (* ? [a-z]), comma-separated, "
-                  "in file order whatever the order given (default: all 361)")
+                  "in file order whatever the order given (default: all " + ValueCountText() + ")")
       ->type_name("NAMES")
       ->delimiter(',')
       ->allow_extra_args(false);
