@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "cli/command.h"
 #include "cli/tool_error.h"
@@ -28,6 +29,18 @@ CLI::Option* AddFile(CLI::App& command, const std::string& name, Target& target,
       ->check(CLI::Validator(
           [](std::string& path) { return path.empty() ? std::string("empty file name") : std::string(); },
           "", "NonEmpty"));
+}
+
+// Declares --names into `names`: names and patterns of state variables,
+// comma-separated or the option repeated, each option taking one word (so
+// that a FILE after it is never taken for a name). The help calls a value
+// `value_name`.
+inline CLI::Option* AddNames(CLI::App& command, std::vector<std::string>& names,
+                             const std::string& help, const std::string& value_name) {
+  return command.add_option("--names", names, help)
+      ->type_name(value_name)
+      ->delimiter(',')
+      ->allow_extra_args(false);
 }
 
 // The record's sizes as help texts quote them: "361" values, "8" bytes each.

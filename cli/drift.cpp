@@ -167,13 +167,10 @@ CommandRun DeclareDrift(CLI::App& command) {
                      "Largest |relative change| (per year with --years) at equilibrium; adds the "
                      "column exceeds")
       ->type_name("R");
-  command
-      .add_option("--names", options->names,
-                  "Rows: names, group stems (soil1c) or patterns (soil?c*), comma-separated or "
-                  "repeated; an element chooses its group (default: all)")
-      ->type_name("PATTERN")
-      ->delimiter(',')
-      ->allow_extra_args(false);
+  AddNames(command, options->names,
+           "Rows: names, group stems (soil1c) or patterns (soil?c*), comma-separated or "
+           "repeated; an element chooses its group (default: all)",
+           "PATTERN");
   AddFormat<DriftFormat>(command, kDriftFormats, &options->format);
   command.footer(
       "One row per ten-element group (the ten values whose names end in 1 to 10, such as soil1c1 "

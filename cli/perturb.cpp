@@ -213,13 +213,10 @@ CommandRun DeclarePerturb(CLI::App& command) {
   command.add_option("--members", options->members, "Number of members N, 1 to 1000000")
       ->type_name("N")
       ->required();
-  command
-      .add_option("--names", options->names,
-                  "The values to perturb: names or patterns such as 'soil?c*' (* ? [a-z]), "
-                  "comma-separated")
-      ->type_name("PATTERN[,PATTERN...]")
-      ->delimiter(',')
-      ->allow_extra_args(false)
+  AddNames(command, options->names,
+           "The values to perturb: names or patterns such as 'soil?c*' (* ? [a-z]), "
+           "comma-separated",
+           "PATTERN[,PATTERN...]")
       ->required();
   command.add_option("--sd", options->relative_sd,
                      "Relative standard deviation of the factors, such as 0.05 for 5 %")
