@@ -62,6 +62,21 @@ struct FormatName {
   Format format;
 };
 
+// The formats of a listing, one row per value (show) or per pool (drift).
+enum class ListingFormat {
+  kTable,  // aligned columns with a header line, for people
+  kTsv,    // tab-separated, one header line
+  kCsv,    // comma-separated, one header line
+  kJson,   // a list of objects; non-finite values as their texts in strings
+};
+
+inline constexpr FormatName<ListingFormat> kListingFormats[] = {
+    {"table", ListingFormat::kTable},
+    {"tsv", ListingFormat::kTsv},
+    {"csv", ListingFormat::kCsv},
+    {"json", ListingFormat::kJson},
+};
+
 // Declares --format over `formats` (the first is the default) into
 // `*format`: "table (default), tsv, csv or json" in the help, and a name
 // not in the list refused as "--format: xml not in {table,tsv,csv,json}",
