@@ -14,9 +14,7 @@
 // a command never leaks it.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -50,24 +48,8 @@ class RestartFile {
   // call, stores 100 and gives 0.0. Attached to no file: stores 6.
   double ReadValue();
 
-  // Reads the next values into `values`, as many as the file still holds
-  // whole and `values` has room for, with as few read calls as the system
-  // needs; for readers of whole files that need not go value by value.
-  // Returns how many were read (the elements after them are unspecified);
-  // reaching the end is no failure. A failed call stores 100 and returns the
-  // values read before it. Attached to no file: stores 6 and reads nothing.
-  std::size_t ReadValues(std::span<double> values);
-
-  // The length in bytes of the open file, as the handle finds it now; 0 for
-  // a pipe, a terminal or a device, which have no length (so a reader sized
-  // by it reads nothing from /dev/zero rather than endless values). A
-  // failure stores its code and gives 0. Attached to no file: stores 6.
-  std::uint64_t Size();
-
   // Closes the handle; the state becomes closed whatever the result.
   void Close();
-
-  bool IsOpen() const noexcept { return state_ != State::kClosed; }
 
  private:
   enum class State { kClosed, kOpen, kOpenOnNothing };
