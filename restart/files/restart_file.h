@@ -4,12 +4,12 @@
 // Unbuffered and synchronous: one system call per value read.
 // No operation raises; each failing one stores an I/O error code (io_error.h)
 // that the caller turns into a failure with CheckIo() right after the call.
-// The same conditions give the same codes on Windows and on POSIX systems:
-//   2 a missing file; 3 a path through a missing folder, or one the system
-//   finds too long (names of any length go to it whole, never cut); 5 a
-//   folder, a file the user may not read, a sharing conflict (Windows); 123
-//   a name Windows rejects; 100 a short read; 103 an operation other than
-//   opening on a closed handle.
+// The same conditions give the same codes on Windows and on POSIX systems,
+// those of a read by name (io_codes.h): 2, 3, 5 (a device is opened and
+// read), 123, 100 for a short or failed read of a value, the system's error
+// for a failing end test or close; and 103 for an operation other than
+// opening on a closed handle. The empty name is no failure here (see
+// OpenForReading).
 // The destructor releases a handle that is still open, so a failure that ends
 // a command never leaks it.
 #pragma once

@@ -50,7 +50,7 @@ TEST(ErrnoTable, SameCodesAsWindows) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error_number);
     const std::uint16_t code =
-        IoCodeFromWindowsError(detail::WindowsErrorFromErrno(c.error_number, c.path));
+        IoCodeFromWindowsError(detail::ErrnoOnPathAsWindowsError(c.error_number, c.path));
     EXPECT_EQ(code, c.code);
     EXPECT_EQ(IoErrorMessage(code), c.message);
   }
