@@ -41,6 +41,10 @@ def read_table(
     paths of row r; failures are the exceptions of the others, not raised.
     With stop_at_failure the first failure is raised."""
 
+def display_names(first: int, end: int) -> tuple[str, ...]:
+    """The names of value numbers first to end - 1 as restart-tool lists
+    them: the state variables' names, then "#362", "#363", ... (the row)."""
+
 def value_index(name: str) -> int:
     """The value number of a name; UnknownNameError with suggestions otherwise."""
 
