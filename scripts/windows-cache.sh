@@ -126,10 +126,11 @@ build_logged() {
          if (n[1] % 100 == 0 || n[1] == n[2]) { printf "%s: step %d of %d\n", tool, n[1], n[2] > "/dev/stderr" } }'
 }
 
-# Starts a build logged into $1, saying $2 on the terminal.
+# Starts a build logged into $1, saying $2 on the terminal; with a third
+# argument "append", what the log holds so far stays.
 begin_build() {
   log=$1
-  : > "$log"
+  [ "${3:-}" = append ] || : > "$log"
   echo "$tool: $2" >&2
   echo "$tool: log in $log" >&2
   started=$(date +%s)
