@@ -92,13 +92,15 @@ fetch_source() {
   local upstream=${version#*:}
   upstream=${upstream%-*}
   upstream=${upstream%%+*}
-  local found
-  found=$(find "$work" -maxdepth 1 -type d -name "$package-$upstream*" | head -n 1)
-  if [ -n "$found" ]; then
-    echo "$found"
+  # A tree is whole once the fetch has ended; one a killed run left is
+  # fetched again.
+  local done_mark=$work/.$package-fetched
+  if [ -f "$done_mark" ]; then
+    find "$work" -maxdepth 1 -type d -name "$package-$upstream*" | head -n 1
     return 0
   fi
   mkdir -p "$work"
+  find "$work" -maxdepth 1 -name "$package[-_]$upstream*" -exec rm -rf {} +
   local dsc=${RESTART_DEB_SOURCES:-}/${package}_${version#*:}.dsc
   if [ -n "${RESTART_DEB_SOURCES:-}" ] && [ -f "$dsc" ]; then
     step "unpacking Debian's $package $version source from $RESTART_DEB_SOURCES"
@@ -115,7 +117,11 @@ fetch_source() {
       return 1
     fi
   fi
-  find "$work" -maxdepth 1 -type d -name "$package-$upstream*" | head -n 1
+  local found
+  found=$(find "$work" -maxdepth 1 -type d -name "$package-$upstream*" | head -n 1)
+  [ -n "$found" ] || return 1
+  : > "$done_mark"
+  echo "$found"
 }
 
 # Builds the CMake build folder $1; every line goes to the log, the terminal
