@@ -97,4 +97,6 @@ if [ "$failures" -ne 0 ]; then
   cat "$work/err"
   exit 1
 fi
+# The copy of qtbase is large; only a failure's is kept, to be looked at.
+rm -rf "$work"
 echo "library cache layers: all checks passed"
