@@ -26,11 +26,11 @@ namespace restart::cli {
 inline constexpr std::size_t kChunkValues = 4096;
 
 // The core's reads and replaces of records (record_files.h), their
-// failures raised as ToolError "<path>: <reason>".
+// failures raised as ToolError "<path>: <reason>": the reads of the same
+// names; ReplaceRecord is ReplaceRecordFile, ReplaceEditedRecord is
+// ReplaceRecordFileIfUnchanged.
 RestartValues ReadRestartValues(const std::string& path);
 RestartValues ReadCompleteRecord(const std::string& path);
-// Fills `values` with the first values of `path` as `columns` need them
-// (ReadRecordPrefix); the bytes after the last whole value.
 std::uint32_t ReadRecordPrefix(const std::string& path, std::span<const int> columns,
                                std::span<double> values);
 void ReplaceRecord(const std::string& path, std::span<const double> values);
