@@ -106,6 +106,54 @@ TEST_F(EnsembleTest, CheckFindingsPerFile) {
   }
 }
 
+TEST_F(EnsembleTest, CheckFindsGarbageAndValuesOutOfBounds) {
+  const std::vector<double> record = RealLookingRecord();
+  // The record as 722 floats, twice over, read as 361 doubles.
+  std::vector<double> singles;
+  for (std::size_t k = 0; k < 2 * record.size(); k += 2) {
+    const auto single = [&](std::size_t i) {
+      return std::uint64_t{std::bit_cast<std::uint32_t>(static_cast<float>(record[i % record.size()]))};
+    };
+    singles.push_back(std::bit_cast<double>(single(k + 1) << 32 | single(k)));
+  }
+  WriteText("bounds.toml", "[groups.soilw]\nvalid_max = 0.5\n");
+  struct Case {
+    const char* what;
+    std::vector<double> values;
+    std::vector<std::string> options;
+    int status;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"a negative soil pool", With(record, "soil1c1", -5), {}, 1,
+       "f.rst: soil1c1 (row 99) is -5, below 0: a carbon pool cannot be negative\n"},
+      {"negative water", With(record, "snoww", -1), {}, 1,
+       "f.rst: snoww (row 11) is -1, below 0: an amount of water cannot be negative\n"},
+      {"above valid_max", With(record, "soilw2", 0.75), {"--description", "bounds.toml"}, 1,
+       "f.rst: soilw2 (row 2) is 0.75, above valid_max 0.5\n"},
+      {"no valid_max without the description", With(record, "soilw2", 0.75), {}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write("f.rst", c.values);
+    std::vector<std::string> arguments = {"check", "f.rst"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const Outcome run = Tool(arguments);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, "");
+  }
+  // The count is that of the values implausible as doubles: most of them.
+  Write("f.rst", singles);
+  const Outcome run = Tool({"check", "f.rst"});
+  EXPECT_EQ(run.status, 1);
+  const std::string_view out = run.out;
+  EXPECT_TRUE(out.starts_with("f.rst: does not look like a restart record: 3")) << out;
+  EXPECT_TRUE(out.ends_with(" of 361 values implausible (random bytes, text or single-precision "
+                            "values?)\n"))
+      << out;
+}
+
 TEST_F(EnsembleTest, CheckOfManyFilesGoesOnAfterOneThatCannotBeRead) {
   const std::vector<double> record = RealLookingRecord();
   Write("good.rst", record);
