@@ -485,6 +485,64 @@ TEST_F(EnsembleTest, PerturbRefusals) {
   EXPECT_EQ(run.err, "restart-tool: --output: member 1 would replace BASE (ba%1.rst)" + see);
 }
 
+TEST_F(EnsembleTest, PerturbRefusesBoundsThatTheBaseBreaks) {
+  Write("base.rst", PerturbBase());  // soilw1 is -0.31
+  WriteText("model.toml", "[variables.snoww]\nvalid_max = 1\n");
+  const std::vector<std::string> perturb = {"perturb", "base.rst", "--members", "2", "--names",
+                                            "soilw*,snoww", "--sd", "0.1", "--seed", "1",
+                                            "--output", "m%d.rst", "--bounds"};
+  Outcome run = Tool(perturb);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "restart-tool: base.rst: soilw1 (row 1) is -0.31, below 0 already, so "
+                     "--bounds cannot keep it inside\n");
+  std::vector<std::string> described = perturb;
+  described[5] = "snoww";
+  described.insert(described.end(), {"--description", "model.toml"});
+  run = Tool(described);
+  EXPECT_EQ(run.err, "restart-tool: base.rst: snoww (row 11) is 820.3725000000001, above valid_max 1 already, so --bounds cannot keep it inside\n");
+  std::vector<std::string> unit = perturb;
+  unit.back() = "--per";
+  unit.push_back("pool");
+  run = Tool(unit);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("--per"), std::string::npos) << run.err;
+  EXPECT_EQ(NamesIn(folder_), (std::set<std::string>{"base.rst", "model.toml"}));
+}
+
+// FNV-1a of a file's bytes.
+std::uint64_t Fingerprint(const std::vector<unsigned char>& bytes) {
+  std::uint64_t hash = 0xCBF29CE484222325u;
+  for (const unsigned char byte : bytes) hash = (hash ^ byte) * 0x100000001B3u;
+  return hash;
+}
+
+// Shared, coupled and bounded factors make the same bytes on every system:
+// the fingerprints are those of the members the Linux build wrote.
+TEST_F(EnsembleTest, PerturbPerGroupCoupledAndBoundedIsTheSameEverywhere) {
+  Write("base.rst", RealLookingRecord());
+  WriteText("model.toml", "[groups.\"litr?c\"]\nvalid_max = 1000\n");
+  fs::create_directories(Path("ens"));
+  const Outcome run =
+      Tool({"perturb", "base.rst", "--members", "3", "--names", "litr*,soil?[cn]*,leaf*", "--sd",
+            "0.2", "--seed", "2024", "--output", "ens/m%d.rst", "--per", "group", "--couple-cn",
+            "--bounds", "--description", "model.toml"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<double> base = RealLookingRecord();
+  const std::vector<double> member = Values("ens/m1.rst");
+  for (int n = 1; n <= 10; ++n) {
+    const std::string layer = std::to_string(n);
+    EXPECT_LE(member[Index("litr2c" + layer)], 1000);
+    // One factor for the group and for its nitrogen side.
+    EXPECT_NEAR(member[Index("litr2c" + layer)] / base[Index("litr2c" + layer)],
+                member[Index("litr2n1")] / base[Index("litr2n1")], 1e-15);
+  }
+  const std::uint64_t fingerprints[] = {0xDA5B4365BEBD879C, 0xB0F0627B224E5E27, 0x060503B89C402514};
+  for (int m = 1; m <= 3; ++m) {
+    EXPECT_EQ(Fingerprint(Bytes("ens/m" + std::to_string(m) + ".rst")), fingerprints[m - 1])
+        << "member " << m << std::hex << " 0x" << Fingerprint(Bytes("ens/m" + std::to_string(m) + ".rst"));
+  }
+}
+
 TEST_F(EnsembleTest, DriftSumsPerYearScalingAndExitStatus) {
   std::vector<double> a(kValueCount, 0.0);
   for (int n = 1; n <= 10; ++n) a[Index("soil1c" + std::to_string(n))] = 100.0 * n;  // sum 5500
