@@ -592,7 +592,13 @@ TEST_F(EnsembleTest, DriftSumsPerYearScalingAndExitStatus) {
   }
   const Outcome all = Tool({"drift", "a.rst", "b.rst", "--format", "csv"});
   EXPECT_EQ(all.status, 0);
-  EXPECT_EQ(std::count(all.out.begin(), all.out.end(), '\n'), 1 + 172);  // header, every pool
+  EXPECT_EQ(std::count(all.out.begin(), all.out.end(), '\n'), 1 + 172 + 5);  // header, pools, totals
+  EXPECT_TRUE(all.out.ends_with("\nsoil_carbon,5500,5505,5,0.0009090909090909091\n"
+                                "litter_carbon,0,0,0,0\n"
+                                "ecosystem_carbon,5504,5508,4,0.0007267441860465116\n"
+                                "ecosystem_nitrogen,0,2,2,inf\n"
+                                "soil_water,0,0,0,0\n"))
+      << all.out;
   EXPECT_TRUE(all.out.starts_with("name,a,b,change,relative\nsoilw,0,0,0,0\nsnoww,")) << all.out;
   // A file against itself is at equilibrium for any limit, even 0.
   EXPECT_EQ(Tool({"drift", "b.rst", "b.rst", "--max-rel", "0"}).status, 0);
@@ -617,6 +623,90 @@ TEST_F(EnsembleTest, DriftSumsPerYearScalingAndExitStatus) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, c.out);
   }
+}
+
+
+// The spin-up loop in one call: every step, then the file from which the
+// series is steady.
+TEST_F(EnsembleTest, DriftOverASeriesSaysFromWhereItIsSteady) {
+  std::vector<double> c0(kValueCount, 0.0);
+  for (int n = 1; n <= 10; ++n) c0[Index("soil1c" + std::to_string(n))] = 500;  // sum 5000
+  c0[Index("cpool")] = 1e-12;
+  std::vector<double> c1 = With(c0, "soil1c1", 550);  // + 50: relative 0.01
+  std::vector<double> c2 = With(c1, "soil1c2", 500.25);  // + 0.25: relative below 1e-4
+  c2[Index("cpool")] = 2e-12;  // relative 1, absolute 1e-12
+  Write("c0.rst", c0);
+  Write("c1.rst", c1);
+  Write("c2.rst", c2);
+  Write("c3.rst", c2);
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string out;
+  };
+  const auto drift = [&](std::vector<std::string> files, std::vector<std::string> more = {},
+                          std::string names = "soil1c,cpool") {
+    files.insert(files.begin(), "drift");
+    for (const char* limit : {"--max-rel", "1e-4", "--max-abs", "1e-9", "--names"}) files.push_back(limit);
+    files.push_back(names);
+    files.insert(files.end(), more.begin(), more.end());
+    return files;
+  };
+  const Case cases[] = {
+      {drift({"c0.rst", "c1.rst", "c2.rst", "c3.rst"}), 0,
+       "c0.rst -> c1.rst: 1 of 2 exceed, the most soil1c (relative change 0.01)\n"
+       "c1.rst -> c2.rst: none of 2 exceed\n"
+       "c2.rst -> c3.rst: none of 2 exceed\n"
+       "steady from c1.rst on\n"},
+      {drift({"c1.rst", "c2.rst", "c0.rst"}), 1,
+       "c1.rst -> c2.rst: none of 2 exceed\n"
+       "c2.rst -> c0.rst: 1 of 2 exceed, the most soil1c (relative change -0.009950002475124994)\n"
+       "not steady\n"},
+      {drift({"c0.rst", "c1.rst", "c3.rst"}, {"--format", "csv"}), 0,
+       "from,to,name,a,b,change,relative,exceeds\n"
+       "c0.rst,c1.rst,soil1c,5000,5050,50,0.01,yes\n"
+       "c0.rst,c1.rst,cpool,1e-12,1e-12,0,0,no\n"
+       "c1.rst,c3.rst,soil1c,5050,5050.25,0.25,4.950495049504951e-05,no\n"
+       "c1.rst,c3.rst,cpool,1e-12,2e-12,1e-12,1,no\n"},
+      {drift({"c2.rst", "c3.rst", "c3.rst"}, {"--format", "json"}, "cpool"), 0,
+       "{\"steps\": [\n{\"from\": \"c2.rst\", \"to\": \"c3.rst\", \"exceeding\": 0, \"rows\": [\n"
+       "  {\"name\": \"cpool\", \"a\": 2e-12, \"b\": 2e-12, \"change\": 0, \"relative\": 0, "
+       "\"exceeds\": false}\n]},\n"
+       "{\"from\": \"c3.rst\", \"to\": \"c3.rst\", \"exceeding\": 0, \"rows\": [\n"
+       "  {\"name\": \"cpool\", \"a\": 2e-12, \"b\": 2e-12, \"change\": 0, \"relative\": 0, "
+       "\"exceeds\": false}\n]}],\n\"steady_from\": \"c2.rst\"}\n"},
+      // Two files: the rows, as always; the tiny pool passes by --max-abs.
+      {drift({"c1.rst", "c2.rst"}, {}, "cpool"), 0,
+       "name   a      b      change  relative  exceeds\n"
+       "cpool  1e-12  2e-12  1e-12   1         no\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    const Outcome run = Tool(c.arguments);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, "");
+  }
+  const Outcome relative_only = Tool({"drift", "c1.rst", "c2.rst", "--names", "cpool", "--max-rel", "1e-4"});
+  EXPECT_EQ(relative_only.status, 1);
+  const Outcome unlimited = Tool({"drift", "c0.rst", "c1.rst", "c2.rst"});
+  EXPECT_EQ(unlimited.status, 2);
+  EXPECT_EQ(unlimited.err, "restart-tool: a series of 3 files needs --max-rel or --max-abs to tell "
+                           "when it is steady; see restart-tool drift --help\n");
+}
+
+TEST_F(EnsembleTest, DriftShowsANanChangeAsNan) {
+  const double payload = std::bit_cast<double>(std::uint64_t{0x7FF4000000000001});
+  const std::vector<double> a(kValueCount, 1.0);
+  Write("a.rst", a);
+  Write("b.rst", With(With(a, "cpool", payload), "soil1c3", payload));
+  const Outcome run = Tool({"drift", "a.rst", "b.rst", "--names", "cpool,soil1c", "--format", "csv"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "name,a,b,change,relative\n"
+                     "soil1c,10,nan,nan,nan\n"
+                     "cpool,1,nan(0x7FF4000000000001),nan,nan\n");
+  // Alike files drift by 0, whatever they hold.
+  EXPECT_EQ(Tool({"drift", "b.rst", "b.rst", "--max-rel", "0"}).status, 0);
 }
 
 }  // namespace
