@@ -179,18 +179,19 @@ CommandRun DeclareCheck(CLI::App& command) {
   AddDescription(command, options->description);
   AddFormat<CheckFormat>(command, kCheckFormats, &options->format);
   command.footer(
-      "Findings, one line each as FILE: finding: a length other than 361 values of 8 bytes "
-      "(fewer or more values, trailing bytes); NaN and infinite values, by name; values outside "
-      "their bounds, by name: a negative amount of water, carbon or nitrogen, thickness or water "
-      "content (a negative subnormal counts as zero), or a value below valid_min or above "
-      "valid_max of the description; values that look written in the other byte order (most "
-      "non-zero values NaN, infinite, subnormal or beyond 1e30 or below 1e-30 in magnitude, while "
-      "plausible with their bytes reversed), once per file; a file that is no restart record "
-      "(more than half of its values finite yet implausible: subnormal, beyond 1e30 or below "
-      "1e-30 in magnitude, or two single-precision values side by side, as random bytes, text "
-      "or a file of floats give them), once per file. A file of zeros is fine, and so are -0, "
-      "whole numbers, tiny pools and the odd subnormal. Exit status 0 when no file has a "
-      "finding, 1 when some have, 2 when a file cannot be read (the others are still "
+      "Findings, one line each as FILE: finding: a length other than " + ValueCountText() +
+      " values of " + RecordSizeText() +
+      " bytes (fewer or more values, trailing bytes); NaN and infinite values, by name; values "
+      "outside their bounds, by name: a negative amount of water, carbon or nitrogen, thickness "
+      "or water content (a negative subnormal counts as zero), or a value below valid_min or "
+      "above valid_max of the description; values that look written in the other byte order "
+      "(most non-zero values NaN, infinite, subnormal or beyond 1e30 or below 1e-30 in "
+      "magnitude, while plausible with their bytes reversed), once per file; a file that is no "
+      "restart record (more than half of its values finite yet implausible: subnormal, beyond "
+      "1e30 or below 1e-30 in magnitude, or two single-precision values side by side, as random "
+      "bytes, text or a file of floats give them), once per file. A file of zeros is fine, and "
+      "so are -0, whole numbers, tiny pools and the odd subnormal. Exit status 0 when no file "
+      "has a finding, 1 when some have, 2 when a file cannot be read (the others are still "
       "checked).");
   return RunOver(options, RunCheck);
 }

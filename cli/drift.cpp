@@ -34,22 +34,13 @@
 namespace restart::cli {
 namespace {
 
-enum class DriftFormat { kTable, kTsv, kCsv, kJson };
-
-constexpr FormatName<DriftFormat> kDriftFormats[] = {
-    {"table", DriftFormat::kTable},
-    {"tsv", DriftFormat::kTsv},
-    {"csv", DriftFormat::kCsv},
-    {"json", DriftFormat::kJson},
-};
-
 struct DriftOptions {
   std::vector<std::string> files;
   std::optional<std::string> years;
   std::optional<std::string> max_relative;
   std::optional<std::string> max_absolute;
   std::vector<std::string> names;
-  DriftFormat format = DriftFormat::kTable;
+  ListingFormat format = ListingFormat::kTable;
 };
 
 // The number given for `option`: an exact value text of a finite number,
@@ -95,11 +86,11 @@ std::vector<std::string> Cells(const DriftRow& row) {
 
 // The rows of a step: for a series in csv or tsv, each after the step's
 // `from` and `to` (`step`); json rows alone, as the array of a pair.
-void AppendRows(std::string& text, DriftFormat format, const std::vector<std::string>& headings,
+void AppendRows(std::string& text, ListingFormat format, const std::vector<std::string>& headings,
                 const std::vector<DriftRow>& rows, const DriftStep* step = nullptr,
                 bool header = true) {
   switch (format) {
-    case DriftFormat::kTable: {
+    case ListingFormat::kTable: {
       std::vector<TableColumn> columns;
       for (const std::string& heading : headings) columns.push_back({heading, Align::kLeft});
       AlignedColumns aligned(columns);
@@ -108,14 +99,14 @@ void AppendRows(std::string& text, DriftFormat format, const std::vector<std::st
       for (const DriftRow& row : rows) aligned.AppendRow(text, Cells(row));
       return;
     }
-    case DriftFormat::kTsv:
-    case DriftFormat::kCsv: {
-      const char delimiter = format == DriftFormat::kTsv ? '\t' : ',';
+    case ListingFormat::kTsv:
+    case ListingFormat::kCsv: {
+      const char delimiter = format == ListingFormat::kTsv ? '\t' : ',';
       const auto append_line = [&](const std::vector<std::string>& cells,
                                    std::string_view from, std::string_view to) {
         if (step != nullptr) {
           for (const std::string_view path : {from, to}) {
-            if (format == DriftFormat::kCsv) {
+            if (format == ListingFormat::kCsv) {
               AppendCsvField(text, path);
             } else {
               text += path;
@@ -135,7 +126,7 @@ void AppendRows(std::string& text, DriftFormat format, const std::vector<std::st
       }
       return;
     }
-    case DriftFormat::kJson: {
+    case ListingFormat::kJson: {
       JsonObjectList json;
       JsonObjectList::Open(text);
       for (const DriftRow& row : rows) {
@@ -183,22 +174,22 @@ std::optional<std::size_t> SteadyFrom(const std::vector<DriftStep>& steps) {
   return from;
 }
 
-void AppendSeries(std::string& text, DriftFormat format, const std::vector<std::string>& headings,
+void AppendSeries(std::string& text, ListingFormat format, const std::vector<std::string>& headings,
                   const std::vector<DriftStep>& steps, const std::vector<std::string>& files) {
   const std::optional<std::size_t> steady = SteadyFrom(steps);
   switch (format) {
-    case DriftFormat::kTable:
+    case ListingFormat::kTable:
       for (const DriftStep& step : steps) text += StepLine(step);
       text += steady ? "steady from " + ShownText(files[*steady]) + " on\n" : "not steady\n";
       return;
-    case DriftFormat::kTsv:
-    case DriftFormat::kCsv: {
+    case ListingFormat::kTsv:
+    case ListingFormat::kCsv: {
       for (std::size_t i = 0; i < steps.size(); ++i) {
         AppendRows(text, format, headings, steps[i].rows, &steps[i], i == 0);
       }
       return;
     }
-    case DriftFormat::kJson: {
+    case ListingFormat::kJson: {
       text += "{\"steps\": [";
       for (std::size_t i = 0; i < steps.size(); ++i) {
         text += i == 0 ? "\n" : ",\n";
@@ -277,7 +268,7 @@ int RunDrift(const DriftOptions& options, CommandOutput& output) {
 CommandRun DeclareDrift(CLI::App& command) {
   auto options = std::make_shared<DriftOptions>();
   AddFile(command, "FILE", options->files,
-          "Restart files of 361 values in the order of the spin-up: A B, or a series")
+          "Restart files of " + ValueCountText() + " values in the order of the spin-up: A B, or a series")
       ->required()
       ->expected(2, -1);
   command.add_option("--years", options->years,
@@ -291,14 +282,11 @@ CommandRun DeclareDrift(CLI::App& command) {
                      "row passes when either holds, so near-empty pools do not fail a converged "
                      "run")
       ->type_name("A");
-  command
-      .add_option("--names", options->names,
-                  "Rows: names, group stems (soil1c) or patterns (soil?c*), comma-separated or "
-                  "repeated; an element chooses its group (default: all)")
-      ->type_name("PATTERN")
-      ->delimiter(',')
-      ->allow_extra_args(false);
-  AddFormat<DriftFormat>(command, kDriftFormats, &options->format);
+  AddNames(command, options->names,
+           "Rows: names, group stems (soil1c) or patterns (soil?c*), comma-separated or "
+           "repeated; an element chooses its group (default: all)",
+           "PATTERN");
+  AddFormat<ListingFormat>(command, kListingFormats, &options->format);
   command.footer(
       "One row per ten-element group (the ten values whose names end in 1 to 10, such as soil1c1 "
       "to soil1c10, summed; named by its stem: soil1c, NH4, soilw) and per other variable, in "

@@ -250,18 +250,15 @@ int RunPerturb(const PerturbOptions& options, CommandOutput& output) {
 
 CommandRun DeclarePerturb(CLI::App& command) {
   auto options = std::make_shared<PerturbOptions>();
-  AddFile(command, "BASE", options->base, "Restart file of 361 values, the ensemble's base state")
+  AddFile(command, "BASE", options->base, CompleteRecordHelp("the ensemble's base state"))
       ->required();
   command.add_option("--members", options->members, "Number of members N, 1 to 1000000")
       ->type_name("N")
       ->required();
-  command
-      .add_option("--names", options->names,
-                  "The values to perturb: names or patterns such as 'soil?c*' (* ? [a-z]), "
-                  "comma-separated")
-      ->type_name("PATTERN[,PATTERN...]")
-      ->delimiter(',')
-      ->allow_extra_args(false)
+  AddNames(command, options->names,
+           "The values to perturb: names or patterns such as 'soil?c*' (* ? [a-z]), "
+           "comma-separated",
+           "PATTERN[,PATTERN...]")
       ->required();
   command.add_option("--sd", options->relative_sd,
                      "Relative standard deviation of the factors, such as 0.05 for 5 %")
@@ -276,7 +273,8 @@ CommandRun DeclarePerturb(CLI::App& command) {
       ->type_name("TEMPLATE")
       ->required();
   command.add_flag("--force", options->force,
-                   "Replace member files that exist (restart files of 361 values only)");
+                   "Replace member files that exist (restart files of " + ValueCountText() +
+                       " values only)");
   command
       .add_option_function<std::string>(
           "--per",
@@ -315,11 +313,14 @@ CommandRun DeclarePerturb(CLI::App& command) {
       "v = (x2 >> 11) * 2^-52 - 1, s = u*u + v*v; drawn again until 0 < s < 1; then z = u * "
       "sqrt(-2 ln(s) / s).\n"
       "  Shared factors come from a stream numbered as a value's: with --per layer, layer n of "
-      "every ten-layer group takes stream 361 + n; with --per group, the g-th group of the "
-      "record (0 for soilw) takes stream 371 + g + 1; a variable in no group keeps its own. With "
+      "every ten-layer group takes stream " + ValueCountText() + " + n; with --per group, the "
+      "g-th group of the record (0 for soilw) takes stream " +
+      std::to_string(kValueCount + kGroupSize) + " + g + 1; a variable in no group keeps its "
+      "own. With "
       "--couple-cn a nitrogen variable takes the stream of its carbon counterpart.\n"
       "  With --bounds, a factor that puts any value of its stream outside its bounds is drawn "
-      "again: the stream's next normal deviate, up to 1000 draws (else the member fails).\n"
+      "again: the stream's next normal deviate, up to " + std::to_string(kMaxBoundedDraws) +
+      " draws (else the member fails).\n"
       "  Every step is an IEEE 754 operation rounded to nearest; sqrt is correctly rounded; exp "
       "and ln are the tool's own, from those operations alone; ln(1 + REL^2) is ln(u) * (REL^2 / "
       "(u - 1)) with u = 1 + REL^2, or REL^2 where u is 1.\n"

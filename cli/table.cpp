@@ -175,23 +175,20 @@ CommandRun DeclareTable(CLI::App& command) {
   AddFile(command, "--files-from", options->files_from,
           "Also the files listed in LIST, one path per line (-: standard input)")
       ->type_name("LIST");
-  command
-      .add_option("--names", options->names,
-                  "Columns: names or patterns such as soilw* (* ? [a-z]), comma-separated, "
-                  "in file order whatever the order given (default: all 361)")
-      ->type_name("NAMES")
-      ->delimiter(',')
-      ->allow_extra_args(false);
+  AddNames(command, options->names,
+           "Columns: names or patterns such as soilw* (* ? [a-z]), comma-separated, in file order "
+           "whatever the order given (default: all " + ValueCountText() + ")",
+           "NAMES");
   command.add_flag("--partial", options->partial,
-                   "Also list files that are not one complete record of 361 values (fewer or "
-                   "more values, trailing bytes): the values there are, up to the last chosen "
-                   "column");
+                   "Also list files that are not one complete record of " + ValueCountText() +
+                       " values (fewer or more values, trailing bytes): the values there are, up "
+                       "to the last chosen column");
   AddFormat<TableFormat>(command, kTableFormats, &options->format);
   command.footer("The first column is the file's path as given. A file that cannot be read, that "
-                 "is not one complete record of 361 values (without --partial), or that holds "
-                 "fewer values than a chosen column needs, is reported on stderr and its row left "
-                 "out; the others go on. Exit status 0 when every file is listed, 1 when some "
-                 "failed, 2 on a usage error.");
+                 "is not one complete record of " + ValueCountText() +
+                 " values (without --partial), or that holds fewer values than a chosen column "
+                 "needs, is reported on stderr and its row left out; the others go on. Exit "
+                 "status 0 when every file is listed, 1 when some failed, 2 on a usage error.");
   return RunOver(options, RunTable);
 }
 
