@@ -14,8 +14,9 @@ RestartValues ReadCompleteRecord(const std::string& path) {
 }
 
 std::uint32_t ReadRecordPrefix(const std::string& path, std::span<const int> columns,
-                               std::span<double> values) {
-  return NamingFileFailure(path, [&] { return restart::ReadRecordPrefix(path, columns, values); });
+                               std::span<double> values, Partial partial) {
+  return NamingFileFailure(
+      path, [&] { return restart::ReadRecordPrefix(path, columns, values, partial); });
 }
 
 void ReplaceRecord(const std::string& path, std::span<const double> values) {

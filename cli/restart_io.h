@@ -32,7 +32,7 @@ inline constexpr std::size_t kChunkValues = 4096;
 RestartValues ReadRestartValues(const std::string& path);
 RestartValues ReadCompleteRecord(const std::string& path);
 std::uint32_t ReadRecordPrefix(const std::string& path, std::span<const int> columns,
-                               std::span<double> values);
+                               std::span<double> values, Partial partial);
 void ReplaceRecord(const std::string& path, std::span<const double> values);
 void ReplaceEditedRecord(const std::string& path, std::span<const double> as_read,
                          std::span<const double> values);
@@ -64,7 +64,8 @@ class ValueChunks {
   // the buffer is not read again.
   void Rewind();
 
-  // The bytes after the last whole value, by the file's size.
+  // The whole values and the bytes after the last one, by the file's size.
+  std::uintmax_t ValueCount() const { return file_->ValueCount(); }
   std::uintmax_t FragmentBytes() const { return file_->FragmentBytes(); }
 
  private:

@@ -64,7 +64,7 @@ void WriteRecord(const std::string& path, std::span<const double> values) {
 }
 
 TableRead ReadTable(std::span<const std::string> paths, std::span<const int> columns,
-                    std::span<double> values, bool stop_at_failure) {
+                    std::span<double> values, bool stop_at_failure, bool partial) {
   const auto needed = static_cast<std::size_t>(columns.back()) + 1;
   const bool every_value = columns.size() == needed;  // 0 .. needed - 1, in order
   std::vector<double> buffer(every_value ? 0 : needed);
@@ -75,7 +75,10 @@ TableRead ReadTable(std::span<const std::string> paths, std::span<const int> col
         values.subspan(table.rows.size() * columns.size(), columns.size());
     try {
       const std::span<double> into = every_value ? row : std::span<double>(buffer);
-      NamingFile(path, [&] { return ReadRecordPrefix(path, columns, into); });
+      NamingFile(path, [&] {
+        return ReadRecordPrefix(path, columns, into,
+                                partial ? Partial::kAllowed : Partial::kRefused);
+      });
       if (!every_value) {
         for (std::size_t c = 0; c < columns.size(); ++c) row[c] = buffer[columns[c]];
       }

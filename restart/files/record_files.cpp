@@ -73,9 +73,12 @@ RestartValues ReadCompleteRecord(std::string_view path) {
 }
 
 std::uint32_t ReadRecordPrefix(std::string_view path, std::span<const int> columns,
-                               std::span<double> values) {
+                               std::span<double> values, Partial partial) {
   const auto needed = static_cast<std::size_t>(columns.back()) + 1;
   RestartStream file(path);
+  if (partial == Partial::kRefused) {
+    Refuse(IncompleteRecordText(file.ValueCount() * kRecordSize + file.FragmentBytes()));
+  }
   const std::size_t got = file.Read(values.first(needed));
   if (got < needed) {
     // The first chosen value that the file lacks.

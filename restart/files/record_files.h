@@ -48,17 +48,26 @@ RestartValues ReadRestartValues(std::string_view path);
 // expected exactly 361". Rewriting such a file would drop or invent values.
 RestartValues ReadCompleteRecord(std::string_view path);
 
+// Which files a prefix read takes.
+enum class Partial {
+  kRefused,  // only a file that is one complete record
+  kAllowed,  // any file that holds the values asked for
+};
+
 // The first values of the file at `path`, as far as the value numbers
 // `columns` (ascending, each below kValueCount, not empty) need, into
 // `values`: values 0 to columns.back(), never more, and never past the size
 // the file had when opened (one that shrank meanwhile is "Read past end of
-// file"). A file that holds fewer is refused, naming the first of `columns`
-// that it lacks: "holds only 360 values, so no dz_zoneCAPIL_unsat (row
-// 361)". More values and a trailing fragment are no failure. Returns the
+// file"). With Partial::kRefused a file that is not one complete record is
+// refused by its size, unread, as ReadCompleteRecord refuses it ("holds 362
+// values; expected exactly 361"). With Partial::kAllowed a file that holds
+// fewer values than asked for is refused, naming the first of `columns`
+// that it lacks ("holds only 360 values, so no dz_zoneCAPIL_unsat (row
+// 361)"); more values and a trailing fragment are no failure. Returns the
 // bytes after the file's last whole value (0 to 7).
 // Precondition: values.size() > columns.back().
 std::uint32_t ReadRecordPrefix(std::string_view path, std::span<const int> columns,
-                               std::span<double> values);
+                               std::span<double> values, Partial partial);
 
 // Replaces the file at `path` with `values` (one complete record), all or
 // nothing (ReplaceRestartFile, which keeps links, owner, group and ACLs),

@@ -86,30 +86,37 @@ TEST_F(RecordFilesTest, ReadsTakeWhatTheirRuleAllows) {
   }
 }
 
-// Only as far as the chosen values need; a file that lacks one names the
-// first it lacks.
+// Only as far as the chosen values need. A partial read takes any file that
+// holds them and names the first one a file lacks; otherwise only a
+// complete record is read.
 TEST_F(RecordFilesTest, APrefixReadNeedsTheChosenValuesOnly) {
   WriteBytes(Path("short.rst"), FileOfValues({1.0, 2.0, 3.0, 4.0, 5.0}));
   WriteBytes(Path("more.rst"), CountingBytes(kRecordFileSize * 2 + 5));
+  WriteBytes(Path("record.rst"), FileOfValues(record_));
   std::vector<double> values(kValueCount, -1.0);
   const std::vector<int> first_two = {0, 1};
+  const auto read = [&](const char* name, const std::vector<int>& columns, Partial partial,
+                        std::uint32_t& fragment) {
+    return OutcomeOf([&] { fragment = ReadRecordPrefix(Name(name), columns, values, partial); });
+  };
   std::uint32_t fragment = 9;
-  EXPECT_EQ(OutcomeOf([&] { fragment = ReadRecordPrefix(Name("short.rst"), first_two, values); })
-                .refused,
-            Refused::kNo);
+  EXPECT_EQ(read("short.rst", first_two, Partial::kAllowed, fragment).refused, Refused::kNo);
   EXPECT_EQ(fragment, 0u);
   EXPECT_EQ(values[1], 2.0);
   EXPECT_EQ(values[2], -1.0);  // never read
-  EXPECT_EQ(OutcomeOf([&] { fragment = ReadRecordPrefix(Name("more.rst"), first_two, values); })
-                .refused,
-            Refused::kNo);
+  EXPECT_EQ(read("more.rst", first_two, Partial::kAllowed, fragment).refused, Refused::kNo);
   EXPECT_EQ(fragment, 5u);
   const std::vector<int> beyond = {2, 6, 9, 360};
-  const Outcome lacking = OutcomeOf([&] { ReadRecordPrefix(Name("short.rst"), beyond, values); });
+  const Outcome lacking = read("short.rst", beyond, Partial::kAllowed, fragment);
   EXPECT_EQ(lacking.refused, Refused::kLength);
   EXPECT_EQ(lacking.message, "holds only 5 values, so no soilw7 (row 7)");
-  EXPECT_EQ(OutcomeOf([&] { ReadRecordPrefix(Name("none.rst"), beyond, values); }).refused,
-            Refused::kIo);
+  EXPECT_EQ(read("none.rst", beyond, Partial::kAllowed, fragment).refused, Refused::kIo);
+
+  EXPECT_EQ(read("record.rst", beyond, Partial::kRefused, fragment).refused, Refused::kNo);
+  EXPECT_EQ(values[360], 0.5);
+  const Outcome longer = read("more.rst", first_two, Partial::kRefused, fragment);
+  EXPECT_EQ(longer.refused, Refused::kLength);
+  EXPECT_EQ(longer.message, "holds 722 values; expected exactly 361");
 }
 
 // A record replaces only a record or nothing; as edited, only what was read.
