@@ -14,7 +14,11 @@ std::optional<EditRefusal> ApplyEdits(std::span<double> values, std::span<const 
         continue;
       }
       const double result = edit.kind == EditKind::kScale ? value * edit.operand : value + edit.operand;
-      if (!std::isfinite(result)) return EditRefusal{e, index, value, result};
+      // A sum is exact where it is zero (x + -x); a product of two
+      // non-zero values is zero only by underflow.
+      const bool underflow =
+          edit.kind == EditKind::kScale && result == 0 && value != 0 && edit.operand != 0;
+      if (!std::isfinite(result) || underflow) return EditRefusal{e, index, value, result};
       value = result;
     }
   }

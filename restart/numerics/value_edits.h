@@ -22,7 +22,8 @@ struct ValueEdit {
   double operand = 0;
 };
 
-// The change that would make a value NaN or infinite.
+// The change that would make a value NaN or infinite, or scale a value
+// that is not zero to zero (an underflow, which no factor but 0 means).
 struct EditRefusal {
   std::size_t edit;  // its place in the edits
   int value_index;
@@ -31,7 +32,8 @@ struct EditRefusal {
 };
 
 // Applies `edits` to `values` in order. A scale or add whose result is NaN
-// or infinite stops there and is returned, `values` then holding the edits
+// or infinite, and a scale by a factor other than 0 that gives 0 for a
+// value other than 0, stops there and is returned, `values` then holding the edits
 // before it: the caller keeps its file as it was. Precondition: every value
 // number is below values.size().
 std::optional<EditRefusal> ApplyEdits(std::span<double> values, std::span<const ValueEdit> edits);

@@ -44,6 +44,10 @@ TEST(ValueEdits, ExactResultsInTheOrderGiven) {
        {{EditKind::kAdd, {0}, 1}, {EditKind::kScale, {0}, 2}}, {0x4010000000000000}},
       {"assign then scale", {7}, {{EditKind::kAssign, {0}, 0.5}, {EditKind::kScale, {0}, 3}},
        {0x3FF8000000000000}},
+      {"a subnormal product is kept: 2^-1000 * 2^-70", {0x1p-1000}, {{EditKind::kScale, {0}, 0x1p-70}},
+       {0x0000000000000010}},
+      {"x + -x is an exact 0", {0.75}, {{EditKind::kAdd, {0}, -0.75}}, {0}},
+      {"0 times a tiny factor stays 0", {0}, {{EditKind::kScale, {0}, 1e-300}}, {0}},
       {"a NaN is assigned bit for bit", {7},
        {{EditKind::kAssign, {0}, std::bit_cast<double>(std::uint64_t{0x7FF4000000000001})}},
        {0x7FF4000000000001}},
@@ -56,9 +60,12 @@ TEST(ValueEdits, ExactResultsInTheOrderGiven) {
   }
 }
 
-TEST(ValueEdits, AResultThatIsNoFiniteNumberIsRefused) {
+// A result that is no finite number, or a value that a factor other than 0
+// underflows to 0, is refused: the file would lose the value unsaid.
+TEST(ValueEdits, AResultThatIsNoFiniteNumberOrUnderflowsIsRefused) {
   constexpr double kMax = std::numeric_limits<double>::max();
   const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
   struct Case {
     const char* what;
     std::vector<double> values;
@@ -66,11 +73,15 @@ TEST(ValueEdits, AResultThatIsNoFiniteNumberIsRefused) {
     EditRefusal refusal;
   };
   const Case cases[] = {
-      {"overflow to inf", {1, kMax}, {{EditKind::kScale, {0, 1}, 2}}, {0, 1, kMax, 0}},
-      {"the sum overflows", {kMax}, {{EditKind::kAdd, {0}, kMax}}, {0, 0, kMax, 0}},
-      {"a NaN stays NaN", {1, nan}, {{EditKind::kAdd, {1}, 1}}, {0, 1, nan, 0}},
+      {"overflow to inf", {1, kMax}, {{EditKind::kScale, {0, 1}, 2}}, {0, 1, kMax, inf}},
+      {"the sum overflows", {kMax}, {{EditKind::kAdd, {0}, kMax}}, {0, 0, kMax, inf}},
+      {"a NaN stays NaN", {1, nan}, {{EditKind::kAdd, {1}, 1}}, {0, 1, nan, nan}},
       {"in a later edit", {1}, {{EditKind::kScale, {0}, 2}, {EditKind::kScale, {0}, kMax}},
-       {1, 0, 2, 0}},
+       {1, 0, 2, inf}},
+      {"1e-300 * 1e-300 underflows to 0", {1e-300}, {{EditKind::kScale, {0}, 1e-300}},
+       {0, 0, 1e-300, 0}},
+      {"half the smallest subnormal rounds to -0", {-0x1p-1074}, {{EditKind::kScale, {0}, 0.5}},
+       {0, 0, -0x1p-1074, -0.0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -80,7 +91,8 @@ TEST(ValueEdits, AResultThatIsNoFiniteNumberIsRefused) {
     EXPECT_EQ(refusal->edit, c.refusal.edit);
     EXPECT_EQ(refusal->value_index, c.refusal.value_index);
     EXPECT_EQ(std::bit_cast<std::uint64_t>(refusal->value), std::bit_cast<std::uint64_t>(c.refusal.value));
-    EXPECT_FALSE(std::isfinite(refusal->result));
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(refusal->result),
+              std::bit_cast<std::uint64_t>(c.refusal.result));
   }
 }
 
