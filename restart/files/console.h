@@ -43,7 +43,8 @@ void UseUtf8Console() noexcept;
 // ignores SIGXFSZ from then on, unless the program has a handler of its
 // own; Windows has no such signal, and nothing is done. Once at start-up,
 // for a tool whose output may go to a file; the replace (safe_write.h)
-// does it for its own writes anyway. Cannot fail.
+// guards its own writes without it, and a library (the Python module)
+// leaves the host's signals alone. Cannot fail.
 void IgnoreFileSizeSignal() noexcept;
 
 namespace detail {

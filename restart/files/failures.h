@@ -62,6 +62,13 @@ class ERecordChanged : public Exception {
   using Exception::Exception;
 };
 
+// A file that exists where a command creates one and replaces none
+// (record_files.h): it is kept as it is.
+class EFileExists : public Exception {
+ public:
+  using Exception::Exception;
+};
+
 // A run-time fault that an I/O error code stands for (division by zero,
 // range check, access violation and the like); carries the fault's number.
 class ERunError : public Exception {

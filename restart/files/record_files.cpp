@@ -94,6 +94,14 @@ void ReplaceRecordFile(std::string_view path, std::span<const double> values) {
   });
 }
 
+void CreateRecordFile(std::string_view path, std::span<const double> values) {
+  // The replace looks again when a file appears before the new one has its
+  // name (which it then never takes over another file), and sees it then.
+  ReplaceChecked(path, values, [](const TextFileRead& target) {
+    if (target.outcome != WholeReadOutcome::kNotFound) throw EFileExists("exists; not replaced");
+  });
+}
+
 void ReplaceRecordFileIfUnchanged(std::string_view path, std::span<const double> as_read,
                                   std::span<const double> values) {
   ReplaceChecked(path, values, [as_read](const TextFileRead& target) {

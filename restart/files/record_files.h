@@ -14,7 +14,8 @@
 // - ERecordLength for a file that does not hold the values asked for, in
 //   the words of record_messages.h: "holds 360 values; expected exactly
 //   361";
-// - ERecordChanged for a file changed since it was read.
+// - ERecordChanged for a file changed since it was read;
+// - EFileExists for a file where none may be.
 #pragma once
 
 #include <cstddef>
@@ -80,6 +81,14 @@ std::uint32_t ReadRecordPrefix(std::string_view path, std::span<const int> colum
 // file that cannot be looked at (a folder, no permission, a missing folder
 // on the way) is a failure, never taken for "no file".
 void ReplaceRecordFile(std::string_view path, std::span<const double> values);
+
+// Creates the file at `path` with `values` (one complete record), whole
+// (complete under a temporary name before it gets its own, as
+// ReplaceRecordFile creates one), where no file of that name exists: one
+// that exists, also one that another program puts there while the new one
+// is being written, is refused and kept as it is, EFileExists "exists; not
+// replaced". A link to a missing file creates that file.
+void CreateRecordFile(std::string_view path, std::span<const double> values);
 
 // ReplaceRecordFile for a file replaced by its own values as edited: only
 // while it still holds exactly `as_read`, the values it was read with, so

@@ -98,11 +98,17 @@ bool FileExists(std::string_view name) {
 }
 
 bool SameFile(std::string_view a, std::string_view b) {
-  const auto names_a_file = [](std::string_view name) {
-    return !name.empty() && !detail::HoldsNul(name);
-  };
-  return names_a_file(a) && names_a_file(b) &&
-         detail::SameFileNative(std::string(a), std::string(b));
+  const std::optional<FileKey> first = FileKeyOf(a);
+  return first && first == FileKeyOf(b);
+}
+
+std::optional<FileKey> FileKeyOf(std::string_view name) {
+  FileKey key;
+  if (name.empty() || detail::HoldsNul(name) ||
+      !detail::FileKeyNative(std::string(name), key.device, key.index)) {
+    return std::nullopt;
+  }
+  return key;
 }
 
 }  // namespace restart

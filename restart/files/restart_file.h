@@ -14,7 +14,9 @@
 // a command never leaks it.
 #pragma once
 
+#include <compare>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -75,5 +77,19 @@ bool FileExists(std::string_view name);
 // empty, holds a NUL byte or cannot be looked at. Never sets the I/O error
 // code.
 bool SameFile(std::string_view a, std::string_view b);
+
+// Which file a name leads to: its device and inode (POSIX), its volume
+// serial number and file index (Windows). Two names with equal keys are
+// one file, as SameFile tells.
+struct FileKey {
+  std::uint64_t device = 0;
+  std::uint64_t index = 0;
+  friend auto operator<=>(const FileKey&, const FileKey&) = default;
+};
+
+// The key of the existing file (or folder) `name` (UTF-8) leads to, links
+// followed; nothing when it is missing, empty, holds a NUL byte or cannot
+// be looked at. Never sets the I/O error code.
+std::optional<FileKey> FileKeyOf(std::string_view name);
 
 }  // namespace restart

@@ -38,27 +38,46 @@ struct ReplaceCheck {
 //   mode, owner and group, extended attributes and ACLs (POSIX; on Windows
 //   ReplaceFileW keeps attributes, ACL and streams), is flushed to disk and
 //   then takes the file's name in one step, once that name is seen to be
-//   still the file that was opened (else: 5, nothing written). A failure
-//   or a kill leaves the old bytes, and no temporary file for good.
+//   still the file that was opened (else: 5, nothing written). That step
+//   shows what it took the name from (POSIX: an exchange of the two names,
+//   renameat2 RENAME_EXCHANGE; Windows: ReplaceFileW's backup name), so
+//   that a file another program moved there after the last look is put
+//   back whole and the replace refused (5); only a POSIX file system that
+//   cannot exchange names gets a plain rename, with that last instant
+//   unguarded. A failure or a kill leaves the old bytes, and no temporary
+//   file for good.
 // - In place where a rename would lose something or cannot be done: the
 //   file has other hard links, the user could not give the new file its
-//   owner, group, ACL or attributes, its folder takes no new file while the
+//   owner, group, ACL or attributes, the file system will not list or read
+//   its attributes (it may hold some all the same), its folder takes no new
+//   file while the
 //   file itself may be written, it is a mount of its own (POSIX), another
 //   program has it open for reading (Windows), or the system does not tell
 //   where its name is. The file is written through the handle it was opened
 //   and read with: its old bytes are read, a larger length is reserved
 //   first (so that a full disk shows before a byte changes), the new bytes
 //   go in one write call from the first byte, then the file is cut to the
-//   new length and flushed. After a failed or short write the old bytes are
-//   written back before the error is reported; a kill at any point leaves
-//   the old or the new bytes (of a file that gets shorter, a kill between
-//   the write and the cut leaves the new bytes followed by the old tail).
+//   new length and flushed. After a failed or short write, a failed cut or
+//   a failed flush the old bytes and length are written back, the tail of
+//   a file cut shorter included, before the error is reported; a kill at
+//   any point leaves the old or the new bytes (of a file that gets
+//   shorter, a kill between the write and the cut leaves the new bytes
+//   followed by the old tail).
 //   Nothing else (its name, links, owner, ACL) changes. A power cut may
 //   still leave anything the disk had not yet stored.
 // - A new file is created whole: written under a temporary name, or unnamed,
 //   in its folder, and given its name only when complete; it gets the mode
 //   of a plain create. A link to a missing file creates that file so, in
 //   the folder the link leads to (POSIX).
+// Writers exclude each other: from its look at an existing file (the
+// check) to the end of its write the replace holds an advisory lock on it
+// (POSIX flock, Windows LockFileEx of a byte past any restart file's end),
+// waiting up to 10 s for another writer's (else 5), so that two writers of
+// one file never both pass the check before either writes: the second
+// sees what the first wrote. It stops no reader and no program that takes
+// no lock; a file system without locks is written unlocked. On Windows a
+// writer also finds the file open in another writer's hands and is then
+// refused at once (5).
 // Temporary files that earlier runs of this tool left behind (killed
 // between the create and the rename) are removed from a folder the first
 // time this process writes there, once their process no longer runs.
@@ -70,8 +89,10 @@ struct ReplaceCheck {
 // they need it); what the system refuses as too long gives 3.
 //
 // A write beyond the process's file-size limit fails as a full disk: the
-// replace makes the process ignore SIGXFSZ first (IgnoreFileSizeSignal,
-// console.h).
+// replace blocks SIGXFSZ for its own thread while it writes, takes off one
+// that its writes raised and then puts the thread's mask back; the
+// signal's disposition is left as the program has it (IgnoreFileSizeSignal,
+// console.h, makes a tool ignore it for all its writes).
 //
 // Raises the I/O error of its code (RaiseIoError), or what `check` raises.
 // Found before anything is written:

@@ -45,9 +45,10 @@ std::uint32_t CloseNative(NativeFile file);
 // True when `name` (UTF-8) denotes an existing file that is not a folder.
 bool ExistsAsFile(std::string_view name);
 
-// True when `a` and `b` (UTF-8, not empty) are names of one existing file,
-// links followed; see SameFile.
-bool SameFileNative(const std::string& a, const std::string& b);
+// The device and index (inode, file index) of the existing file that `name`
+// (UTF-8, not empty) leads to, links followed; false when there is none or
+// it cannot be looked at. See FileKeyOf.
+bool FileKeyNative(const std::string& name, std::uint64_t& device, std::uint64_t& index);
 
 // What a handle is open on.
 enum class FileKind {
@@ -111,8 +112,10 @@ std::uint32_t ReplaceNative(const std::string& path, std::string_view contents,
 
 // Makes a write beyond the process's file-size limit fail with the
 // full-disk error instead of ending the process (POSIX: SIGXFSZ ignored,
-// unless the program handles it itself), for the whole process; also done
-// by every ReplaceNative before it writes. Nothing to do on Windows.
+// unless the program handles it itself), for the whole process. Each
+// ReplaceNative does as much for its own writes, without it: it blocks the
+// signal for its thread while it writes and puts the mask back after.
+// Nothing to do on Windows.
 void IgnoreFileSizeSignalNative() noexcept;
 
 }  // namespace restart::detail

@@ -1,6 +1,7 @@
 #include "restart/files/sys/replace_hooks.h"
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
 #include <utility>
 
@@ -11,9 +12,10 @@ namespace {
 // sees anything but the empty defaults.
 struct Seams {
   std::optional<WriteFault> fault;
-  std::size_t calls = 0;
+  std::atomic<std::size_t> calls{0};  // replaces may run on several threads
   std::function<void(ReplaceStep)> at_step;
   bool named_temps_only = false;
+  int attribute_list_fault = 0;
 };
 
 Seams& State() {
@@ -42,6 +44,13 @@ ScopedNamedTempsOnly::ScopedNamedTempsOnly()
 
 ScopedNamedTempsOnly::~ScopedNamedTempsOnly() { State().named_temps_only = saved_; }
 
+ScopedAttributeListFault::ScopedAttributeListFault(int error_number)
+    : saved_(std::exchange(State().attribute_list_fault, error_number)) {}
+
+ScopedAttributeListFault::~ScopedAttributeListFault() {
+  State().attribute_list_fault = saved_;
+}
+
 WriteVerdict JudgeWriteCall(std::uint64_t offset, std::uint32_t size) {
   Seams& seams = State();
   const std::size_t call = seams.calls++;
@@ -59,6 +68,11 @@ std::uint32_t JudgeRestoreCall(std::uint32_t size) {
   return seams.fault ? std::min(size, seams.fault->restore_call_bytes) : size;
 }
 
+std::uint32_t JudgeFlushCall() {
+  const Seams& seams = State();
+  return seams.fault ? seams.fault->flush_error : 0;
+}
+
 void StartWriteCalls() { State().calls = 0; }
 
 void ReachStep(ReplaceStep step) {
@@ -66,5 +80,7 @@ void ReachStep(ReplaceStep step) {
 }
 
 bool NamedTempsOnly() { return State().named_temps_only; }
+
+int AttributeListFault() { return State().attribute_list_fault; }
 
 }  // namespace restart::detail

@@ -2,7 +2,9 @@
 // a write call, or stops or acts between two steps, for the life of a guard.
 // Without a guard the replace runs as it always does; the seams shape
 // nothing of the production write. Each guard restores what was there
-// before it, so guards nest. Not for use from several threads at once.
+// before it, so guards nest. A guard is made and dropped on one thread,
+// while no replace runs; replaces on several threads may then share it
+// (a step hook is called on each replace's own thread).
 #pragma once
 
 #include <cstddef>
@@ -29,6 +31,8 @@ enum class ReplaceStep {
   kTempNamed,       // by rename: the temporary file has its temporary name;
                     // next comes the look that the target is still the file
                     // read, then the rename
+  kTargetConfirmed,  // by rename: the name was seen to be still the file
+                     // read; next the temporary file takes its place
 };
 
 // Which write calls fail, and how. A call is one write of new contents,
@@ -52,6 +56,9 @@ struct WriteFault {
   // While the old bytes of a failed in-place write are put back, each
   // write call writes at most this many bytes, as a filling disk may.
   std::uint32_t restore_call_bytes = kNoLimit;
+  // The flush of the new contents (a temporary file's, or the target's in
+  // place) fails with this Windows error; 0: it does not.
+  std::uint32_t flush_error = 0;
 };
 
 // While alive, every replace's write calls fail as `fault` says.
@@ -92,6 +99,21 @@ class ScopedNamedTempsOnly {
   bool saved_;
 };
 
+// While alive, listing the extended attributes of a target to be replaced
+// by rename fails with `error_number` (an errno; ENOTSUP, as some FUSE file
+// systems answer), as on a file system that will not say what a file has
+// (POSIX).
+class ScopedAttributeListFault {
+ public:
+  explicit ScopedAttributeListFault(int error_number);
+  ~ScopedAttributeListFault();
+  ScopedAttributeListFault(const ScopedAttributeListFault&) = delete;
+  ScopedAttributeListFault& operator=(const ScopedAttributeListFault&) = delete;
+
+ private:
+  int saved_;
+};
+
 // For the system layers' replace.
 
 // What a write call of `size` bytes at `offset` may do: fail with `error`,
@@ -107,6 +129,9 @@ WriteVerdict JudgeWriteCall(std::uint64_t offset, std::uint32_t size);
 // How many of `size` bytes a write call of the restore may write.
 std::uint32_t JudgeRestoreCall(std::uint32_t size);
 
+// The error the flush of new contents fails with, or 0.
+std::uint32_t JudgeFlushCall();
+
 // Starts the count of write calls for a new replace.
 void StartWriteCalls();
 
@@ -114,5 +139,8 @@ void StartWriteCalls();
 void ReachStep(ReplaceStep step);
 
 bool NamedTempsOnly();
+
+// The errno that listing a target's attributes fails with, or 0.
+int AttributeListFault();
 
 }  // namespace restart::detail

@@ -1,6 +1,7 @@
 #include "restart/files/sys/shared_replace.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "restart/files/sys/replace_hooks.h"
 
@@ -12,26 +13,39 @@ std::uint32_t CallSize(std::uint64_t left) {
   return static_cast<std::uint32_t>(std::min<std::uint64_t>(left, kMaxNativeCall));
 }
 
-// Puts back what a failed in-place write changed: the first `written` bytes
-// (of which `old` holds the original ones, as far as the file had them) and
-// the old length, then flushes. A short write is continued; a failed one
-// ends the restore, which has nothing left to report it to: the caller
-// reports the failure that made it restore.
-void Restore(SystemFile& file, const std::string& old, std::uint64_t written,
-             std::uint64_t old_size) {
-  const std::uint64_t changed = std::min<std::uint64_t>(written, old.size());
+// Puts back what a failed in-place write changed, from `old`, the file's
+// whole old contents: the first `written` bytes, all of them where the file
+// was cut shorter meanwhile, then the old length, and flushes. A short
+// write is continued; a failed one ends the restore, which has nothing left
+// to report it to: the caller reports the failure that made it restore.
+void Restore(SystemFile& file, const std::string& old, std::uint64_t written) {
+  std::uint64_t length = 0;
+  std::uint64_t changed = std::min<std::uint64_t>(written, old.size());
+  if (file.Length(length) != kDone || length < old.size()) changed = old.size();
   for (std::uint64_t done = 0; done < changed;) {
     std::uint32_t put = 0;
     const std::uint32_t size = JudgeRestoreCall(CallSize(changed - done));
     if (file.WriteAt(done, old.data() + done, size, put) != kDone || put == 0) break;
     done += put;
   }
-  std::uint64_t length = 0;
-  if (file.Length(length) == kDone && length > old_size) (void)file.CutTo(old_size);
+  if (file.Length(length) == kDone && length > old.size()) (void)file.CutTo(old.size());
   (void)file.Flush();
 }
 
 }  // namespace
+
+WindowsError WaitForLock(SystemFile& file) {
+  using std::chrono::milliseconds;
+  const auto deadline = std::chrono::steady_clock::now() + kMaxLockWait;
+  // Short pauses first: a write of a restart file takes milliseconds.
+  for (milliseconds pause{1};; pause = std::min(pause * 2, milliseconds{50})) {
+    bool held = false;
+    if (const WindowsError error = file.TryLock(held)) return error;
+    if (held) return kDone;
+    if (std::chrono::steady_clock::now() >= deadline) return windows_error::kSharingViolation;
+    std::this_thread::sleep_for(pause);
+  }
+}
 
 WindowsError ReadFromStart(SystemFile& file, std::uint64_t size, std::string& bytes) {
   bytes.assign(static_cast<std::size_t>(size), '\0');
@@ -80,37 +94,33 @@ WindowsError WriteContents(SystemFile& file, std::string_view contents, std::uin
   return kDone;
 }
 
+WindowsError FlushContents(SystemFile& file) {
+  if (const WindowsError error = JudgeFlushCall()) return error;
+  return file.Flush();
+}
+
 WindowsError WriteInPlace(SystemFile& file, std::string_view contents) {
-  std::uint64_t old_size = 0;
-  if (const WindowsError error = file.Length(old_size)) return error;
-  const std::uint64_t new_size = contents.size();
+  std::uint64_t length = 0;
+  if (const WindowsError error = file.Length(length)) return error;
+  // The whole of it, the part that a shorter file loses too: a failure
+  // after the cut puts that back as well.
   std::string old;
-  if (const WindowsError error = ReadFromStart(file, std::min(old_size, new_size), old)) {
-    return error;
-  }
+  if (const WindowsError error = ReadFromStart(file, length, old)) return error;
+  const std::uint64_t old_size = old.size();
+  const std::uint64_t new_size = contents.size();
   if (new_size > old_size) {
     if (const WindowsError error = file.Reserve(new_size)) return error;
   }
   ReachStep(ReplaceStep::kSpaceReserved);
   std::uint64_t written = 0;
-  if (const WindowsError error = WriteContents(file, contents, written)) {
-    Restore(file, old, written, old_size);
-    return error;
+  WindowsError error = WriteContents(file, contents, written);
+  if (error == kDone) {
+    ReachStep(ReplaceStep::kContentWritten);
+    if (new_size < old_size) error = file.CutTo(new_size);
   }
-  ReachStep(ReplaceStep::kContentWritten);
-  const bool shorter = new_size < old_size;
-  if (shorter) {
-    if (const WindowsError error = file.CutTo(new_size)) {
-      Restore(file, old, written, old_size);
-      return error;
-    }
-  }
-  if (const WindowsError error = file.Flush()) {
-    // Once cut shorter, the old tail is gone; the new bytes then stay.
-    if (!shorter) Restore(file, old, written, old_size);
-    return error;
-  }
-  return kDone;
+  if (error == kDone) error = FlushContents(file);
+  if (error != kDone) Restore(file, old, written);
+  return error;
 }
 
 }  // namespace restart::detail

@@ -5,6 +5,7 @@
 // in-place write with the restore of the old bytes after a failure.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -31,6 +32,19 @@ WindowsError LookUntilDecided(Look look) {
   return windows_error::kAccessDenied;
 }
 
+// The longest a replace waits for another writer of the same file: far
+// longer than any write of a restart file takes.
+inline constexpr std::chrono::milliseconds kMaxLockWait{10000};
+
+// Waits until no other writer of this tool holds the open target `file`,
+// then holds its lock (SystemFile::TryLock) until the handle is closed, so
+// that of two writers of one file each looks at it only once the other is
+// done: neither overwrites a change it has not seen. The sharing-violation
+// error ("Access denied") when another writer still holds it after
+// kMaxLockWait. The caller then confirms that the name still leads to the
+// file: the writer waited for may have put a new file in its place.
+WindowsError WaitForLock(SystemFile& file);
+
 // Reads up to `size` bytes from the start of `file` into `bytes`; fewer at
 // the end of the file.
 WindowsError ReadFromStart(SystemFile& file, std::uint64_t size, std::string& bytes);
@@ -47,15 +61,18 @@ WindowsError LookAtTarget(SystemFile& file, std::size_t look_bytes, const Target
 // writes nothing counts as a full disk.
 WindowsError WriteContents(SystemFile& file, std::string_view contents, std::uint64_t& written);
 
+// Flushes new contents to the disk (of a temporary file, or of the target
+// written in place), honouring the flush fault seam (replace_hooks.h).
+WindowsError FlushContents(SystemFile& file);
+
 // Writes the open target `file` itself, all or nothing as far as this
-// process goes: its old bytes are read first, a larger length is reserved
-// (so that a full disk shows before a byte changes), the whole contents go
-// in from the first byte, then the file is cut to the new length and
-// flushed. After a failed or short write, a failed cut or a failed flush of
-// a file that did not get shorter, the old bytes and the old length are put
-// back (a short write of the restore continued), and flushed, before the
-// error is given. Once cut shorter, the old tail is gone; the new bytes
-// then stay.
+// process goes: its old bytes are read first, all of them, a larger length
+// is reserved (so that a full disk shows before a byte changes), the whole
+// contents go in from the first byte, then the file is cut to the new
+// length and flushed. After a failed or short write, a failed cut or a
+// failed flush, the old bytes and the old length are put back (a short
+// write of the restore continued), the tail that a cut took included, and
+// flushed, before the error is given.
 WindowsError WriteInPlace(SystemFile& file, std::string_view contents);
 
 }  // namespace restart::detail

@@ -48,6 +48,14 @@ class SystemFile {
 
   // Flushes the file's bytes to the disk.
   virtual WindowsError Flush() = 0;
+
+  // Takes the lock that the writers of this tool hold on a file from their
+  // look at it to the end of their write (flock, LockFileEx): advisory, it
+  // stops no reader and no other program. Does not wait: `held` false when
+  // another writer has it. Held until the handle is closed. `held` true
+  // also where the file system has no such locks: the replace then goes on
+  // unlocked.
+  virtual WindowsError TryLock(bool& held) = 0;
 };
 
 }  // namespace restart::detail

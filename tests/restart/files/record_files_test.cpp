@@ -6,12 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
+#include <thread>
 #include <typeinfo>
 #include <vector>
 
 #include "restart/files/failures.h"
+#include "restart/files/sys/replace_hooks.h"
 #include "restart/record/record_layout.h"
 #include "tests/support/file_test_support.h"
 
@@ -21,7 +26,7 @@ namespace {
 using namespace restart::testing;
 using Bytes = std::vector<unsigned char>;
 
-enum class Refused { kNo, kLength, kChanged, kIo };
+enum class Refused { kNo, kLength, kChanged, kExists, kIo };
 
 // How `action` ends: the kind of its failure and its message.
 struct Outcome {
@@ -36,6 +41,8 @@ Outcome OutcomeOf(const std::function<void()>& action) {
     return {Refused::kLength, failure.Message()};
   } catch (const ERecordChanged& failure) {
     return {Refused::kChanged, failure.Message()};
+  } catch (const EFileExists& failure) {
+    return {Refused::kExists, failure.Message()};
   } catch (const EInOutError& failure) {
     return {Refused::kIo, failure.Message()};
   }
@@ -119,7 +126,10 @@ TEST_F(RecordFilesTest, APrefixReadNeedsTheChosenValuesOnly) {
   EXPECT_EQ(longer.message, "holds 722 values; expected exactly 361");
 }
 
-// A record replaces only a record or nothing; as edited, only what was read.
+enum class Write { kReplace, kIfUnchanged, kCreate };
+
+// A record replaces only a record or nothing; as edited, only what was read;
+// created, nothing.
 TEST_F(RecordFilesTest, ReplacesWriteOnlyOverWhatTheyMay) {
   std::vector<double> changed = record_;
   changed[7] = 0.75;
@@ -127,31 +137,42 @@ TEST_F(RecordFilesTest, ReplacesWriteOnlyOverWhatTheyMay) {
   struct Case {
     const char* why;
     Bytes on_disk;  // empty: no file
-    bool if_unchanged;
+    Write write;
     Refused refused;
     const char* message;
   };
   const Case cases[] = {
-      {"a record", FileOfValues(changed), false, Refused::kNo, ""},
-      {"no file", {}, false, Refused::kNo, ""},
-      {"not a record", CountingBytes(419), false, Refused::kLength,
+      {"a record", FileOfValues(changed), Write::kReplace, Refused::kNo, ""},
+      {"no file", {}, Write::kReplace, Refused::kNo, ""},
+      {"not a record", CountingBytes(419), Write::kReplace, Refused::kLength,
        "holds 52 values; only a file of exactly 361 values is replaced"},
-      {"as read", FileOfValues(record_), true, Refused::kNo, ""},
-      {"changed since", FileOfValues(changed), true, Refused::kChanged,
+      {"as read", FileOfValues(record_), Write::kIfUnchanged, Refused::kNo, ""},
+      {"changed since", FileOfValues(changed), Write::kIfUnchanged, Refused::kChanged,
        "changed since it was read; not replaced"},
-      {"not a record any more", CountingBytes(16), true, Refused::kLength,
+      {"not a record any more", CountingBytes(16), Write::kIfUnchanged, Refused::kLength,
        "holds 2 values; only a file of exactly 361 values is replaced"},
-      {"gone since", {}, true, Refused::kIo, "File not found"},
+      {"gone since", {}, Write::kIfUnchanged, Refused::kIo, "File not found"},
+      {"created", {}, Write::kCreate, Refused::kNo, ""},
+      {"a record where one is created", FileOfValues(changed), Write::kCreate, Refused::kExists,
+       "exists; not replaced"},
+      {"an empty file where one is created", CountingBytes(0), Write::kCreate, Refused::kExists,
+       "exists; not replaced"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     const std::string name = std::string(c.why) + ".rst";
-    if (!c.on_disk.empty()) WriteBytes(Path(name), c.on_disk);
+    // An empty file, where one is created, is a file all the same.
+    const bool exists =
+        !c.on_disk.empty() || (c.write == Write::kCreate && c.refused != Refused::kNo);
+    if (exists) WriteBytes(Path(name), c.on_disk);
     const Outcome outcome = OutcomeOf([&] {
-      if (c.if_unchanged) {
-        ReplaceRecordFileIfUnchanged(Name(name), record_, edited);
-      } else {
-        ReplaceRecordFile(Name(name), edited);
+      switch (c.write) {
+        case Write::kReplace:
+          return ReplaceRecordFile(Name(name), edited);
+        case Write::kIfUnchanged:
+          return ReplaceRecordFileIfUnchanged(Name(name), record_, edited);
+        case Write::kCreate:
+          return CreateRecordFile(Name(name), edited);
       }
     });
     EXPECT_EQ(outcome.refused, c.refused);
@@ -159,11 +180,99 @@ TEST_F(RecordFilesTest, ReplacesWriteOnlyOverWhatTheyMay) {
     const bool written = c.refused == Refused::kNo;
     if (written) {
       EXPECT_EQ(ReadBytes(Path(name)), FileOfValues(edited));
-    } else if (!c.on_disk.empty()) {
+    } else if (exists) {
       EXPECT_EQ(ReadBytes(Path(name)), c.on_disk);
     } else {
       EXPECT_FALSE(std::filesystem::exists(Path(name)));
     }
+  }
+}
+
+// A file that another program puts under the name while the new one is
+// being written (here, once it is complete under its temporary name) is
+// kept, and the create refused: no file that appears after the look is
+// replaced.
+TEST_F(RecordFilesTest, AFileThatAppearsWhileOneIsCreatedIsKept) {
+  const Bytes theirs = CountingBytes(kRecordFileSize);
+  const detail::ScopedStepHook appear([&](detail::ReplaceStep step) {
+    if (step == detail::ReplaceStep::kTempWritten && !std::filesystem::exists(Path("m1.rst"))) {
+      WriteBytes(Path("m1.rst"), theirs);
+    }
+  });
+  const Outcome outcome = OutcomeOf([&] { CreateRecordFile(Name("m1.rst"), record_); });
+  EXPECT_EQ(outcome.refused, Refused::kExists);
+  EXPECT_EQ(ReadBytes(Path("m1.rst")), theirs);
+  EXPECT_EQ(NamesIn(folder_), std::set<std::string>{"m1.rst"});
+}
+
+// Two programs edit one file at once, each reading it, changing a value of
+// its own and replacing it only while it holds what was read: each edit
+// lands whole or is refused ("changed since it was read"; on Windows also
+// "Access denied" while the other holds the file open, for the read too),
+// and none that was
+// reported written is lost, however the two interleave. A pause between
+// each one's look at the file and its write, where the other could slip in,
+// makes them overlap in every round. By rename and in place.
+TEST_F(RecordFilesTest, ConcurrentEditsLandWholeOrAreRefusedNeverLost) {
+  constexpr int kRounds = 40;
+  const detail::ScopedStepHook pause([](detail::ReplaceStep step) {
+    if (step == detail::ReplaceStep::kTargetRead) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
+  for (const bool in_place : {false, true}) {
+    SCOPED_TRACE(in_place ? "in place" : "by rename");
+    const std::string name = in_place ? "linked.rst" : "plain.rst";
+    WriteBytes(Path(name), FileOfValues(record_));
+    std::error_code no_links;
+    if (in_place) std::filesystem::create_hard_link(Path(name), Path("other.rst"), no_links);
+    if (no_links) GTEST_SKIP() << "no hard links here";
+    int landed = 0;
+    int lost = 0;
+    for (int round = 0; round < kRounds; ++round) {
+      ReplaceRecordFile(Name(name), record_);
+      Outcome outcomes[2];
+      double values[2] = {};
+      std::thread writers[2];
+      for (int k = 0; k < 2; ++k) {
+        writers[k] = std::thread([&, k] {
+          values[k] = round * 2 + k + 1;
+          outcomes[k] = OutcomeOf([&] {
+            const std::vector<double> as_read = ReadCompleteRecord(Name(name)).values;
+            std::vector<double> mine = as_read;
+            mine[k] = values[k];
+            ReplaceRecordFileIfUnchanged(Name(name), as_read, mine);
+          });
+        });
+      }
+      for (std::thread& writer : writers) writer.join();
+      const std::vector<double> after = ReadCompleteRecord(Name(name)).values;  // never torn
+      int round_landed = 0;
+      for (int k = 0; k < 2; ++k) {
+        if (outcomes[k].refused == Refused::kNo) {
+          ++round_landed;
+          if (after[k] != values[k]) ++lost;
+          continue;
+        }
+        EXPECT_EQ(after[k], record_[k]);  // nothing of a refused edit
+#ifdef _WIN32
+        const bool held_open = outcomes[k].refused == Refused::kIo &&
+                               outcomes[k].message == "Access denied";
+#else
+        const bool held_open = false;
+#endif
+        EXPECT_TRUE(outcomes[k].refused == Refused::kChanged || held_open) << outcomes[k].message;
+      }
+#ifndef _WIN32
+      EXPECT_GE(round_landed, 1);  // (on Windows each may find the other's handle open)
+#endif
+      landed += round_landed;
+    }
+    EXPECT_EQ(lost, 0);
+    if (in_place) {
+      EXPECT_EQ(ReadBytes(Path("other.rst")), ReadBytes(Path(name)));
+    }
+    RecordProperty(in_place ? "landed_in_place" : "landed_by_rename", landed);
   }
 }
 

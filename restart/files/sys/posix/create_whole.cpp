@@ -30,7 +30,7 @@ WindowsError FillTemp(const Temp& temp, std::string_view contents, const std::st
   PosixSystemFile file(temp.Fd(), path);
   std::uint64_t written = 0;
   if (const WindowsError error = WriteContents(file, contents, written)) return error;
-  return file.Flush();
+  return FlushContents(file);
 }
 
 // The text of the link `base` in `folder`; empty when it is no link (any

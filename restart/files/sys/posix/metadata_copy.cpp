@@ -9,21 +9,39 @@
 #include <vector>
 
 #include "restart/files/sys/posix/robust.h"
+#include "restart/files/sys/replace_hooks.h"
 
 namespace restart::detail {
 namespace {
 
+// flistxattr of the target, which a test may make fail (replace_hooks.h).
+ssize_t ListTargetAttributes(int fd, char* names, std::size_t size) {
+  if (const int fault = AttributeListFault()) {
+    errno = fault;
+    return -1;
+  }
+  return RobustFlistxattr(fd, names, size);
+}
+
+// Whose attributes are listed: a file system that will not list them may
+// still hold them (some FUSE file systems do), so only the temporary file's
+// own, which the replace made, may be taken as none.
+enum class Listed { kTarget, kTemp };
+
 // The names of the extended attributes of `fd` (the POSIX ACLs among
-// them: system.posix_acl_access); none where the file system has none.
-std::optional<std::vector<std::string>> AttributeNames(int fd) {
+// them: system.posix_acl_access); nothing when they cannot be listed.
+std::optional<std::vector<std::string>> AttributeNames(int fd, Listed whose) {
   for (;;) {
-    const ssize_t size = RobustFlistxattr(fd, nullptr, 0);
+    const ssize_t size = whose == Listed::kTarget ? ListTargetAttributes(fd, nullptr, 0)
+                                                  : RobustFlistxattr(fd, nullptr, 0);
     if (size < 0) {
-      if (errno == ENOTSUP) return std::vector<std::string>{};
+      if (errno == ENOTSUP && whose == Listed::kTemp) return std::vector<std::string>{};
       return std::nullopt;
     }
     std::string list(static_cast<std::size_t>(size), '\0');
-    const ssize_t got = size == 0 ? 0 : RobustFlistxattr(fd, list.data(), list.size());
+    const ssize_t got = size == 0                     ? 0
+                        : whose == Listed::kTarget ? ListTargetAttributes(fd, list.data(), list.size())
+                                                   : RobustFlistxattr(fd, list.data(), list.size());
     if (got < 0 && errno == ERANGE) continue;  // one was added meanwhile
     if (got < 0) return std::nullopt;
     std::vector<std::string> names;
@@ -54,8 +72,8 @@ std::optional<std::string> AttributeValue(int fd, const std::string& name) {
 // that `to` got from its folder's default ACL and `from` lacks would change
 // who may use the file.
 bool CopyAttributes(int from, int to) {
-  const auto wanted = AttributeNames(from);
-  const auto present = AttributeNames(to);
+  const auto wanted = AttributeNames(from, Listed::kTarget);
+  const auto present = AttributeNames(to, Listed::kTemp);
   if (!wanted || !present) return false;
   for (const std::string& name : *wanted) {
     const auto value = AttributeValue(from, name);
@@ -72,10 +90,6 @@ bool CopyAttributes(int from, int to) {
 
 }  // namespace
 
-// Gives `temp` what the target has beside its bytes: owner and group (where
-// the user may give them), extended attributes and ACLs, then the mode
-// (last, as changing the owner clears the set-id bits). False when any of
-// them cannot be given.
 bool KeepWhatTheTargetHas(int temp, int target) {
   struct stat info {};
   struct stat now {};
@@ -85,7 +99,12 @@ bool KeepWhatTheTargetHas(int temp, int target) {
     return false;
   }
   if (!CopyAttributes(target, temp)) return false;
-  return RobustFchmod(temp, info.st_mode & 07777) == 0;
+  // With the ACL copied first, the group bits are its mask, as the target
+  // has them; the mode is checked all the same, so that a rename never
+  // widens who may use the file.
+  struct stat given {};
+  return RobustFchmod(temp, info.st_mode & 07777) == 0 && ::fstat(temp, &given) == 0 &&
+         (given.st_mode & 07777) == (info.st_mode & 07777);
 }
 
 }  // namespace restart::detail

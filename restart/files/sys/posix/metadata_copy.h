@@ -8,7 +8,9 @@ namespace restart::detail {
 // Gives `temp` what the target has beside its bytes: owner and group (where
 // the user may give them), extended attributes and ACLs, then the mode
 // (last, as changing the owner clears the set-id bits). False when any of
-// them cannot be given.
+// them cannot be given, or the target's attributes cannot be listed or
+// read (not even where the file system says it has none: some that say so
+// hold them): the target is then written in place, keeping them.
 bool KeepWhatTheTargetHas(int temp, int target);
 
 }  // namespace restart::detail

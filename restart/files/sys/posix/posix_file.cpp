@@ -8,7 +8,6 @@
 
 #include "restart/files/sys/native_file.h"
 #include "restart/files/sys/posix/errno_path.h"
-#include "restart/files/sys/posix/file_status.h"
 #include "restart/files/sys/posix/robust.h"
 #include "restart/files/sys/posix/unique_fd.h"
 #include "restart/files/sys/windows_errors.h"
@@ -139,11 +138,12 @@ bool ExistsAsFile(std::string_view name) {
   return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
-bool SameFileNative(const std::string& a, const std::string& b) {
-  struct stat first {};
-  struct stat second {};
-  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
-         SameInode(first, second);
+bool FileKeyNative(const std::string& name, std::uint64_t& device, std::uint64_t& index) {
+  struct stat info {};
+  if (::stat(name.c_str(), &info) != 0) return false;
+  device = static_cast<std::uint64_t>(info.st_dev);
+  index = static_cast<std::uint64_t>(info.st_ino);
+  return true;
 }
 
 }  // namespace restart::detail

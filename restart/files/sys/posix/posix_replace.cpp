@@ -10,8 +10,10 @@
 // (target_location.h), the temporary files (temp_files.h), what the
 // temporary file is given beside its bytes (metadata_copy.h), and the
 // creation of a new file (create_whole.h).
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <cerrno>
 #include <string>
@@ -37,6 +39,37 @@ namespace {
 
 constexpr WindowsError kAccessDenied = windows_error::kAccessDenied;
 
+// Puts the complete, named `temp` in the place of the target: swapped with
+// whatever has the name now, which must then be the file that was read
+// (confirmed just before, but another program may have swapped the name
+// since): another file is swapped back, kept as it was, and the replace
+// refused. Where the file system cannot swap, renamed over the name.
+// Nothing decided when the name cannot be replaced (a file mounted on its
+// own, another user's file in a sticky folder): it is written in place.
+Decided PutInPlace(Temp& temp, const Place& place, const Target& target,
+                   const std::string& path) {
+  Errno error = temp.ExchangeWith(place.base);
+  if (!error) {
+    if (temp.NameHolds(target.info)) return kDone;  // the old file goes with the temporary name
+    if (temp.ExchangeWith(place.base) || !temp.NameHoldsItself()) {
+      // Not swapped back (the names changed again): whatever the temporary
+      // name holds now is not this replace's to remove.
+      temp.KeepName();
+    }
+    return kAccessDenied;
+  }
+  if (error.number == EINVAL || error.number == ENOSYS) error = temp.RenameOver(place.base);
+  if (!error) return kDone;
+  const int number = error.number;
+  if (number == ENOENT) return kAccessDenied;  // the name went meanwhile
+  // A file mounted on its own (EBUSY, EXDEV), or another user's file in a
+  // sticky folder, keeps its name: it is written in place.
+  if (number == EBUSY || number == EXDEV || number == EPERM || number == EACCES) {
+    return std::nullopt;
+  }
+  return Reported(error, path);
+}
+
 // The replace by rename. Nothing decided when the rename cannot keep
 // everything after all: the caller then writes in place.
 Decided ReplaceByRename(const Place& place, const Target& target, std::string_view contents,
@@ -53,7 +86,7 @@ Decided ReplaceByRename(const Place& place, const Target& target, std::string_vi
   std::uint64_t written = 0;
   if (const WindowsError error = WriteContents(file, contents, written)) return error;
   if (!KeepWhatTheTargetHas(temp.Fd(), target.fd.Get())) return std::nullopt;
-  if (const WindowsError error = file.Flush()) return error;
+  if (const WindowsError error = FlushContents(file)) return error;
   ReachStep(ReplaceStep::kTempWritten);
   if (const Errno error = temp.GiveTempName()) return Reported(error, path);
   ReachStep(ReplaceStep::kTempNamed);
@@ -61,25 +94,22 @@ Decided ReplaceByRename(const Place& place, const Target& target, std::string_vi
   // file that was read, and have no other name.
   if (!EntryIsTarget(folder, place.base, target)) return kAccessDenied;
   if (!RenameKeepsNames(place, target)) return std::nullopt;
-  if (const Errno error = temp.RenameOver(place.base)) {
-    // A file mounted on its own (EBUSY, EXDEV), or another user's file in a
-    // sticky folder, keeps its name: it is written in place.
-    const int number = error.number;
-    if (number == EBUSY || number == EXDEV || number == EPERM || number == EACCES) {
-      return std::nullopt;
-    }
-    return Reported(error, path);
-  }
-  SyncFolder(folder);
-  return kDone;
+  ReachStep(ReplaceStep::kTargetConfirmed);
+  const Decided done = PutInPlace(temp, place, target, path);
+  if (done == kDone) SyncFolder(folder);
+  return done;
 }
 
-// The replace of a file that exists: read, checked, then replaced by
-// rename where that keeps everything, else in place.
-WindowsError ReplaceExisting(const std::string& path, const Target& target,
-                             std::string_view contents, std::size_t look_bytes,
-                             const TargetCheck& check) {
+// The replace of a file that exists: locked against the other writers,
+// read, checked, then replaced by rename where that keeps everything, else
+// in place. Nothing decided when another writer replaced it meanwhile: the
+// name is looked at again.
+Decided ReplaceExisting(const std::string& path, const Target& target,
+                        std::string_view contents, std::size_t look_bytes,
+                        const TargetCheck& check) {
   PosixSystemFile file(target.fd.Get(), path);
+  if (const WindowsError error = WaitForLock(file)) return error;
+  if (!PathLeadsTo(path, target)) return std::nullopt;
   // Looked at first, as a read would: the check's refusal says more.
   if (check && !target.readable) return kAccessDenied;
   if (const WindowsError error = LookAtTarget(file, look_bytes, check)) return error;
@@ -103,6 +133,43 @@ WindowsError ReplaceExisting(const std::string& path, const Target& target,
   return WriteInPlace(file, contents);
 }
 
+// While alive, a write of this thread past the process's file-size limit
+// fails with EFBIG, reported as a full disk, instead of SIGXFSZ ending the
+// process half-way: the signal is blocked for this thread alone, and one
+// that the writes raised is taken off before the mask is put back. The
+// signal's disposition, the process's, is never changed, and a handler the
+// program installed itself (or SIG_IGN) is left to act as it always does.
+class FileSizeSignalHeld {
+ public:
+  FileSizeSignalHeld() {
+    struct sigaction current {};
+    if (::sigaction(SIGXFSZ, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) return;
+    sigemptyset(&signal_);
+    sigaddset(&signal_, SIGXFSZ);
+    if (::pthread_sigmask(SIG_BLOCK, &signal_, &saved_) != 0) return;
+    active_ = true;
+    sigset_t pending;
+    was_pending_ = ::sigpending(&pending) == 0 && sigismember(&pending, SIGXFSZ) == 1;
+  }
+  ~FileSizeSignalHeld() {
+    if (!active_) return;
+    sigset_t pending;
+    if (!was_pending_ && ::sigpending(&pending) == 0 && sigismember(&pending, SIGXFSZ) == 1) {
+      const timespec now{};
+      (void)::sigtimedwait(&signal_, nullptr, &now);
+    }
+    (void)::pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+  }
+  FileSizeSignalHeld(const FileSizeSignalHeld&) = delete;
+  FileSizeSignalHeld& operator=(const FileSizeSignalHeld&) = delete;
+
+ private:
+  bool active_ = false;
+  bool was_pending_ = false;  // raised before: the program's, not taken off
+  sigset_t signal_{};
+  sigset_t saved_{};
+};
+
 }  // namespace
 
 void IgnoreFileSizeSignalNative() noexcept {
@@ -118,7 +185,7 @@ void IgnoreFileSizeSignalNative() noexcept {
 
 std::uint32_t ReplaceNative(const std::string& path, std::string_view contents,
                             std::size_t look_bytes, const TargetCheck& check) {
-  IgnoreFileSizeSignalNative();
+  const FileSizeSignalHeld file_size_signal;
   StartWriteCalls();
   const std::string folder_path = FolderOf(path);
   const std::string base = BaseOf(path);

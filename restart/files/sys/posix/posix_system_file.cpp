@@ -1,5 +1,6 @@
 #include "restart/files/sys/posix/posix_system_file.h"
 
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -50,6 +51,17 @@ WindowsError PosixSystemFile::CutTo(std::uint64_t length) {
 WindowsError PosixSystemFile::Flush() {
   if (RobustFsync(fd_) != 0) return Reported(LastErrno(), path_);
   return kDone;
+}
+
+WindowsError PosixSystemFile::TryLock(bool& held) {
+  held = RobustFlock(fd_, LOCK_EX | LOCK_NB) == 0;
+  if (held) return kDone;
+  if (errno == EWOULDBLOCK) return kDone;
+  if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL || errno == ENOSYS) {
+    held = true;
+    return kDone;
+  }
+  return Reported(LastErrno(), path_);
 }
 
 }  // namespace restart::detail

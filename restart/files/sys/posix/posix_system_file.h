@@ -24,6 +24,9 @@ class PosixSystemFile : public SystemFile {
   WindowsError Reserve(std::uint64_t length) override;
   WindowsError CutTo(std::uint64_t length) override;
   WindowsError Flush() override;
+  // flock(2) of the whole file; a file system without it (ENOLCK: NFS
+  // without a lock service) is held unlocked.
+  WindowsError TryLock(bool& held) override;
 
  private:
   int fd_;

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/xattr.h>
@@ -70,6 +71,10 @@ inline int RobustFtruncate(int fd, off_t length) {
   return RetryOnInterrupt([&] { return ::ftruncate(fd, length); });
 }
 
+inline int RobustFlock(int fd, int operation) {
+  return RetryOnInterrupt([&] { return ::flock(fd, operation); });
+}
+
 inline int RobustFsync(int fd) {
   return RetryOnInterrupt([&] { return ::fsync(fd); });
 }
@@ -97,6 +102,16 @@ inline int RobustRenameNoReplace(int from_folder, const char* from, int to_folde
                                  const char* to) {
   return RetryOnInterrupt(
       [&] { return ::renameat2(from_folder, from, to_folder, to, RENAME_NOREPLACE); });
+}
+#endif
+
+#ifdef RENAME_EXCHANGE
+// renameat2(2) with RENAME_EXCHANGE: the two names swap their files in one
+// step.
+inline int RobustRenameExchange(int from_folder, const char* from, int to_folder,
+                                const char* to) {
+  return RetryOnInterrupt(
+      [&] { return ::renameat2(from_folder, from, to_folder, to, RENAME_EXCHANGE); });
 }
 #endif
 

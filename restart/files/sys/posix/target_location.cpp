@@ -64,6 +64,11 @@ WindowsError OpenExistingTarget(const std::string& path, bool looked_at, Target&
   return kDone;
 }
 
+bool PathLeadsTo(const std::string& path, const Target& target) {
+  struct stat now {};
+  return ::stat(path.c_str(), &now) == 0 && SameInode(now, target.info);
+}
+
 bool EntryIsTarget(int folder, const std::string& base, const Target& target) {
   struct stat entry {};
   return ::fstatat(folder, base.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&

@@ -46,6 +46,9 @@ enum class Located {
   kSwapped,  // the path no longer leads to the file that was opened and read
 };
 
+// True when `path` (links followed) leads to the open target now.
+bool PathLeadsTo(const std::string& path, const Target& target);
+
 // True when `base` in `folder` is the open target itself, not a link to it.
 bool EntryIsTarget(int folder, const std::string& base, const Target& target);
 

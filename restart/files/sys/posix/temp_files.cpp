@@ -108,6 +108,27 @@ Errno Temp::RenameOver(const std::string& base) {
   return {};
 }
 
+Errno Temp::ExchangeWith(const std::string& base) {
+#ifdef RENAME_EXCHANGE
+  if (RobustRenameExchange(folder_, name_.c_str(), folder_, base.c_str()) != 0) return LastErrno();
+  return {};
+#else
+  (void)base;
+  return {EINVAL};
+#endif
+}
+
+bool Temp::NameHolds(const struct stat& file) const {
+  struct stat entry {};
+  return ::fstatat(folder_, name_.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+         S_ISREG(entry.st_mode) && entry.st_dev == file.st_dev && entry.st_ino == file.st_ino;
+}
+
+bool Temp::NameHoldsItself() const {
+  struct stat itself {};
+  return ::fstat(file_.Get(), &itself) == 0 && NameHolds(itself);
+}
+
 Errno Temp::TakeNewName(const std::string& base) {
   if (name_.empty()) return LinkUnnamed(base);
 #ifdef RENAME_NOREPLACE

@@ -4,6 +4,7 @@
 // those that a killed run left.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <string>
@@ -45,6 +46,21 @@ class Temp {
 
   // Renames the file over `base`, which it then is.
   Errno RenameOver(const std::string& base);
+
+  // Swaps the file and `base` in one step: `base` is then this file, and
+  // the temporary name holds what `base` held (HoldsFile tells what that
+  // is), which goes with the temporary name when this is dropped unless it
+  // is swapped back. EINVAL (or ENOSYS) where the file system cannot swap.
+  Errno ExchangeWith(const std::string& base);
+
+  // True when the temporary name holds the regular file `file` describes.
+  bool NameHolds(const struct stat& file) const;
+
+  // True when the temporary name holds this temporary file itself.
+  bool NameHoldsItself() const;
+
+  // Drops the temporary name without removing what it holds.
+  void KeepName() { name_.clear(); }
 
   // Gives the file the name `base` that nothing has yet (EEXIST when the
   // name is taken).

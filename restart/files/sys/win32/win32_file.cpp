@@ -149,14 +149,13 @@ bool ExistsAsFile(std::string_view name) {
          (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-bool SameFileNative(const std::string& a, const std::string& b) {
-  std::wstring wide_a;
-  std::wstring wide_b;
-  FileIdentity first;
-  FileIdentity second;
-  return WideName(a, wide_a) == 0 && WideName(b, wide_b) == 0 &&
-         IdentityOfName(wide_a, true, first) && IdentityOfName(wide_b, true, second) &&
-         first == second;
+bool FileKeyNative(const std::string& name, std::uint64_t& device, std::uint64_t& index) {
+  std::wstring wide;
+  FileIdentity identity;
+  if (WideName(name, wide) != 0 || !IdentityOfName(wide, true, identity)) return false;
+  device = identity.volume;
+  index = (static_cast<std::uint64_t>(identity.index_high) << 32) | identity.index_low;
+  return true;
 }
 
 }  // namespace restart::detail

@@ -59,6 +59,8 @@ std::wstring FolderPrefixOf(const std::wstring& path) {
 // The target as the rest of the replace needs it.
 struct Target {
   Handle held;              // open for reading and writing; others may read
+  Handle lock;              // holds the writers' lock (WaitForLock), also
+                            // while the file is replaced by name
   std::wstring path;        // the file itself, past any link; empty if unknown
   FileIdentity identity;
   DWORD links = 1;
@@ -126,6 +128,12 @@ void RemoveStaleTemps(const std::wstring& prefix) {
   ::FindClose(search);
 }
 
+// A fresh name for a temporary file in the folder `prefix`.
+std::wstring TempPathIn(const std::wstring& prefix) {
+  return LongPathForm(prefix + Widened(TempFileName(kTempPrefix, OwnProcessSpace(),
+                                                    ::GetCurrentProcessId())));
+}
+
 // A temporary file with the new contents in a folder, flushed and closed;
 // deleted again when dropped, unless it has taken its final name.
 class Temp {
@@ -135,13 +143,13 @@ class Temp {
   }
   const std::wstring& Path() const { return path_; }
   void Keep() { path_.clear(); }
+  // Takes `path` for a file that another call creates there.
+  void Name(std::wstring path) { path_ = std::move(path); }
 
   WindowsError Write(const std::wstring& folder_prefix, std::string_view contents) {
     Handle handle;
     for (int attempt = 0; attempt < 100 && !handle.Valid(); ++attempt) {
-      path_ = LongPathForm(folder_prefix +
-                           Widened(TempFileName(kTempPrefix, OwnProcessSpace(),
-                                                ::GetCurrentProcessId())));
+      path_ = TempPathIn(folder_prefix);
       handle.Reset(::CreateFileW(path_.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
       if (handle.Valid()) break;
@@ -153,7 +161,7 @@ class Temp {
     Win32SystemFile file(handle.Get());
     std::uint64_t written = 0;
     if (const WindowsError error = WriteContents(file, contents, written)) return error;
-    if (const WindowsError error = file.Flush()) return error;
+    if (const WindowsError error = FlushContents(file)) return error;
     if (!::CloseHandle(handle.Release())) return ::GetLastError();
     return kDone;
   }
@@ -162,9 +170,31 @@ class Temp {
   std::wstring path_;
 };
 
-// The replace by a temporary file, once the target is closed. Nothing
-// decided when another program's handle or the folder stops it: the target
-// is then written in place.
+// Puts the file now at `backup`, where the replace moved whatever had the
+// target's name, back under that name: it was not the file that was read.
+// Access denied, the replace refused; should the move fail, the file stays
+// at `backup` (that name is then no longer this replace's to delete) and
+// the move's error is given.
+WindowsError PutBack(const Target& target, Temp& backup) {
+  const BOOL moved = ::MoveFileExW(backup.Path().c_str(), target.path.c_str(),
+                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  const DWORD error = moved ? kAccessDenied : ::GetLastError();
+  backup.Keep();
+  return error;
+}
+
+// True when `backup` holds the file that was read.
+bool HoldsTarget(const Temp& backup, const Target& target) {
+  FileIdentity moved;
+  return IdentityOfName(backup.Path(), false, moved) && moved == target.identity;
+}
+
+// The replace by a temporary file, once the target is closed (its lock
+// still held). ReplaceFileW takes whatever has the name when it runs, so
+// the file it replaced is moved to a backup name and confirmed there:
+// another file that took the name after the last look is put back, and the
+// replace refused. Nothing decided when another program's handle or the
+// folder stops it: the target is then written in place.
 Decided ReplaceByTemp(const Target& target, std::string_view contents) {
   const std::wstring prefix = FolderPrefixOf(target.path);
   RemoveStaleTemps(prefix);
@@ -180,27 +210,38 @@ Decided ReplaceByTemp(const Target& target, std::string_view contents) {
   }
   ReachStep(ReplaceStep::kTempWritten);
   ReachStep(ReplaceStep::kTempNamed);
-  // The replace takes whatever has the name now: it must still be the file
-  // that was read.
   FileIdentity now;
   if (!IdentityOfName(target.path, false, now) || !(now == target.identity)) return kAccessDenied;
-  if (::ReplaceFileW(target.path.c_str(), temp.Path().c_str(), nullptr,
+  ReachStep(ReplaceStep::kTargetConfirmed);
+  // Deleted when dropped: the old file, once confirmed.
+  Temp backup;
+  backup.Name(TempPathIn(prefix));
+  if (::ReplaceFileW(target.path.c_str(), temp.Path().c_str(), backup.Path().c_str(),
                      REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
     temp.Keep();
-    return kDone;
+    return HoldsTarget(backup, target) ? kDone : PutBack(target, backup);
   }
   const DWORD error = ::GetLastError();
-  if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
-    // The old file is out of the way already; the new contents must take
-    // its name. Should that fail too, the temporary file, now the only copy,
-    // is kept.
+  if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+    // The old file is at the backup name already, the name is free; the
+    // new contents must take it. Should that fail too, the temporary file,
+    // now the only copy of the new contents, is kept, and so is the old.
+    if (!HoldsTarget(backup, target)) return PutBack(target, backup);
     const BOOL moved = ::MoveFileExW(temp.Path().c_str(), target.path.c_str(),
                                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    temp.Keep();
-    return moved ? kDone : ::GetLastError();
+    if (moved) {
+      temp.Keep();
+      return kDone;
+    }
+    const DWORD failure = ::GetLastError();
+    (void)PutBack(target, backup);
+    return failure;
   }
+  // Both files kept their names (ERROR_UNABLE_TO_MOVE_REPLACEMENT and
+  // ERROR_UNABLE_TO_REMOVE_REPLACED among them): written in place instead.
   if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
-      error == ERROR_UNABLE_TO_REMOVE_REPLACED || error == ERROR_ACCESS_DENIED) {
+      error == ERROR_UNABLE_TO_REMOVE_REPLACED || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT ||
+      error == ERROR_ACCESS_DENIED) {
     return std::nullopt;
   }
   return error;
@@ -252,10 +293,34 @@ bool OpensAsNoDiskFile(const std::wstring& name) {
   return probe.Valid() && ::GetFileType(probe.Get()) != FILE_TYPE_DISK;
 }
 
-// The replace of a file that exists, open as `target.held`.
-WindowsError ReplaceExisting(Target& target, DWORD attributes, std::size_t look_bytes,
-                             const TargetCheck& check, std::string_view contents) {
+// Waits for the other writers of the open target and takes their lock,
+// through a handle of its own that shares everything, so that it can stay
+// open while ReplaceFileW takes the file's name. Nothing decided when the
+// name no longer leads to the file opened: another writer replaced it
+// meanwhile.
+Decided LockTarget(const std::wstring& name, Target& target) {
+  target.lock.Reset(::CreateFileW(name.c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!target.lock.Valid()) return std::nullopt;  // the name changed, or is no longer readable
+  FileIdentity locked;
+  if (!IdentityOfHandle(target.lock.Get(), locked) || !(locked == target.identity)) {
+    return std::nullopt;
+  }
+  Win32SystemFile lock(target.lock.Get());
+  if (const WindowsError error = WaitForLock(lock)) return error;
+  FileIdentity now;
+  if (!IdentityOfName(name, true, now) || !(now == target.identity)) return std::nullopt;
+  return kDone;
+}
+
+// The replace of a file that exists, open as `target.held`. Nothing decided
+// when another writer replaced it meanwhile: the name is looked at again.
+Decided ReplaceExisting(const std::wstring& name, Target& target, DWORD attributes,
+                        std::size_t look_bytes, const TargetCheck& check,
+                        std::string_view contents) {
   if (!IdentityOfHandle(target.held.Get(), target.identity)) return ::GetLastError();
+  if (const Decided locked = LockTarget(name, target); !locked || *locked != kDone) return locked;
   BY_HANDLE_FILE_INFORMATION information{};
   if (::GetFileInformationByHandle(target.held.Get(), &information)) {
     target.links = information.nNumberOfLinks;
@@ -315,7 +380,7 @@ std::uint32_t ReplaceNative(const std::string& path, std::string_view contents,
     // to, or swapped for a plain file.
     if (::GetFileType(target.held.Get()) != FILE_TYPE_DISK) return kAccessDenied;
     target.path = LongPathForm(FullPathOf(wide));
-    return ReplaceExisting(target, attributes, look_bytes, check, contents);
+    return ReplaceExisting(wide, target, attributes, look_bytes, check, contents);
   });
 }
 

@@ -1,6 +1,13 @@
 #include "restart/files/sys/win32/win32_system_file.h"
 
 namespace restart::detail {
+namespace {
+
+// The byte that writers lock: no file of this tool reaches it, and none is
+// read there.
+constexpr std::uint64_t kLockOffset = std::uint64_t{1} << 62;
+
+}  // namespace
 
 WindowsError Win32SystemFile::SeekTo(std::uint64_t offset) {
   LARGE_INTEGER distance{};
@@ -50,6 +57,22 @@ WindowsError Win32SystemFile::CutTo(std::uint64_t length) {
 
 WindowsError Win32SystemFile::Flush() {
   return ::FlushFileBuffers(handle_) ? kDone : ::GetLastError();
+}
+
+WindowsError Win32SystemFile::TryLock(bool& held) {
+  OVERLAPPED where{};
+  where.Offset = static_cast<DWORD>(kLockOffset & 0xFFFFFFFFu);
+  where.OffsetHigh = static_cast<DWORD>(kLockOffset >> 32);
+  held = ::LockFileEx(handle_, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                      &where) != 0;
+  if (held) return kDone;
+  const DWORD error = ::GetLastError();
+  if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) return kDone;
+  if (error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION) {
+    held = true;  // a file system without locks
+    return kDone;
+  }
+  return error;
 }
 
 }  // namespace restart::detail

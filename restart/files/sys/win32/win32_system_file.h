@@ -23,6 +23,10 @@ class Win32SystemFile : public SystemFile {
   WindowsError Reserve(std::uint64_t length) override;
   WindowsError CutTo(std::uint64_t length) override;
   WindowsError Flush() override;
+  // LockFileEx of one byte far beyond any restart file's end
+  // (kLockOffset): Windows locks are mandatory for the bytes they cover, so
+  // a lock on the file's own bytes would stop its readers.
+  WindowsError TryLock(bool& held) override;
 
  private:
   WindowsError SeekTo(std::uint64_t offset);

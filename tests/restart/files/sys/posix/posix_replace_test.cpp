@@ -24,6 +24,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -385,6 +386,34 @@ TEST_F(PosixReplaceTest, NamedTemporaryFilesKeepTheSameThings) {
   EXPECT_EQ(NamesIn(folder_), (std::set<std::string>{"new.rst", "run.rst"}));
 }
 
+// A file system that will not list a file's extended attributes (ENOTSUP,
+// as some FUSE file systems answer while holding them, or another failure)
+// may hold attributes and ACLs that a rename would drop, and a mode whose
+// group bits are an ACL's mask: the file is written in place instead, and
+// keeps all of them.
+TEST_F(PosixReplaceTest, AttributesThatCannotBeListedKeepTheFileInPlace) {
+  for (const int error : {ENOTSUP, EIO}) {
+    SCOPED_TRACE(std::strerror(error));
+    WriteBytes(Path("run.rst"), CountingBytes(kRecordFileSize));
+    ::chmod(Name("run.rst").c_str(), 0640);
+    const bool attributes = SetAttribute(Name("run.rst"), "user.origin", "model run 7");
+    const FileState before = StateOf(Name("run.rst"));
+    const ino_t inode = InodeOf(Name("run.rst"));
+    {
+      const detail::ScopedAttributeListFault fault(error);
+      EXPECT_EQ(Replace("run.rst", false), 0);
+    }
+    EXPECT_EQ(InodeOf(Name("run.rst")), inode);
+    EXPECT_EQ(ReadBytes(Path("run.rst")), NewBytes());
+    EXPECT_EQ(StateOf(Name("run.rst")), before);
+    if (attributes) {
+      EXPECT_EQ(StateOf(Name("run.rst")).attributes.count("user.origin"), 1u);
+    }
+    EXPECT_EQ(NamesIn(folder_), std::set<std::string>{"run.rst"});
+    fs::remove(Path("run.rst"));
+  }
+}
+
 // All or nothing, on every path: each setting is one way a file is reached
 // (by rename or in place), each scenario one way a write goes wrong. Every
 // case runs the replace in a child process (as nobody where the setting
@@ -405,6 +434,7 @@ struct Setting {
   bool in_place;
   bool text = false;         // CSV contents through ReplaceFileContents
   bool named_temps = false;  // as on a file system without unnamed files
+  bool shorter = false;      // 100 values over the old 361: in place, the file is cut
 };
 
 std::vector<Setting> Settings() {
@@ -433,6 +463,9 @@ std::vector<Setting> Settings() {
        [](const fs::path& dir) { fs::permissions(dir / "real", fs::perms::all); }, true, true},
       {"csv-export-to-a-link", "link.rst", link, false, false, true},
       {"csv-export-to-a-hard-linked-file", "real/run.rst", hard_link, false, true, true},
+      {"shorter-plain-file", "real/run.rst", [](const fs::path&) {}, false, false, false, false,
+       true},
+      {"shorter-hard-linked-file", "real/run.rst", hard_link, false, true, false, false, true},
   };
 }
 
@@ -503,7 +536,7 @@ class AllOrNothingTest : public PosixReplaceTest {
       if (setting.text) {
         ReplaceFileContents(path, NewCsv());
       } else {
-        ReplaceRestartFile(path, values_);
+        ReplaceRestartFile(path, ValuesOf(setting));
       }
     });
   }
@@ -515,8 +548,12 @@ class AllOrNothingTest : public PosixReplaceTest {
     return InChild([&] { return WriteHere(dir, setting, arm); }, setting.as_nobody);
   }
 
+  std::span<const double> ValuesOf(const Setting& setting) const {
+    return setting.shorter ? std::span(values_).first(100) : std::span(values_);
+  }
+
   std::vector<unsigned char> NewBytesOf(const Setting& setting) const {
-    if (!setting.text) return NewBytes();
+    if (!setting.text) return FileOfValues(ValuesOf(setting));
     const std::string csv = NewCsv();
     return {csv.begin(), csv.end()};
   }
@@ -536,15 +573,16 @@ class AllOrNothingTest : public PosixReplaceTest {
 using detail::ReplaceStep;
 using detail::WriteFault;
 
-constexpr ReplaceStep kSteps[] = {ReplaceStep::kTargetRead, ReplaceStep::kSpaceReserved,
+constexpr ReplaceStep kSteps[] = {ReplaceStep::kTargetRead,     ReplaceStep::kSpaceReserved,
                                   ReplaceStep::kContentWritten, ReplaceStep::kTempWritten,
-                                  ReplaceStep::kTempNamed};
+                                  ReplaceStep::kTempNamed,      ReplaceStep::kTargetConfirmed};
 
 // The steps each way passes: in place, or by a temporary file.
 bool Reaches(const Setting& setting, ReplaceStep step) {
   const bool in_place_step =
       step == ReplaceStep::kSpaceReserved || step == ReplaceStep::kContentWritten;
-  const bool temp_step = step == ReplaceStep::kTempWritten || step == ReplaceStep::kTempNamed;
+  const bool temp_step = step == ReplaceStep::kTempWritten || step == ReplaceStep::kTempNamed ||
+                         step == ReplaceStep::kTargetConfirmed;
   return step == ReplaceStep::kTargetRead || (setting.in_place ? in_place_step : temp_step);
 }
 
@@ -571,6 +609,8 @@ TEST_F(AllOrNothingTest, WriteErrorsAndKillsLeaveTheOldOrTheNewBytes) {
        std::nullopt, 162},
       {"disk full at value 180, the restore 100 bytes a call",
        WriteFault{.first_byte = 180 * kRecordSize, .restore_call_bytes = 100}, std::nullopt, 101},
+      // In place, after the cut of a shorter file too: the old tail comes back.
+      {"the flush fails", WriteFault{.flush_error = 29}, std::nullopt, 160},
   };
   for (const ReplaceStep step : kSteps) {
     scenarios.push_back({"kill at step " + std::to_string(static_cast<int>(step)), std::nullopt,
@@ -601,15 +641,23 @@ TEST_F(AllOrNothingTest, WriteErrorsAndKillsLeaveTheOldOrTheNewBytes) {
       if (fs::exists(dir / "real/other.rst")) {
         EXPECT_EQ(ReadBytes(dir / "real/other.rst"), bytes);  // one file, two names
       }
+      // A fault past the end of shorter contents never comes.
+      const bool beyond = scenario.fault && scenario.fault->first_byte != WriteFault::kNoByte &&
+                          scenario.fault->first_byte >= NewBytesOf(setting).size();
       if (code) {
-        EXPECT_EQ(*code, scenario.code);
+        EXPECT_EQ(*code, beyond ? 0 : scenario.code);
         EXPECT_EQ(bytes, *code == 0 ? NewBytesOf(setting) : OldBytes());
         EXPECT_EQ(SurroundingsOf(dir, setting), before);
         continue;
       }
-      // Killed: only once the new bytes are written are they there.
+      // Killed: only once the new bytes are written are they there (over
+      // the start of a file that was to get shorter: not yet cut).
       const bool after_write = scenario.kill_at == ReplaceStep::kContentWritten;
-      EXPECT_EQ(bytes, after_write ? NewBytesOf(setting) : OldBytes());
+      std::vector<unsigned char> written = NewBytesOf(setting);
+      if (const std::vector<unsigned char> old = OldBytes(); written.size() < old.size()) {
+        written.insert(written.end(), old.begin() + written.size(), old.end());
+      }
+      EXPECT_EQ(bytes, after_write ? written : OldBytes());
       Surroundings after = SurroundingsOf(dir, setting);
       after.real_names = WithoutTemporaryFiles(after.real_names);
       EXPECT_EQ(after, before);
@@ -650,8 +698,8 @@ TEST_F(AllOrNothingTest, InPlaceWriteStoppedAtAnyValueKeepsTheOldBytes) {
 TEST_F(AllOrNothingTest, NameSwappedBetweenCheckAndWriteWritesNothingElse) {
   const std::vector<unsigned char> victim = CountingBytes(11500);
   for (const Setting& setting : UsableSettings()) {
-    for (const ReplaceStep step :
-         {ReplaceStep::kTargetRead, ReplaceStep::kSpaceReserved, ReplaceStep::kTempNamed}) {
+    for (const ReplaceStep step : {ReplaceStep::kTargetRead, ReplaceStep::kSpaceReserved,
+                                   ReplaceStep::kTempNamed, ReplaceStep::kTargetConfirmed}) {
       SCOPED_TRACE(std::string(setting.what) + ": swap at step " +
                    std::to_string(static_cast<int>(step)));
       const fs::path dir = MakeCase(setting);
@@ -677,13 +725,42 @@ TEST_F(AllOrNothingTest, NameSwappedBetweenCheckAndWriteWritesNothingElse) {
       }
       // Past the choice of the way, the file read is the file written: in
       // place through its handle, or by rename over its own name, which a
-      // link turned elsewhere does not change.
-      const bool written_anyway = step == ReplaceStep::kSpaceReserved ||
-                                  (step == ReplaceStep::kTempNamed && through_link);
+      // link turned elsewhere does not change. A swap after the last look
+      // (kTargetConfirmed) is found by the rename itself, an exchange that
+      // shows what came out: another file goes back in.
+      const bool by_rename_anyway =
+          step == ReplaceStep::kTempNamed || step == ReplaceStep::kTargetConfirmed;
+      const bool written_anyway =
+          step == ReplaceStep::kSpaceReserved || (by_rename_anyway && through_link);
       EXPECT_EQ(*code, written_anyway ? 0 : 5);
       EXPECT_EQ(ReadBytes(original), written_anyway ? NewBytesOf(setting) : OldBytes());
+      if (!written_anyway) {
+        EXPECT_EQ(fs::read_symlink(written), dir / "victim.txt");  // back where it was put
+      }
       EXPECT_EQ(WithoutTemporaryFiles(NamesIn(dir / "real")), NamesIn(dir / "real"));
     }
+  }
+}
+
+// Another file moved over the name after the replace's last look at it,
+// just before the rename (mv other.rst run.rst): what came out of the
+// exchange is not the file read, so the other file goes back under the
+// name, whole, and the replace is refused; nothing is left beside it.
+TEST_F(AllOrNothingTest, FileMovedInJustBeforeTheRenameIsPutBack) {
+  const std::vector<unsigned char> other = CountingBytes(11500);
+  for (const char* what : {"plain-file", "plain-file-named-temps", "symbolic-link"}) {
+    SCOPED_TRACE(what);
+    const Setting setting = SettingNamed(what);
+    const fs::path dir = MakeCase(setting);
+    WriteBytes(dir / "other.rst", other);
+    const std::optional<int> code = WriteInChild(dir, setting, [&](Seams& seams) {
+      seams.hook.emplace([&](ReplaceStep reached) {
+        if (reached == ReplaceStep::kTargetConfirmed) fs::rename(dir / "other.rst", dir / "real/run.rst");
+      });
+    });
+    EXPECT_EQ(code, 5);
+    EXPECT_EQ(ReadBytes(dir / "real/run.rst"), other);
+    EXPECT_EQ(NamesIn(dir / "real"), std::set<std::string>{"run.rst"});
   }
 }
 
@@ -756,7 +833,7 @@ TEST_F(AllOrNothingTest, FileSizeLimitIsAFullDisk) {
     const Surroundings before = SurroundingsOf(dir, setting);
     const std::optional<int> code = WriteInChild(dir, setting, [](Seams&) {
       ::signal(SIGXFSZ, SIG_DFL);  // as a shell starts a program
-      const rlimit limit{1000, 1000};
+      const rlimit limit{500, 500};
       ::setrlimit(RLIMIT_FSIZE, &limit);
     });
     EXPECT_EQ(code, 101);
@@ -765,7 +842,7 @@ TEST_F(AllOrNothingTest, FileSizeLimitIsAFullDisk) {
   }
   const std::optional<int> created = InChild([&] {
     ::signal(SIGXFSZ, SIG_DFL);
-    const rlimit limit{1000, 1000};
+    const rlimit limit{500, 500};
     ::setrlimit(RLIMIT_FSIZE, &limit);
     return RaisedIoCode([&] { ReplaceRestartFile(Name("new.rst"), values_); });
   });

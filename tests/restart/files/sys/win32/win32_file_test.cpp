@@ -100,27 +100,49 @@ TEST_F(Win32FileTest, OnlyAReaderThatForbidsWritingBlocksTheWrite) {
   EXPECT_EQ(NamesIn(folder_), (std::set<std::string>{"guarded.rst", "shared.rst"}));
 }
 
-// Another name of the same file sees the new values too.
+// The file index of `path` on its volume: a new file has a new one.
+std::uint64_t FileIndexOf(const fs::path& path) {
+  const HANDLE handle = ::CreateFileW(path.wstring().c_str(), 0,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  BY_HANDLE_FILE_INFORMATION information{};
+  EXPECT_TRUE(::GetFileInformationByHandle(handle, &information));
+  ::CloseHandle(handle);
+  return (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
+}
+
+// A plain file is replaced by a new one (ReplaceFileW), also while the
+// replace holds its writers' lock on the old one; another name of the same
+// file (a hard link) is written in place and sees the new values too.
 TEST_F(Win32FileTest, HardLinkedFileIsWrittenInPlace) {
+  WriteBytes(Path("plain.rst"), CountingBytes(kRecordFileSize));
+  const std::uint64_t plain = FileIndexOf(Path("plain.rst"));
+  ReplaceRestartFile(Name("plain.rst"), values_);
+  EXPECT_NE(FileIndexOf(Path("plain.rst")), plain);
+  fs::remove(Path("plain.rst"));
   WriteBytes(Path("run.rst"), CountingBytes(kRecordFileSize));
   if (!::CreateHardLinkW(Path("other.rst").wstring().c_str(), Path("run.rst").wstring().c_str(),
                          nullptr)) {
     GTEST_SKIP() << "no hard links here: " << ::GetLastError();
   }
+  const std::uint64_t linked = FileIndexOf(Path("run.rst"));
   ReplaceRestartFile(Name("run.rst"), values_);
+  EXPECT_EQ(FileIndexOf(Path("run.rst")), linked);
   EXPECT_EQ(ReadBytes(Path("run.rst")), FileOfValues(values_));
   EXPECT_EQ(ReadBytes(Path("other.rst")), FileOfValues(values_));
   EXPECT_EQ(NamesIn(folder_), (std::set<std::string>{"other.rst", "run.rst"}));
 }
 
-// In place (a hard-linked file), a write that fails anywhere leaves the old
-// bytes under both names, and the old length where the file was to grow,
-// also when the writes that put the old bytes back are short.
+// In place (a hard-linked file), a write or flush that fails anywhere
+// leaves the old bytes under both names, and the old length where the file
+// was to grow or to get shorter, also when the writes that put the old
+// bytes back are short.
 TEST_F(Win32FileTest, FailedInPlaceWriteKeepsTheOldBytes) {
   struct Case {
     const char* what;
     std::size_t old_size;
     detail::WriteFault fault;
+    int code = 101;
   };
   const Case cases[] = {
       {"at the first call", kRecordFileSize, {.call = 0}},
@@ -130,6 +152,9 @@ TEST_F(Win32FileTest, FailedInPlaceWriteKeepsTheOldBytes) {
       {"growing, past the old end", 16, {.first_byte = 1000}},
       {"at value 180, the restore 100 bytes a call", kRecordFileSize,
        {.first_byte = 180 * kRecordSize, .restore_call_bytes = 100}},
+      {"the flush fails", kRecordFileSize, {.flush_error = 29}, 160},
+      {"shorter, the flush fails after the cut", 2 * kRecordFileSize + 3, {.flush_error = 29},
+       160},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -141,28 +166,35 @@ TEST_F(Win32FileTest, FailedInPlaceWriteKeepsTheOldBytes) {
       GTEST_SKIP() << "no hard links here: " << ::GetLastError();
     }
     const detail::ScopedWriteFault fault(c.fault);
-    EXPECT_EQ(RaisedIoCode([&] { ReplaceRestartFile(Name("run.rst"), values_); }), 101);
+    EXPECT_EQ(RaisedIoCode([&] { ReplaceRestartFile(Name("run.rst"), values_); }), c.code);
     EXPECT_EQ(ReadBytes(Path("run.rst")), bytes);
     EXPECT_EQ(ReadBytes(Path("other.rst")), bytes);
     EXPECT_EQ(NamesIn(folder_), (std::set<std::string>{"other.rst", "run.rst"}));
   }
 }
 
-// The name turned to another file between the look and the replace: the
-// replace refuses, and neither that file nor the one read is written.
+// The name turned to another file between the look and the replace, or
+// after the last look, just before ReplaceFileW (which then moves that
+// file out, where it is found and put back): the replace refuses, and
+// neither that file nor the one read is written.
 TEST_F(Win32FileTest, NameSwappedBeforeTheReplaceIsRefused) {
   const auto bytes = CountingBytes(kRecordFileSize);
   const auto victim = CountingBytes(11500);
-  WriteBytes(Path("run.rst"), bytes);
-  const detail::ScopedStepHook swap([&](detail::ReplaceStep step) {
-    if (step != detail::ReplaceStep::kTempNamed) return;
-    ::MoveFileW(Path("run.rst").wstring().c_str(), Path("moved.rst").wstring().c_str());
-    WriteBytes(Path("run.rst"), victim);
-  });
-  EXPECT_EQ(RaisedIoCode([&] { ReplaceRestartFile(Name("run.rst"), values_); }), 5);
-  EXPECT_EQ(ReadBytes(Path("run.rst")), victim);
-  EXPECT_EQ(ReadBytes(Path("moved.rst")), bytes);
-  EXPECT_EQ(NamesIn(folder_), (std::set<std::string>{"moved.rst", "run.rst"}));
+  for (const detail::ReplaceStep at :
+       {detail::ReplaceStep::kTempNamed, detail::ReplaceStep::kTargetConfirmed}) {
+    SCOPED_TRACE(static_cast<int>(at));
+    fs::remove(Path("moved.rst"));
+    WriteBytes(Path("run.rst"), bytes);
+    const detail::ScopedStepHook swap([&](detail::ReplaceStep step) {
+      if (step != at) return;
+      ::MoveFileW(Path("run.rst").wstring().c_str(), Path("moved.rst").wstring().c_str());
+      WriteBytes(Path("run.rst"), victim);
+    });
+    EXPECT_EQ(RaisedIoCode([&] { ReplaceRestartFile(Name("run.rst"), values_); }), 5);
+    EXPECT_EQ(ReadBytes(Path("run.rst")), victim);
+    EXPECT_EQ(ReadBytes(Path("moved.rst")), bytes);
+    EXPECT_EQ(NamesIn(folder_), (std::set<std::string>{"moved.rst", "run.rst"}));
+  }
 }
 
 // The long-path form of `path`, which the test's own file calls need for a
