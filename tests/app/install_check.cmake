@@ -13,7 +13,7 @@ endif()
 
 set(program ${prefix}/bin/restart-reader)
 set(entry ${prefix}/share/applications/restart-reader.desktop)
-set(type ${prefix}/share/mime/packages/restart-reader.xml)
+set(type ${prefix}/share/mime/packages/application-x-restart-file.xml)
 foreach(file IN ITEMS ${program} ${entry} ${type})
   if(NOT EXISTS ${file})
     message(FATAL_ERROR "not installed: ${file}\n${output}")
