@@ -53,14 +53,18 @@ endef
 
 check:
 	@scripts/install-deps check
-	$(call run_tests,-DRESTART_WINDOWS_BUILD= -DRESTART_FUZZER=)
+	$(call run_tests,-DRESTART_WINDOWS_BUILD= -DRESTART_FUZZER= -DRESTART_DEB_FOLDER=)
 
+# The Debian packages are installed on this machine and removed again by
+# their tests (as root; skipped otherwise).
 test:
 	@scripts/install-deps test
 	@$(MAKE) --no-print-directory windows
 	@$(MAKE) --no-print-directory fuzz
+	@$(MAKE) --no-print-directory deb > /dev/null
 	$(call run_tests,-DRESTART_WINDOWS_BUILD=$(CURDIR)/build/windows \
-	  -DRESTART_FUZZER=$(CURDIR)/build/fuzz/tests/fuzz/parse_value_fuzzer)
+	  -DRESTART_FUZZER=$(CURDIR)/build/fuzz/tests/fuzz/parse_value_fuzzer \
+	  -DRESTART_DEB_FOLDER=$(CURDIR)/dist)
 
 # restart-reader.exe (one file, Qt linked in), restart-tool.exe, a README for
 # Windows users and the licence notes, zipped.
