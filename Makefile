@@ -3,8 +3,8 @@
 #   make check   build and run the Linux tests (sanitizers): the quick loop
 #   make test    build and run every test (that, Windows under wine, fuzzer)
 # Further targets: make bench (release benchmarks), make install (see below),
-# make windows-package (the zip for Windows users), make deb (the Debian
-# packages).
+# make windows-package (the zip for Windows users), make windows-installer
+# (its setup.exe), make deb (the Debian packages).
 
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
@@ -13,7 +13,7 @@ PREFIX ?= /usr/local
 VERSION := $(shell grep -m1 '^project' CMakeLists.txt | grep -o 'VERSION [0-9.]*' | cut -d' ' -f2)
 PACKAGE := dist/restart-reader-$(VERSION)-win64.zip
 
-.PHONY: run check test bench windows windows-package fuzz install clean deb
+.PHONY: run check test bench windows windows-package windows-installer fuzz install clean deb
 
 run:
 	@scripts/install-deps run
@@ -88,6 +88,20 @@ windows-package:
 	@rm -f $(PACKAGE)
 	@cd build/package && zip -q -r -X ../../$(PACKAGE) restart-reader-$(VERSION)
 	@echo $(PACKAGE)
+
+# dist/restart-reader-<version>-setup.exe: the files of the zip, installed
+# for one user by the installer of packaging/windows/installer.nsi (NSIS).
+INSTALLER := dist/restart-reader-$(VERSION)-setup.exe
+windows-installer: windows-package
+	@cmake --build build/windows-release -j $(JOBS) --target restart-path-entry restart_icon
+	@packaging/windows/installer_files.sh build/package/restart-reader-$(VERSION) \
+	  > build/package/installer-files.nsh
+	@makensis -V2 -DVERSION=$(VERSION) -DSOURCE=$(CURDIR)/build/package/restart-reader-$(VERSION) \
+	  -DFILES=$(CURDIR)/build/package/installer-files.nsh \
+	  -DHELPER=$(CURDIR)/build/windows-release/packaging/restart-path-entry.exe \
+	  -DICON=$(CURDIR)/build/windows-release/packaging/icon/restart-reader.ico \
+	  -DOUTFILE=$(CURDIR)/$(INSTALLER) packaging/windows/installer.nsi
+	@echo $(INSTALLER)
 
 # The libFuzzer target for ParseValue, built with clang; run by ctest above.
 fuzz:
