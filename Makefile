@@ -53,18 +53,21 @@ endef
 
 check:
 	@scripts/install-deps check
-	$(call run_tests,-DRESTART_WINDOWS_BUILD= -DRESTART_FUZZER= -DRESTART_DEB_FOLDER=)
+	$(call run_tests,-DRESTART_WINDOWS_BUILD= -DRESTART_FUZZER= -DRESTART_DEB_FOLDER= \
+	  -DRESTART_WINDOWS_INSTALLER=)
 
 # The Debian packages are installed on this machine and removed again by
-# their tests (as root; skipped otherwise).
+# their tests (as root; skipped otherwise); the Windows installer is tested
+# under wine.
 test:
 	@scripts/install-deps test
 	@$(MAKE) --no-print-directory windows
 	@$(MAKE) --no-print-directory fuzz
 	@$(MAKE) --no-print-directory deb > /dev/null
+	@$(MAKE) --no-print-directory windows-installer > /dev/null
 	$(call run_tests,-DRESTART_WINDOWS_BUILD=$(CURDIR)/build/windows \
 	  -DRESTART_FUZZER=$(CURDIR)/build/fuzz/tests/fuzz/parse_value_fuzzer \
-	  -DRESTART_DEB_FOLDER=$(CURDIR)/dist)
+	  -DRESTART_DEB_FOLDER=$(CURDIR)/dist -DRESTART_WINDOWS_INSTALLER=$(CURDIR)/$(INSTALLER))
 
 # restart-reader.exe (one file, Qt linked in), restart-tool.exe, a README for
 # Windows users and the licence notes, zipped.

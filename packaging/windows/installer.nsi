@@ -129,33 +129,36 @@ Function RemovePrevious
 FunctionEnd
 
 ; True (1 in $0) when another program has the extension: a default, a
-; choice the user made in Explorer, or an "Open with" entry of its own.
-Function ExtensionTaken
-  StrCpy $0 0
-  ReadRegStr $1 HKCR "${EXTENSION}" ""
+; choice the user made in Explorer, or an "Open with" entry of its own. The
+; user's classes and the machine's are read one by one, as Windows merges
+; them into HKEY_CLASSES_ROOT (wine does not).
+!macro ClassesTaken ROOT
+  ReadRegStr $1 ${ROOT} "${CLASSES}\${EXTENSION}" ""
   ${If} $1 != ""
   ${AndIf} $1 != "${PROGID}"
     StrCpy $0 1
-    Return
-  ${EndIf}
-  ReadRegStr $1 HKCU "Software\Microsoft\Windows\CurrentVersion\Explorer\FileExts\${EXTENSION}\UserChoice" "ProgId"
-  ${If} $1 != ""
-  ${AndIf} $1 != "${PROGID}"
-    StrCpy $0 1
-    Return
   ${EndIf}
   StrCpy $2 0
   ${Do}
-    EnumRegValue $1 HKCR "${EXTENSION}\OpenWithProgids" $2
+    EnumRegValue $1 ${ROOT} "${CLASSES}\${EXTENSION}\OpenWithProgids" $2
     ${If} $1 == ""
       ${Break}
     ${EndIf}
     ${If} $1 != "${PROGID}"
       StrCpy $0 1
-      ${Break}
     ${EndIf}
     IntOp $2 $2 + 1
   ${Loop}
+!macroend
+Function ExtensionTaken
+  StrCpy $0 0
+  !insertmacro ClassesTaken HKCU
+  !insertmacro ClassesTaken HKLM
+  ReadRegStr $1 HKCU "Software\Microsoft\Windows\CurrentVersion\Explorer\FileExts\${EXTENSION}\UserChoice" "ProgId"
+  ${If} $1 != ""
+  ${AndIf} $1 != "${PROGID}"
+    StrCpy $0 1
+  ${EndIf}
 FunctionEnd
 
 Section "Install"
