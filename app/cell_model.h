@@ -13,7 +13,7 @@
 
 #include "restart/window/cell_table.h"
 #include "restart/window/grid_layout.h"
-#include "restart/window/window_commands.h"
+#include "restart/window/value_comparison.h"
 
 class TCellModel : public QAbstractTableModel {
   Q_OBJECT

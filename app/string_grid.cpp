@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "app/find_field.h"
+#include "app/grid_commands.h"
 #include "app/qt_text.h"
 #include "restart/window/grid_layout.h"
 #include "restart/record/record_layout.h"
@@ -209,9 +210,12 @@ TStringGrid::TStringGrid(const window_design::GridDesign& design, QWidget* paren
   connect(find_field_, &TFindField::PreviousWanted, this, [this] { Find(FindFrom::kPrevious); });
   connect(find_field_, &TFindField::CloseWanted, this, &TStringGrid::CloseFind);
   // Wherever the focus is in the window, the in-place editor included.
-  auto* find = new QShortcut(QKeySequence::Find, this);
-  find->setContext(Qt::WindowShortcut);
-  connect(find, &QShortcut::activated, this, &TStringGrid::OpenFind);
+  for (const GridCommand& command : GridCommands()) {
+    if (command.reach != KeyReach::kWindow) continue;
+    auto* shortcut = new QShortcut(command.key.Shown(), this);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this, [this, run = command.run] { run(*this); });
+  }
 }
 
 TStringGrid::~TStringGrid() = default;
@@ -529,37 +533,22 @@ void TStringGrid::GoToDifference(bool forward) {
   if (const std::optional<int> row = comparison->NextDiffering(Row(), forward)) GoToRow(*row);
 }
 
+bool TStringGrid::CanEditCells() const {
+  return options_.Has(GridOption::goEditing) && !EditorMode();
+}
+
 std::unique_ptr<QMenu> TStringGrid::BuildContextMenu() {
   auto menu = std::make_unique<QMenu>(this);
   menu->setObjectName(QStringLiteral("grid_menu"));
-  const bool editable = options_.Has(GridOption::goEditing) && !EditorMode();
-  const bool any = SelectedRange().has_value();
-  const auto add = [this, &menu](const QString& text, const QKeySequence& keys, bool enabled,
-                                 auto command) {
-    QAction* action = menu->addAction(text);
-    action->setShortcut(keys);
+  for (const GridCommand& command : GridCommands()) {
+    if (command.starts_group) menu->addSeparator();
+    QAction* action = menu->addAction(QString::fromUtf8(command.text));
+    action->setShortcut(command.key.Shown());
     // Shown in the menu only; the grid's keys do the work elsewhere.
     action->setShortcutContext(Qt::WidgetShortcut);
-    action->setEnabled(enabled);
-    connect(action, &QAction::triggered, this, command);
-  };
-  add(QStringLiteral("Cu&t"), QKeySequence::Cut, editable && any, &TStringGrid::CutSelection);
-  add(QStringLiteral("&Copy"), QKeySequence::Copy, any, &TStringGrid::CopySelection);
-  add(QStringLiteral("&Paste"), QKeySequence::Paste,
-      editable && any && !QApplication::clipboard()->text().isEmpty(), &TStringGrid::PasteClipboard);
-  add(QStringLiteral("&Delete"), QKeySequence::Delete, editable && any,
-      &TStringGrid::DeleteSelection);
-  menu->addSeparator();
-  add(QStringLiteral("&Undo"), QKeySequence::Undo, editable && Cells().CanUndo(), &TStringGrid::Undo);
-  add(QStringLiteral("&Redo"), QKeySequence::Redo, editable && Cells().CanRedo(), &TStringGrid::Redo);
-  add(QStringLiteral("Re&vert"), {}, editable && SelectionHasEdits(), &TStringGrid::RevertSelection);
-  menu->addSeparator();
-  add(QStringLiteral("&Find..."), QKeySequence::Find, true, &TStringGrid::OpenFind);
-  add(QStringLiteral("Compare &with file..."), {}, true, &TStringGrid::CompareWanted);
-  const restart::ValueComparison* comparison = model_->Comparison();
-  add(QStringLiteral("&Next difference"), QKeySequence(Qt::Key_F7),
-      comparison != nullptr && comparison->DifferingCount() > 0, [this] { GoToDifference(true); });
-  add(QStringLiteral("&Stop comparing"), {}, comparison != nullptr, &TStringGrid::StopComparing);
+    action->setEnabled(command.applies(*this));
+    connect(action, &QAction::triggered, this, [this, run = command.run] { run(*this); });
+  }
   return menu;
 }
 
@@ -584,38 +573,18 @@ QItemSelectionModel::SelectionFlags TStringGrid::selectionCommand(const QModelIn
 }
 
 void TStringGrid::keyPressEvent(QKeyEvent* event) {
-  if (event->matches(QKeySequence::Copy)) {
-    CopySelection();
-    return;
-  }
-  if (event->matches(QKeySequence::Paste)) {
-    PasteClipboard();
-    return;
-  }
-  if (event->matches(QKeySequence::Cut)) {  // copies, then empties the cells
-    CutSelection();
-    return;
-  }
-  if (event->matches(QKeySequence::Undo)) {
-    Undo();
-    return;
-  }
-  if (event->matches(QKeySequence::Redo)) {
-    Redo();
+  const bool shift = event->modifiers().testFlag(Qt::ShiftModifier);
+  // The commands' keys first (Ctrl+C, Ctrl+Z, F7, ...).
+  if (const GridCommand* command = GridCommandOfKey(*event, EditorMode())) {
+    (shift && command->run_shifted != nullptr ? command->run_shifted : command->run)(*this);
     return;
   }
   if (!EditorMode()) {
     const std::optional<CellRange> range = SelectedRange();
-    const bool shift = event->modifiers().testFlag(Qt::ShiftModifier);
-    switch (event->key()) {
-      case Qt::Key_F7:  // the next (Shift: previous) row that differs from the file compared
-        GoToDifference(!shift);
-        return;
-      case Qt::Key_F3:  // the next (Shift: previous) match of the last text found
-        if (!find_field_->Text().isEmpty()) Find(shift ? FindFrom::kPrevious : FindFrom::kNext);
-        return;
-      default:
-        break;
+    // The next (Shift: previous) match of the last text found.
+    if (event->key() == Qt::Key_F3) {
+      if (!find_field_->Text().isEmpty()) Find(shift ? FindFrom::kPrevious : FindFrom::kNext);
+      return;
     }
     // Delete on several cells empties them all at once.
     if (event->key() == Qt::Key_Delete && range &&

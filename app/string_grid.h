@@ -88,9 +88,16 @@ class TStringGrid : public QTableView {
   void CloseEditor();
 
   // --- Commands of the keys and the context menu ------------------------
-  // Each acts on the selected cells (the current cell when none is
-  // selected) and does nothing while the in-place editor is open, where the
-  // keys are the editor's own.
+  // The table of them, with their keys, is grid_commands.h. Each acts on
+  // the selected cells (the current cell when none is selected) and does
+  // nothing while the in-place editor is open, where the keys are the
+  // editor's own.
+
+  // Whether the commands that change cells can act: the design allows
+  // editing and the in-place editor is closed.
+  bool CanEditCells() const;
+  // Whether there are cells to act on: a selection, or else a current cell.
+  bool HasCellsToActOn() const { return SelectedRange().has_value(); }
 
   void CopySelection();   // Ctrl+C: SelectionText() to the clipboard
   void PasteClipboard();  // Ctrl+V: PasteText() of the clipboard's text
@@ -123,14 +130,15 @@ class TStringGrid : public QTableView {
   void StartComparison(restart::ValueComparison comparison);
   void StopComparing();
   bool Comparing() const { return model_->Comparison() != nullptr; }
+  // The comparison going on, or null.
+  const restart::ValueComparison* Comparison() const { return model_->Comparison(); }
   // F7 and Shift+F7: the next and the previous row that differs becomes
   // current, going round at the ends; nothing moves when none differs.
   void GoToDifference(bool forward);
 
-  // The context menu as the right mouse button opens it, each command with
-  // its shortcut shown and disabled where it cannot apply: Cut, Copy,
-  // Paste, Delete, Undo, Redo, Revert, Find, Compare with file..., Next
-  // difference, Stop comparing.
+  // The context menu as the right mouse button opens it: the commands of
+  // GridCommands() in their order and groups, each with its shortcut shown
+  // and disabled where it cannot apply.
   std::unique_ptr<QMenu> BuildContextMenu();
 
  signals:

@@ -7,10 +7,7 @@
 #include <QApplication>
 #include <QPushButton>
 
-#include <bit>
-#include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <random>
 #include <string>
@@ -19,6 +16,7 @@
 #include "app/error_reporting.h"
 #include "app/form1.h"
 #include "app/open_dialog.h"
+#include "bench/record_file.h"
 #include "restart/record/record_layout.h"
 
 namespace {
@@ -32,14 +30,10 @@ class RecordFile {
     std::random_device random;
     folder_ = fs::temp_directory_path() / ("restart-bench-" + std::to_string(random()));
     fs::create_directories(folder_);
-    std::ofstream out(folder_ / "bench.rst", std::ios::binary);
-    for (int k = 0; k < restart::kValueCount; ++k) {
-      // Thirds need 16 or 17 digits, so the write uses the kept bytes.
-      const auto bits = std::bit_cast<std::uint64_t>((k + 1) / 3.0);
-      for (int byte = 0; byte < restart::kRecordSize; ++byte) {
-        out.put(static_cast<char>(bits >> (8 * byte)));  // least significant first
-      }
-    }
+    std::vector<double> values;
+    // Thirds need 16 or 17 digits, so the write uses the kept bytes.
+    for (int k = 0; k < restart::kValueCount; ++k) values.push_back((k + 1) / 3.0);
+    restart::bench::WriteRecordFile(folder_ / "bench.rst", values);
   }
   ~RecordFile() {
     std::error_code ignored;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/record_file.h"
 #include "bench/tool_process.h"
 #include "restart/record/record_layout.h"
 
@@ -31,14 +32,14 @@ constexpr int kMembers = 1000;
 // leaves it; soil1c1 to soil1c10 are 1 (so that scaling them by 1 or
 // setting them to 1 leaves every file as it was, run after run).
 void WriteState(const fs::path& path, double offset) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::vector<double> values;
   for (int k = 0; k < restart::kValueCount; ++k) {
     const std::string_view name = restart::kVariableNames[k];
     double value = name.ends_with("_transfer") ? 0 : 812.25 * (1 + k / 1000.0) + offset;
     if (name.starts_with("soil1c")) value = 1;
-    const auto encoded = restart::EncodeValue(value);
-    out.write(reinterpret_cast<const char*>(encoded.data()), encoded.size());
+    values.push_back(value);
   }
+  restart::bench::WriteRecordFile(path, values);
 }
 
 // "m00042.rst".

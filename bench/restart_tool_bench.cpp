@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/record_file.h"
 #include "bench/tool_process.h"
 #include "restart/record/record_layout.h"
 
@@ -33,13 +34,12 @@ using restart::bench::ToolPath;
 fs::path WriteRecord(const std::string& name, double offset,
                      const fs::path& folder = fs::temp_directory_path()) {
   const fs::path path = folder / name;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::vector<double> values;
   for (int k = 0; k < restart::kValueCount; ++k) {
     // Values of every size, so that the texts are not all short.
-    const double value = (k % 7 == 0 ? offset : 0.0) + (k + 1) / 3.0 * std::ldexp(1.0, k % 60 - 30);
-    const auto bits = std::bit_cast<std::uint64_t>(value);
-    for (int i = 0; i < restart::kRecordSize; ++i) out.put(static_cast<char>(bits >> (8 * i)));
+    values.push_back((k % 7 == 0 ? offset : 0.0) + (k + 1) / 3.0 * std::ldexp(1.0, k % 60 - 30));
   }
+  restart::bench::WriteRecordFile(path, values);
   return path;
 }
 

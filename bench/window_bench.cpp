@@ -22,6 +22,7 @@
 #include "app/form1.h"
 #include "app/open_dialog.h"
 #include "app/string_grid.h"
+#include "bench/record_file.h"
 #include "restart/window/grid_layout.h"
 #include "restart/record/record_layout.h"
 #include "restart/window/window_commands.h"
@@ -61,12 +62,9 @@ class RecordFiles {
 
  private:
   void Write(const char* name, const std::vector<std::uint64_t>& bits) {
-    std::ofstream out(folder_ / name, std::ios::binary);
-    for (const std::uint64_t value : bits) {
-      for (int byte = 0; byte < restart::kRecordSize; ++byte) {
-        out.put(static_cast<char>(value >> (8 * byte)));  // least significant first
-      }
-    }
+    std::vector<double> values;
+    for (const std::uint64_t pattern : bits) values.push_back(std::bit_cast<double>(pattern));
+    restart::bench::WriteRecordFile(folder_ / name, values);
   }
   fs::path folder_;
 };

@@ -41,14 +41,17 @@ int RunByteswap(const ByteswapOptions& options, CommandOutput&) {
 
 CommandRun DeclareByteswap(CLI::App& command) {
   auto options = std::make_shared<ByteswapOptions>();
-  AddFile(command, "FILE", options->file, "Restart file, of whole 8-byte values")->required();
+  AddFile(command, "FILE", options->file,
+          "Restart file, of whole " + RecordSizeText() + "-byte values")
+      ->required();
   AddFile(command, "-o,--output", options->output_file,
           "Restart file to write (FILE itself replaces it)")
       ->required();
-  command.footer("Writes each value of FILE with its 8 bytes in reverse order: a file written "
-                 "big-endian becomes one this tool and the model read, and back. A file with "
-                 "trailing bytes is refused. OUT is replaced in one step, and only when it holds "
-                 "exactly 361 values (or is new).");
+  command.footer("Writes each value of FILE with its " + RecordSizeText() +
+                 " bytes in reverse order: a file written big-endian becomes one this tool and the "
+                 "model read, and back. A file with trailing bytes is refused. OUT is replaced in "
+                 "one step, and only when it holds exactly " + ValueCountText() +
+                 " values (or is new).");
   return RunOver(options, RunByteswap);
 }
 

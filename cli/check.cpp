@@ -140,12 +140,13 @@ CommandRun DeclareCheck(CLI::App& command) {
   AddFile(command, "FILE", options->files, "Restart files")->required();
   AddFormat<CheckFormat>(command, kCheckFormats, &options->format);
   command.footer(
-      "Findings, one line each as FILE: finding: a length other than 361 values of 8 bytes "
-      "(fewer or more values, trailing bytes); NaN and infinite values, by name; values that "
-      "look written in the other byte order (most non-zero values NaN, infinite, subnormal or "
-      "beyond 1e30 or below 1e-30 in magnitude, while plausible with their bytes reversed), once "
-      "per file. A file of zeros is fine. Exit status 0 when no file has a finding, 1 when some "
-      "have, 2 when a file cannot be read (the others are still checked).");
+      "Findings, one line each as FILE: finding: a length other than " + ValueCountText() +
+      " values of " + RecordSizeText() +
+      " bytes (fewer or more values, trailing bytes); NaN and infinite values, by name; values "
+      "that look written in the other byte order (most non-zero values NaN, infinite, subnormal "
+      "or beyond 1e30 or below 1e-30 in magnitude, while plausible with their bytes reversed), "
+      "once per file. A file of zeros is fine. Exit status 0 when no file has a finding, 1 when "
+      "some have, 2 when a file cannot be read (the others are still checked).");
   return RunOver(options, RunCheck);
 }
 

@@ -10,9 +10,11 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "cli/command.h"
 #include "cli/tool_error.h"
+#include "restart/record/record_layout.h"
 
 namespace restart::cli {
 
@@ -29,11 +31,50 @@ CLI::Option* AddFile(CLI::App& command, const std::string& name, Target& target,
           "", "NonEmpty"));
 }
 
+// Declares --names into `names`: names and patterns of state variables,
+// comma-separated or the option repeated, each option taking one word (so
+// that a FILE after it is never taken for a name). The help calls a value
+// `value_name`.
+inline CLI::Option* AddNames(CLI::App& command, std::vector<std::string>& names,
+                             const std::string& help, const std::string& value_name) {
+  return command.add_option("--names", names, help)
+      ->type_name(value_name)
+      ->delimiter(',')
+      ->allow_extra_args(false);
+}
+
+// The record's sizes as help texts quote them: "361" values, "8" bytes each.
+inline std::string ValueCountText() { return std::to_string(kValueCount); }
+inline std::string RecordSizeText() { return std::to_string(kRecordSize); }
+
+// The help of a file argument that must hold one complete record: "Restart
+// file of 361 values", followed by ", " and `role` when one is given.
+inline std::string CompleteRecordHelp(std::string_view role = {}) {
+  std::string help = "Restart file of " + ValueCountText() + " values";
+  if (!role.empty()) help += ", " + std::string(role);
+  return help;
+}
+
 // One of a command's output formats, by the name the command line gives it.
 template <typename Format>
 struct FormatName {
   std::string_view name;
   Format format;
+};
+
+// The formats of a listing, one row per value (show) or per pool (drift).
+enum class ListingFormat {
+  kTable,  // aligned columns with a header line, for people
+  kTsv,    // tab-separated, one header line
+  kCsv,    // comma-separated, one header line
+  kJson,   // a list of objects; non-finite values as their texts in strings
+};
+
+inline constexpr FormatName<ListingFormat> kListingFormats[] = {
+    {"table", ListingFormat::kTable},
+    {"tsv", ListingFormat::kTsv},
+    {"csv", ListingFormat::kCsv},
+    {"json", ListingFormat::kJson},
 };
 
 // Declares --format over `formats` (the first is the default) into

@@ -11,7 +11,7 @@
 namespace restart::cli {
 
 // show, get, set, diff, export, import, table, check, byteswap, perturb,
-// drift, in the order --help lists them.
+// drift, describe, in the order --help lists them.
 std::span<const CommandEntry> Commands();
 
 CommandEntry ShowCommand();
@@ -25,5 +25,6 @@ CommandEntry CheckCommand();
 CommandEntry ByteswapCommand();
 CommandEntry PerturbCommand();
 CommandEntry DriftCommand();
+CommandEntry DescribeCommand();
 
 }  // namespace restart::cli

@@ -26,22 +26,13 @@
 namespace restart::cli {
 namespace {
 
-enum class DriftFormat { kTable, kTsv, kCsv, kJson };
-
-constexpr FormatName<DriftFormat> kDriftFormats[] = {
-    {"table", DriftFormat::kTable},
-    {"tsv", DriftFormat::kTsv},
-    {"csv", DriftFormat::kCsv},
-    {"json", DriftFormat::kJson},
-};
-
 struct DriftOptions {
   std::string a;
   std::string b;
   std::optional<std::string> years;
   std::optional<std::string> max_relative;
   std::vector<std::string> names;
-  DriftFormat format = DriftFormat::kTable;
+  ListingFormat format = ListingFormat::kTable;
 };
 
 // The number given for `option`: an exact value text of a finite number,
@@ -77,10 +68,10 @@ std::vector<std::string> Cells(const DriftRow& row) {
   return cells;
 }
 
-void AppendRows(std::string& text, DriftFormat format, const std::vector<std::string>& headings,
+void AppendRows(std::string& text, ListingFormat format, const std::vector<std::string>& headings,
                 const std::vector<DriftRow>& rows) {
   switch (format) {
-    case DriftFormat::kTable: {
+    case ListingFormat::kTable: {
       std::vector<TableColumn> columns;
       for (const std::string& heading : headings) columns.push_back({heading, Align::kLeft});
       AlignedColumns aligned(columns);
@@ -89,9 +80,9 @@ void AppendRows(std::string& text, DriftFormat format, const std::vector<std::st
       for (const DriftRow& row : rows) aligned.AppendRow(text, Cells(row));
       return;
     }
-    case DriftFormat::kTsv:
-    case DriftFormat::kCsv: {
-      const char delimiter = format == DriftFormat::kTsv ? '\t' : ',';
+    case ListingFormat::kTsv:
+    case ListingFormat::kCsv: {
+      const char delimiter = format == ListingFormat::kTsv ? '\t' : ',';
       const auto append_line = [&](const std::vector<std::string>& cells) {
         for (std::size_t i = 0; i < cells.size(); ++i) {
           if (i > 0) text += delimiter;
@@ -103,7 +94,7 @@ void AppendRows(std::string& text, DriftFormat format, const std::vector<std::st
       for (const DriftRow& row : rows) append_line(Cells(row));
       return;
     }
-    case DriftFormat::kJson: {
+    case ListingFormat::kJson: {
       JsonObjectList json;
       JsonObjectList::Open(text);
       for (const DriftRow& row : rows) {
@@ -159,22 +150,19 @@ int RunDrift(const DriftOptions& options, CommandOutput& output) {
 
 CommandRun DeclareDrift(CLI::App& command) {
   auto options = std::make_shared<DriftOptions>();
-  AddFile(command, "A", options->a, "Restart file of 361 values, the earlier state")->required();
-  AddFile(command, "B", options->b, "Restart file of 361 values, the later state")->required();
+  AddFile(command, "A", options->a, CompleteRecordHelp("the earlier state"))->required();
+  AddFile(command, "B", options->b, CompleteRecordHelp("the later state"))->required();
   command.add_option("--years", options->years,
                      "Years from A to B: the change and the relative change per year");
   command.add_option("--max-rel", options->max_relative,
                      "Largest |relative change| (per year with --years) at equilibrium; adds the "
                      "column exceeds")
       ->type_name("R");
-  command
-      .add_option("--names", options->names,
-                  "Rows: names, group stems (soil1c) or patterns (soil?c*), comma-separated or "
-                  "repeated; an element chooses its group (default: all)")
-      ->type_name("PATTERN")
-      ->delimiter(',')
-      ->allow_extra_args(false);
-  AddFormat<DriftFormat>(command, kDriftFormats, &options->format);
+  AddNames(command, options->names,
+           "Rows: names, group stems (soil1c) or patterns (soil?c*), comma-separated or "
+           "repeated; an element chooses its group (default: all)",
+           "PATTERN");
+  AddFormat<ListingFormat>(command, kListingFormats, &options->format);
   command.footer(
       "One row per ten-element group (the ten values whose names end in 1 to 10, such as soil1c1 "
       "to soil1c10, summed; named by its stem: soil1c, NH4, soilw) and per other variable, in "

@@ -62,7 +62,7 @@ int RunExport(const ExportOptions& options, CommandOutput& output) {
 
 CommandRun DeclareExport(CLI::App& command) {
   auto options = std::make_shared<ExportOptions>();
-  AddFile(command, "FILE", options->file, "Restart file of 361 values")->required();
+  AddFile(command, "FILE", options->file, CompleteRecordHelp())->required();
   AddFile(command, "-o,--output", options->output_file, "CSV file (default, or -: standard output)");
   command.add_flag("--force", options->force,
                    "Replace --output even when it is no CSV of this tool (header name,value)");

@@ -208,18 +208,15 @@ int RunPerturb(const PerturbOptions& options, CommandOutput& output) {
 
 CommandRun DeclarePerturb(CLI::App& command) {
   auto options = std::make_shared<PerturbOptions>();
-  AddFile(command, "BASE", options->base, "Restart file of 361 values, the ensemble's base state")
+  AddFile(command, "BASE", options->base, CompleteRecordHelp("the ensemble's base state"))
       ->required();
   command.add_option("--members", options->members, "Number of members N, 1 to 1000000")
       ->type_name("N")
       ->required();
-  command
-      .add_option("--names", options->names,
-                  "The values to perturb: names or patterns such as 'soil?c*' (* ? [a-z]), "
-                  "comma-separated")
-      ->type_name("PATTERN[,PATTERN...]")
-      ->delimiter(',')
-      ->allow_extra_args(false)
+  AddNames(command, options->names,
+           "The values to perturb: names or patterns such as 'soil?c*' (* ? [a-z]), "
+           "comma-separated",
+           "PATTERN[,PATTERN...]")
       ->required();
   command.add_option("--sd", options->relative_sd,
                      "Relative standard deviation of the factors, such as 0.05 for 5 %")
@@ -234,7 +231,8 @@ CommandRun DeclarePerturb(CLI::App& command) {
       ->type_name("TEMPLATE")
       ->required();
   command.add_flag("--force", options->force,
-                   "Replace member files that exist (restart files of 361 values only)");
+                   "Replace member files that exist (restart files of " + ValueCountText() +
+                       " values only)");
   command.footer(
       "Each chosen value of member m is multiplied by its own factor exp(mu + sigma z), z standard "
       "normal, sigma^2 = ln(1 + REL^2), mu = -sigma^2/2: mean 1, relative standard deviation REL, "

@@ -170,7 +170,7 @@ int RunSet(const SetOptions& options, CommandOutput& output) {
 
 CommandRun DeclareSet(CLI::App& command) {
   auto options = std::make_shared<SetOptions>();
-  AddFile(command, "FILE", options->file, "Restart file of 361 values")->required();
+  AddFile(command, "FILE", options->file, CompleteRecordHelp())->required();
   command.add_option("NAME=VALUE", options->arguments,
                      "Assignments, such as soilw1=0.25; with --assign: more FILEs");
   CLI::Option* assign =

@@ -1,5 +1,10 @@
 // restart-tool show: every value of one file, row, name, value, written as
 // the file is read in chunks.
+//   table  aligned columns with a header line
+//   tsv    header "row\tname\tvalue", tab-separated
+//   csv    header "row,name,value"
+//   json   [{"row": 1, "name": "soilw1", "value": 0.25}, ...]; non-finite
+//          values as their texts in strings: "inf", "nan(0x...)"
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -17,24 +22,9 @@
 namespace restart::cli {
 namespace {
 
-enum class ShowFormat {
-  kTable,  // aligned columns with a header line, for people
-  kTsv,    // header "row\tname\tvalue", tab-separated
-  kCsv,    // header "row,name,value"
-  kJson,   // [{"row": 1, "name": "soilw1", "value": 0.25}, ...]; non-finite
-           // values as their texts in strings: "inf", "nan(0x...)"
-};
-
-constexpr FormatName<ShowFormat> kShowFormats[] = {
-    {"table", ShowFormat::kTable},
-    {"tsv", ShowFormat::kTsv},
-    {"csv", ShowFormat::kCsv},
-    {"json", ShowFormat::kJson},
-};
-
 struct ShowOptions {
   std::string file;
-  ShowFormat format = ShowFormat::kTable;
+  ListingFormat format = ListingFormat::kTable;
   bool bits = false;
 };
 
@@ -47,14 +37,14 @@ struct ShowOptions {
 // The other formats need no measuring.
 class ShowWriter {
  public:
-  ShowWriter(ShowFormat format, bool bits)
+  ShowWriter(ListingFormat format, bool bits)
       : format_(format),
         bits_(bits),
         columns_({{"row", Align::kRight}, {"name", Align::kLeft}, {"value", Align::kLeft}}) {
     if (bits) columns_.AddColumn({"bits", Align::kLeft});
   }
 
-  bool NeedsMeasuring() const { return format_ == ShowFormat::kTable; }
+  bool NeedsMeasuring() const { return format_ == ListingFormat::kTable; }
 
   // `values` hold value number `first_index` on.
   void Measure(std::span<const double> values, std::uintmax_t first_index) {
@@ -65,11 +55,11 @@ class ShowWriter {
 
   void Begin(std::string& text) {
     switch (format_) {
-      case ShowFormat::kTable:
+      case ListingFormat::kTable:
         columns_.AppendHeader(text);
         return;
-      case ShowFormat::kTsv:
-      case ShowFormat::kCsv: {
+      case ListingFormat::kTsv:
+      case ListingFormat::kCsv: {
         const char delimiter = Delimiter();
         for (std::string_view column : {"row", "name", "value"}) {
           text += column;
@@ -83,7 +73,7 @@ class ShowWriter {
         text += '\n';
         return;
       }
-      case ShowFormat::kJson:
+      case ListingFormat::kJson:
         JsonObjectList::Open(text);
         return;
     }
@@ -93,11 +83,11 @@ class ShowWriter {
     for (std::size_t k = 0; k < values.size(); ++k) {
       const std::uintmax_t index = first_index + k;
       switch (format_) {
-        case ShowFormat::kTable:
+        case ListingFormat::kTable:
           columns_.AppendRow(text, Cells(values[k], index));
           break;
-        case ShowFormat::kTsv:
-        case ShowFormat::kCsv: {
+        case ListingFormat::kTsv:
+        case ListingFormat::kCsv: {
           const char delimiter = Delimiter();
           text += RowText(index);
           text += delimiter;
@@ -111,7 +101,7 @@ class ShowWriter {
           text += '\n';
           break;
         }
-        case ShowFormat::kJson:
+        case ListingFormat::kJson:
           json_.Next(text);
           text += "\"row\": " + RowText(index) + ", \"name\": \"" + DisplayName(index) +
                   "\", \"value\": ";
@@ -123,11 +113,11 @@ class ShowWriter {
   }
 
   void End(std::string& text) {
-    if (format_ == ShowFormat::kJson) json_.Close(text);
+    if (format_ == ListingFormat::kJson) json_.Close(text);
   }
 
  private:
-  char Delimiter() const { return format_ == ShowFormat::kTsv ? '\t' : ','; }
+  char Delimiter() const { return format_ == ListingFormat::kTsv ? '\t' : ','; }
 
   std::vector<std::string> Cells(double value, std::uintmax_t index) const {
     std::vector<std::string> cells = {RowText(index), DisplayName(index), ExactText(value)};
@@ -135,7 +125,7 @@ class ShowWriter {
     return cells;
   }
 
-  ShowFormat format_;
+  ListingFormat format_;
   bool bits_;
   AlignedColumns columns_;
   JsonObjectList json_;
@@ -175,7 +165,7 @@ int RunShow(const ShowOptions& options, CommandOutput& output) {
 CommandRun DeclareShow(CLI::App& command) {
   auto options = std::make_shared<ShowOptions>();
   AddFile(command, "FILE", options->file, "Restart file")->required();
-  AddFormat<ShowFormat>(command, kShowFormats, &options->format);
+  AddFormat<ListingFormat>(command, kListingFormats, &options->format);
   command.add_flag("--bits", options->bits, "Add the 16 hex digits of each 64-bit pattern");
   return RunOver(options, [](const ShowOptions& o, CommandOutput& output) {
     return NamingMemoryFailure(o.file, [&] { return RunShow(o, output); });

@@ -167,13 +167,10 @@ CommandRun DeclareTable(CLI::App& command) {
   AddFile(command, "--files-from", options->files_from,
           "Also the files listed in LIST, one path per line (-: standard input)")
       ->type_name("LIST");
-  command
-      .add_option("--names", options->names,
-                  "Columns: names or patterns such as soilw* (* ? [a-z]), comma-separated, "
-                  "in file order whatever the order given (default: all 361)")
-      ->type_name("NAMES")
-      ->delimiter(',')
-      ->allow_extra_args(false);
+  AddNames(command, options->names,
+           "Columns: names or patterns such as soilw* (* ? [a-z]), comma-separated, in file order "
+           "whatever the order given (default: all " + ValueCountText() + ")",
+           "NAMES");
   AddFormat<TableFormat>(command, kTableFormats, &options->format);
   command.footer("The first column is the file's path as given. A file that cannot be read, or "
                  "that holds fewer values than a chosen column needs, is reported on stderr and "

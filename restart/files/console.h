@@ -3,7 +3,9 @@
 // these needs no system call of its own.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace restart {
@@ -16,6 +18,11 @@ namespace restart {
 // its place; `argv` serves only if the system cannot split the line. An
 // unpaired surrogate becomes U+FFFD.
 std::vector<std::string> ProgramArguments(int argc, char** argv);
+
+// The value of the environment variable `name` as UTF-8 text, or none when
+// it is not set. POSIX: the bytes as they are; Windows: the process's wide
+// environment (GetEnvironmentVariableW) converted, as the arguments are.
+std::optional<std::string> EnvironmentText(std::string_view name);
 
 // True when standard error is a terminal (a console on Windows): a line
 // redrawn in place can be shown there. False for a file, a pipe or none.

@@ -2,7 +2,7 @@
 
 #include "restart/files/io_codes.h"
 #include "restart/files/io_error.h"
-#include "restart/files/windows_errors.h"
+#include "restart/files/sys/windows_errors.h"
 
 namespace restart::detail {
 

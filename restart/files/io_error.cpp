@@ -5,7 +5,7 @@
 #include "restart/files/failures.h"
 #include "restart/files/io_codes.h"
 #include "restart/files/sys/errno_table.h"
-#include "restart/files/windows_errors.h"
+#include "restart/files/sys/windows_errors.h"
 
 namespace restart {
 namespace {
@@ -77,6 +77,56 @@ const CodeMessage* FindMessage(std::uint16_t code) {
   return nullptr;
 }
 
+// The one conversion of Windows errors into codes (IoCodeFromWindowsError),
+// usable in the tables here.
+constexpr std::uint16_t CodeOfWindowsError(std::uint32_t windows_error) noexcept {
+  // Device errors move up by this much, out of the way of the plain codes.
+  constexpr std::uint32_t kDeviceErrorOffset = 131;
+  if (windows_error <= windows_error::kLastPlainError) {
+    return static_cast<std::uint16_t>(windows_error);
+  }
+  if (windows_error <= windows_error::kGenFailure) {
+    return static_cast<std::uint16_t>(windows_error + kDeviceErrorOffset);
+  }
+  switch (windows_error) {
+    case windows_error::kSharingViolation:
+    case windows_error::kDirNotEmpty:
+    case windows_error::kAlreadyExists:
+      return io_code::kAccessDenied;
+    case windows_error::kDiskFull:
+      return io_code::kDiskFull;
+    case windows_error::kFilenameTooLong:
+      return io_code::kInvalidFilename;
+    default:
+      return static_cast<std::uint16_t>(windows_error & 0xFFFFu);
+  }
+}
+
+struct CodeReason {
+  std::uint16_t code;
+  std::string_view reason;
+};
+
+// The codes that the conversion gives for system errors and that have no
+// message of their own above, with what the system meant.
+constexpr CodeReason kReasons[] = {
+    {CodeOfWindowsError(windows_error::kNotEnoughMemory), "not enough memory"},
+    {CodeOfWindowsError(windows_error::kNotSameDevice), "not the same device"},
+    {CodeOfWindowsError(windows_error::kLockViolation), "part of the file is locked"},
+    {CodeOfWindowsError(windows_error::kFileExists), "file exists"},
+    {CodeOfWindowsError(windows_error::kInvalidParameter), "invalid argument"},
+    {CodeOfWindowsError(windows_error::kInvalidName), "invalid name"},
+    {CodeOfWindowsError(windows_error::kSeekOnDevice), "seek on a device"},
+    {CodeOfWindowsError(windows_error::kWriteProtect), "read-only file system"},
+    {CodeOfWindowsError(windows_error::kNotReady), "no such device"},
+    {CodeOfWindowsError(windows_error::kCrc), "data error"},
+    {CodeOfWindowsError(windows_error::kWriteFault), "write fault"},
+    {CodeOfWindowsError(windows_error::kReadFault), "read fault"},
+    {CodeOfWindowsError(windows_error::kGenFailure), "I/O error"},
+    {CodeOfWindowsError(windows_error::kIoDevice), "I/O device error"},
+    {CodeOfWindowsError(windows_error::kCantResolveFilename), "link loop"},
+};
+
 }  // namespace
 
 std::uint16_t IoResult() noexcept { return io_result; }
@@ -117,32 +167,20 @@ void RaiseWindowsError(std::uint32_t windows_error) {
   RaiseIoError(IoCodeFromWindowsError(windows_error));
 }
 
+std::string_view IoErrorReason(std::uint16_t code) noexcept {
+  for (const CodeReason& entry : kReasons) {
+    if (entry.code == code) return entry.reason;
+  }
+  return {};
+}
+
 std::uint16_t IoCodeFromWindowsError(std::uint32_t windows_error) noexcept {
-  // Device errors move up by this much, out of the way of the plain codes.
-  constexpr std::uint32_t kDeviceErrorOffset = 131;
-  if (windows_error <= windows_error::kLastPlainError) {
-    return static_cast<std::uint16_t>(windows_error);
-  }
-  if (windows_error <= windows_error::kGenFailure) {
-    return static_cast<std::uint16_t>(windows_error + kDeviceErrorOffset);
-  }
-  switch (windows_error) {
-    case windows_error::kSharingViolation:
-    case windows_error::kDirNotEmpty:
-    case windows_error::kAlreadyExists:
-      return io_code::kAccessDenied;
-    case windows_error::kDiskFull:
-      return io_code::kDiskFull;
-    case windows_error::kFilenameTooLong:
-      return io_code::kInvalidFilename;
-    default:
-      return static_cast<std::uint16_t>(windows_error & 0xFFFFu);
-  }
+  return CodeOfWindowsError(windows_error);
 }
 
 // No path to tell a missing folder by: a missing file, as on Windows.
 std::uint16_t IoCodeFromErrno(int error_number) {
-  return IoCodeFromWindowsError(detail::WindowsErrorOfErrno(error_number));
+  return IoCodeFromWindowsError(detail::ErrnoAsWindowsError(error_number));
 }
 
 }  // namespace restart

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace restart {
 
@@ -43,6 +44,13 @@ void CheckIo();
 // IoErrorMessage(2) == "File not found", IoErrorMessage(12) ==
 // "Unknown Run-Time error : 012", IoErrorMessage(200) == "Division by zero".
 std::string IoErrorMessage(std::uint16_t code);
+
+// What the system meant by a code that the conversion from system errors
+// gives and that has no message of its own, for a reader who wants more
+// than the bare code: IoErrorReason(150) == "read-only file system",
+// IoErrorReason(1921) == "link loop"; empty for every other code
+// (IoErrorReason(2), IoErrorReason(12)).
+std::string_view IoErrorReason(std::uint16_t code) noexcept;
 
 // Converts a Windows error number (GetLastError) into an I/O error code:
 // 0-18 stay, 19-31 become 150-162, a sharing violation (32), a folder that is

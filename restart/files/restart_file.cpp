@@ -1,13 +1,11 @@
 #include "restart/files/restart_file.h"
 
-#include <algorithm>
-
 #include "restart/files/file_name.h"
 #include "restart/files/io_codes.h"
 #include "restart/files/io_error.h"
 #include "restart/record/record_layout.h"
 #include "restart/files/sys/native_file.h"
-#include "restart/files/windows_errors.h"
+#include "restart/files/sys/windows_errors.h"
 
 namespace restart {
 namespace {
@@ -81,41 +79,6 @@ double RestartFile::ReadValue() {
     return 0.0;
   }
   return DecodeValue(bytes);
-}
-
-std::size_t RestartFile::ReadValues(std::span<double> values) {
-  if (!EnsureOpen()) return 0;
-  // The bytes go straight into `values` and are decoded there; a read that
-  // ends inside a value is continued by the next one.
-  auto* const bytes = reinterpret_cast<unsigned char*>(values.data());
-  const std::size_t total = values.size_bytes();
-  std::size_t filled = 0;
-  while (filled < total) {
-    std::uint32_t done = 0;
-    const auto size =
-        static_cast<std::uint32_t>(std::min(total - filled, detail::kMaxNativeCall));
-    const std::uint32_t error = detail::ReadNative(handle_, bytes + filled, size, done);
-    if (error != 0) {
-      SetIoError(io_code::kReadPastEnd);
-      break;
-    }
-    if (done == 0) break;
-    filled += done;
-  }
-  const std::size_t count = filled / kRecordSize;
-  for (std::size_t k = 0; k < count; ++k) values[k] = DecodeValue(bytes + k * kRecordSize);
-  return count;
-}
-
-std::uint64_t RestartFile::Size() {
-  if (!EnsureOpen()) return 0;
-  detail::FileKind kind = detail::FileKind::kOther;
-  std::uint64_t size = 0;
-  if (const std::uint32_t error = detail::DescribeNative(handle_, kind, size)) {
-    StoreWindowsError(error);
-    return 0;
-  }
-  return size;
 }
 
 void RestartFile::Close() {

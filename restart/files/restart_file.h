@@ -4,19 +4,17 @@
 // Unbuffered and synchronous: one system call per value read.
 // No operation raises; each failing one stores an I/O error code (io_error.h)
 // that the caller turns into a failure with CheckIo() right after the call.
-// The same conditions give the same codes on Windows and on POSIX systems:
-//   2 a missing file; 3 a path through a missing folder, or one the system
-//   finds too long (names of any length go to it whole, never cut); 5 a
-//   folder, a file the user may not read, a sharing conflict (Windows); 123
-//   a name Windows rejects; 100 a short read; 103 an operation other than
-//   opening on a closed handle.
+// The same conditions give the same codes on Windows and on POSIX systems,
+// those of a read by name (io_codes.h): 2, 3, 5 (a device is opened and
+// read), 123, 100 for a short or failed read of a value, the system's error
+// for a failing end test or close; and 103 for an operation other than
+// opening on a closed handle. The empty name is no failure here (see
+// OpenForReading).
 // The destructor releases a handle that is still open, so a failure that ends
 // a command never leaks it.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -50,24 +48,8 @@ class RestartFile {
   // call, stores 100 and gives 0.0. Attached to no file: stores 6.
   double ReadValue();
 
-  // Reads the next values into `values`, as many as the file still holds
-  // whole and `values` has room for, with as few read calls as the system
-  // needs; for readers of whole files that need not go value by value.
-  // Returns how many were read (the elements after them are unspecified);
-  // reaching the end is no failure. A failed call stores 100 and returns the
-  // values read before it. Attached to no file: stores 6 and reads nothing.
-  std::size_t ReadValues(std::span<double> values);
-
-  // The length in bytes of the open file, as the handle finds it now; 0 for
-  // a pipe, a terminal or a device, which have no length (so a reader sized
-  // by it reads nothing from /dev/zero rather than endless values). A
-  // failure stores its code and gives 0. Attached to no file: stores 6.
-  std::uint64_t Size();
-
   // Closes the handle; the state becomes closed whatever the result.
   void Close();
-
-  bool IsOpen() const noexcept { return state_ != State::kClosed; }
 
  private:
   enum class State { kClosed, kOpen, kOpenOnNothing };

@@ -12,15 +12,10 @@
 //
 // Failures are raised as the I/O error of their code (RaiseIoError), in the
 // words of every other file failure, naming no file (a caller adds the
-// name): 2 "File not found"; 3 "Invalid filename" for a path through a
-// missing folder or a name longer than 255 UTF-16 code units; 5 "Access
-// denied" for a folder, a device, a pipe, FIFO or socket, a file the user
-// may not read, a path the user may not search, a link the system will not
-// follow for this user (or, on Windows, a file that another program holds
-// open for writing); 102 "File not assigned" for the empty name; 100 "Read
-// past end of file" for a read that fails or finds the file shorter than
-// when it was opened; the code of the system's error for a close that
-// fails.
+// name): those of a read by name (io_codes.h), 102, 123, 2, 3, 5 (also for
+// a device, a pipe, FIFO or socket), 100 for a read that fails or finds the
+// file shorter than when it was opened, and the system's error for a close
+// that fails.
 #pragma once
 
 #include <cstddef>

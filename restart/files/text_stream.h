@@ -7,11 +7,9 @@
 // regular file, or a pipe, FIFO or socket read to its end (a FIFO waits for
 // its writer, as any reader of one does); a folder or device is refused
 // unopened where the system can tell. Failures are raised as the I/O error
-// of their code (RaiseIoError), naming no file: 2 "File not found", 3
-// "Invalid filename", 5 "Access denied" (a folder, a device, no
-// permission), 102 "File not assigned" for the empty name, 6 "Invalid file
-// handle" when the process has no standard input, and the code of the
-// system's error for a read that fails (EIO: 162).
+// of their code (RaiseIoError), naming no file: those of a read by name
+// (io_codes.h), 102, 123, 2, 3, 5 (also for a device), 6 when the process
+// has no standard input, and the system's error for a read that fails.
 #pragma once
 
 #include <cstddef>

@@ -9,7 +9,7 @@
 #include "restart/files/io_error.h"
 #include "restart/record/record_layout.h"
 #include "restart/files/sys/native_file.h"
-#include "restart/files/windows_errors.h"
+#include "restart/files/sys/windows_errors.h"
 
 namespace restart {
 namespace {

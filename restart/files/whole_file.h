@@ -11,17 +11,11 @@
 //
 // Failures are raised as the I/O error of their code (RaiseIoError), in
 // the words of every other file failure, naming no file (a caller adds the
-// name): 3 "Invalid filename" for a path through a missing folder or one
-// that the system finds too long (a name of any length goes to it whole);
-// 5 "Access denied" for a folder, a
-// device, a file the user may not read, a path the user may not search, a
-// link the system will not follow for this user (or, on Windows, a file
-// that another program holds open for writing); 102 "File not assigned" for
-// the empty name; the code of the system's error for a read that fails
-// (EIO: 162); "Out of memory" (EOutOfMemory) when the bytes do not fit in
-// memory. A missing
-// file is no failure but an outcome of its own, so that a caller can tell
-// "nothing there" from "could not look".
+// name): those of a read by name (io_codes.h), 102, 123, 3, 5 (also for a
+// device, and for a stream the read refuses), the system's error for a read
+// that fails, and "Out of memory". A missing file is no failure but an
+// outcome of its own, so that a caller can tell "nothing there" from "could
+// not look".
 #pragma once
 
 #include <cstddef>

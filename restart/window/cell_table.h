@@ -1,6 +1,7 @@
 // The values grid's data, free of any toolkit: UTF-8 cell texts addressed as
 // (column, row), beside each cell the 8 bytes it was read from, what the
-// last read or write left in it, and the history of edits for undo.
+// last read or write left in it, and the history of its edits for undo and
+// redo (edit_history.h).
 //
 // Row 0 and column 0 are the fixed header row and name column; they are
 // cells like any other here (the view decides what can be edited). The table
@@ -14,6 +15,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "restart/window/edit_history.h"
 
 namespace restart {
 
@@ -105,7 +108,7 @@ class CellTable {
   // CheckInside.
   void Revert(int col, int row);
 
-  // --- History --------------------------------------------------------
+  // --- History (an EditHistory of the cells) ---------------------------
 
   // Every change of a cell's text or kept bytes belongs to one step. Between
   // BeginStep and its EndStep (they nest; the outermost pair counts) all
@@ -115,7 +118,7 @@ class CellTable {
   void BeginStep();
   // Precondition: a BeginStep without its EndStep; otherwise does nothing.
   void EndStep();
-  bool StepOpen() const noexcept { return step_depth_ > 0; }
+  bool StepOpen() const noexcept { return history_.StepOpen(); }
 
   // BeginStep now, EndStep when it goes out of scope, also on a failure.
   class Step {
@@ -129,8 +132,8 @@ class CellTable {
     CellTable& table_;
   };
 
-  bool CanUndo() const noexcept { return !undo_.empty() && step_depth_ == 0; }
-  bool CanRedo() const noexcept { return !redo_.empty() && step_depth_ == 0; }
+  bool CanUndo() const noexcept { return history_.CanUndo(); }
+  bool CanRedo() const noexcept { return history_.CanRedo(); }
 
   // Puts the cells of the last step back as they were before it, texts and
   // kept bytes, and moves the step to what can be redone; Redo does the
@@ -145,52 +148,25 @@ class CellTable {
   void ClearHistory() noexcept;
 
  private:
-  struct Kept {
-    std::string text;
-    std::uint64_t bits;
-    bool operator==(const Kept&) const = default;
-  };
-  struct State {
-    std::string text;
-    std::optional<Kept> kept;
-    bool operator==(const State&) const = default;
-  };
-  struct Change {
-    std::size_t index;
-    State before;
-    State after;  // filled when the step ends
-  };
-  using Changes = std::vector<Change>;
-
   std::size_t IndexOf(int col, int row) const;  // raises as CheckInside
   CellPosition PositionOf(std::size_t index) const;
+  std::vector<CellPosition> PositionsOf(const std::vector<std::size_t>& indices) const;
   void Notify(std::size_t index) const;
   // Every change of a cell goes through here: records it in the open step
-  // (opening one of its own when none is), keeps the count of edited cells
-  // and tells the listener when the text changed.
-  void Store(std::size_t index, State next);
-  // Puts the cells of `changes` into `before` or `after` states.
-  std::vector<CellPosition> Apply(const Changes& changes, bool to_before);
-  // Applies the last step of `from` and moves it to `to`.
-  std::vector<CellPosition> MoveStep(std::vector<Changes>& from, std::vector<Changes>& to,
-                                     bool to_before);
+  // (opening one of its own when none is) and goes on as Put.
+  void Store(std::size_t index, CellState next);
+  // Gives a cell its state, keeps the count of edited cells and tells the
+  // listener; for Store, and for undo and redo, which record nothing.
+  void Put(std::size_t index, CellState next);
 
   int col_count_;
   int row_count_;
-  std::vector<State> cells_;     // row by row
-  std::vector<State> baseline_;  // row by row
+  std::vector<CellState> cells_;     // row by row
+  std::vector<CellState> baseline_;  // row by row
   int edited_count_ = 0;
   ChangeListener listener_;
   BaselineListener baseline_listener_;
-
-  std::vector<Changes> undo_;
-  std::vector<Changes> redo_;
-  int step_depth_ = 0;
-  Changes open_step_;
-  // Which cells the open step already holds: their entry is the serial of
-  // the step that last touched them.
-  std::vector<std::uint64_t> touched_in_step_;
-  std::uint64_t step_serial_ = 0;
+  EditHistory history_;  // cells numbered row by row, as cells_
 };
 
 }  // namespace restart

@@ -8,10 +8,12 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTest>
 
 #include <algorithm>
@@ -25,6 +27,7 @@
 
 #include "app/cell_model.h"
 #include "app/find_field.h"
+#include "app/grid_commands.h"
 #include "app/string_grid.h"
 #include "restart/window/grid_layout.h"
 #include "tests/app/shown_form.h"
@@ -248,33 +251,62 @@ TEST_F(GridEditing, RevertPutsTheSelectionBackAsOneStep) {
   EXPECT_EQ(Grid().Cell(1, 6), "2");
 }
 
-TEST_F(GridEditing, TheContextMenuShowsEachCommandWithItsShortcut) {
-  struct Entry {
-    const char* text;
-    QKeySequence keys;
-  };
-  const Entry entries[] = {
-      {"Cu&t", QKeySequence::Cut},
-      {"&Copy", QKeySequence::Copy},
-      {"&Paste", QKeySequence::Paste},
-      {"&Delete", QKeySequence::Delete},
-      {"&Undo", QKeySequence::Undo},
-      {"&Redo", QKeySequence::Redo},
-      {"Re&vert", {}},
-      {"&Find...", QKeySequence::Find},
-      {"Compare &with file...", {}},
-      {"&Next difference", QKeySequence(Qt::Key_F7)},
-      {"&Stop comparing", {}},
-  };
+// The menu is the command table: each command in its order, a separator
+// above each group, its shortcut shown.
+TEST_F(GridEditing, TheContextMenuShowsEachCommandOfTheTableWithItsShortcut) {
   std::unique_ptr<QMenu> menu = Grid().BuildContextMenu();
-  std::vector<QAction*> commands;
-  for (QAction* action : menu->actions()) {
-    if (!action->isSeparator()) commands.push_back(action);
+  const QList<QAction*> actions = menu->actions();
+  qsizetype at = 0;
+  for (const GridCommand& command : GridCommands()) {
+    SCOPED_TRACE(command.text);
+    if (command.starts_group) {
+      ASSERT_LT(at, actions.size());
+      EXPECT_TRUE(actions[at++]->isSeparator());
+    }
+    ASSERT_LT(at, actions.size());
+    EXPECT_EQ(actions[at]->text(), QString::fromUtf8(command.text));
+    EXPECT_EQ(actions[at]->shortcut(), command.key.Shown());
+    ++at;
   }
-  ASSERT_EQ(commands.size(), std::size(entries));
-  for (std::size_t i = 0; i < commands.size(); ++i) {
-    EXPECT_EQ(commands[i]->text(), entries[i].text);
-    EXPECT_EQ(commands[i]->shortcut(), entries[i].keys) << entries[i].text;
+  EXPECT_EQ(at, actions.size());
+}
+
+// The keys are the command table's too: every binding of a command's key
+// (both of Redo's, F7 with and without Shift) runs that command and no
+// other, from the grid or also from the open editor as its reach says; Find
+// is a shortcut of the whole window; Delete is left to the editing keys.
+TEST_F(GridEditing, EachKeyOfTheTableRunsItsCommandWhereItReaches) {
+  const QList<QShortcut*> shortcuts = Grid().findChildren<QShortcut*>();
+  for (const GridCommand& command : GridCommands()) {
+    SCOPED_TRACE(command.text);
+    QList<QKeyCombination> keys;
+    if (command.key.standard != QKeySequence::UnknownKey) {
+      for (const QKeySequence& binding : QKeySequence::keyBindings(command.key.standard)) {
+        keys.push_back(binding[0]);
+      }
+    } else if (command.key.plain != Qt::Key_unknown) {
+      keys = {QKeyCombination(command.key.plain), QKeyCombination(Qt::SHIFT, command.key.plain)};
+    }
+    for (const QKeyCombination key : keys) {
+      SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+      const QKeyEvent event(QEvent::KeyPress, key.key(), key.keyboardModifiers());
+      const bool from_grid =
+          command.reach == KeyReach::kGrid || command.reach == KeyReach::kGridAndEditor;
+      EXPECT_EQ(GridCommandOfKey(event, false), from_grid ? &command : nullptr);
+      EXPECT_EQ(GridCommandOfKey(event, true),
+                command.reach == KeyReach::kGridAndEditor ? &command : nullptr);
+    }
+    const bool window_shortcut =
+        std::any_of(shortcuts.begin(), shortcuts.end(), [&](const QShortcut* shortcut) {
+          return shortcut->key() == command.key.Shown() &&
+                 shortcut->context() == Qt::WindowShortcut;
+        });
+    EXPECT_EQ(window_shortcut, command.reach == KeyReach::kWindow);
+  }
+  // The editing keys are no command's.
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_F2, Qt::Key_F3, Qt::Key_Backspace, Qt::Key_A}) {
+    const QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+    EXPECT_EQ(GridCommandOfKey(event, false), nullptr) << key;
   }
 }
 

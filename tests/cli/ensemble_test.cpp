@@ -23,6 +23,7 @@
 #include "tests/support/file_test_support.h"
 #include "tests/support/real_looking_record.h"
 #include "tests/support/run_program.h"
+#include "tests/cli/tool_folder_test.h"
 
 namespace restart::cli {
 namespace {
@@ -34,61 +35,7 @@ using restart::testing::RealLookingRecord;
 constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::uint64_t Bits(double value) { return std::bit_cast<std::uint64_t>(value); }
-
-int Index(std::string_view name) { return RequireValueIndex(name); }
-
-class EnsembleTest : public restart::testing::TempFolderTest {
- protected:
-  // The tool of this build, run in the test's folder.
-  Outcome Tool(const std::vector<std::string>& arguments) {
-#ifdef _WIN32
-    const std::string tool = restart::testing::BesideThisProgram(RESTART_TOOL_FROM_TESTS);
-#else
-    const std::string tool = RESTART_TOOL_PATH;
-#endif
-    restart::testing::ProgramStreams streams;
-    streams.output = Name(".out");
-    streams.error = Name(".err");
-    const restart::testing::ProgramExit exit =
-        restart::testing::RunProgram(tool, arguments, restart::testing::Utf8(folder_), streams);
-    EXPECT_EQ(exit.failure, "");
-    Outcome run{exit.status, Slurp(".out"), Slurp(".err")};
-    fs::remove(Path(".out"));
-    fs::remove(Path(".err"));
-    return run;
-  }
-
-  std::string Slurp(const std::string& name) {
-    std::ifstream in(Path(name), std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
-  void Write(const std::string& name, const std::vector<double>& values, std::size_t trailing = 0) {
-    std::vector<unsigned char> bytes = restart::testing::FileOfValues(values);
-    bytes.insert(bytes.end(), trailing, 0xAB);
-    restart::testing::WriteBytes(Path(name), bytes);
-  }
-  std::vector<unsigned char> Bytes(const std::string& name) {
-    return restart::testing::ReadBytes(Path(name));
-  }
-  std::vector<double> Values(const std::string& name) {
-    const std::vector<unsigned char> bytes = Bytes(name);
-    std::vector<double> values;
-    for (std::size_t at = 0; at + kRecordSize <= bytes.size(); at += kRecordSize) {
-      values.push_back(DecodeValue(bytes.data() + at));
-    }
-    return values;
-  }
-};
+class EnsembleTest : public ToolFolderTest {};
 
 std::vector<double> With(std::vector<double> values, std::string_view name, double value) {
   values[Index(name)] = value;

@@ -24,7 +24,6 @@
 #include "restart/files/sys/replace_hooks.h"
 #include "restart/text/value_text.h"
 #include "restart/window/window_commands.h"
-#include "restart/files/windows_errors.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/file_test_support.h"
 #include "tests/support/window_commands_test_support.h"

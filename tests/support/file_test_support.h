@@ -79,7 +79,8 @@ inline std::uint16_t OpenCode(const std::string& name) {
   file.Bind(name);
   file.OpenForReading();
   const std::uint16_t code = TakeIoCode();
-  EXPECT_EQ(file.IsOpen(), code == 0);
+  file.Close();  // a handle that never opened is not open (103)
+  EXPECT_EQ(TakeIoCode(), code == 0 ? 0 : 103);
   return code;
 }
 

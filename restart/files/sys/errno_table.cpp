@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "restart/files/windows_errors.h"
+#include "restart/files/sys/windows_errors.h"
 
 namespace restart::detail {
 namespace {
@@ -53,7 +53,7 @@ constexpr ErrnoToWindows kErrnoTable[] = {
 
 }  // namespace
 
-std::uint32_t WindowsErrorOfErrno(int error_number) {
+std::uint32_t ErrnoAsWindowsError(int error_number) {
   for (const ErrnoToWindows& entry : kErrnoTable) {
     if (entry.error_number == error_number) return entry.windows_error;
   }

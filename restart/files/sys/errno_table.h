@@ -7,9 +7,10 @@
 
 namespace restart::detail {
 
-// ENOENT gives "file not found"; a caller that has the path tells a missing
-// folder on the way apart itself. Everything not listed becomes the Windows
-// error for a device failure (I/O code 162).
-std::uint32_t WindowsErrorOfErrno(int error_number);
+// The table's Windows error for `error_number`, knowing no path: ENOENT
+// gives "file not found" (a caller that has the path tells a missing folder
+// on the way apart: ErrnoOnPathAsWindowsError, POSIX). Everything not
+// listed becomes the Windows error for a device failure (I/O code 162).
+std::uint32_t ErrnoAsWindowsError(int error_number);
 
 }  // namespace restart::detail

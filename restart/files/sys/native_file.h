@@ -2,9 +2,10 @@
 // domain's file access (restart_file, whole_file, safe_write). Not for use
 // outside restart/.
 //
-// Every call returns 0 on success or a Windows error number (the POSIX layer
-// turns errno into the number that Windows gives for the same condition), so
-// that one conversion table (IoCodeFromWindowsError) serves both layers.
+// Every call returns 0 on success or a Windows error number
+// (windows_errors.h; the POSIX layer turns errno into the number that
+// Windows gives for the same condition), so that one conversion table
+// (IoCodeFromWindowsError) serves both layers.
 #pragma once
 
 #include <cstdint>

@@ -10,6 +10,8 @@
 #include <functional>
 #include <limits>
 
+#include "restart/files/sys/windows_errors.h"
+
 namespace restart::detail {
 
 // The points between the replace's system calls where a test may stop it
@@ -44,8 +46,8 @@ struct WriteFault {
   // disk does.
   std::uint64_t first_byte = kNoByte;
   std::uint64_t end_byte = kNoByte;
-  // The Windows error of a failing call (112: the disk is full).
-  std::uint32_t error = 112;
+  // The Windows error of a failing call.
+  std::uint32_t error = windows_error::kDiskFull;
 };
 
 // While alive, every replace's write calls fail as `fault` says.

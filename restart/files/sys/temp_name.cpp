@@ -10,8 +10,6 @@
 namespace restart::detail {
 namespace {
 
-constexpr std::size_t kSpaceDigits = 8;
-
 bool AllDigits(std::string_view text) {
   return !text.empty() &&
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });

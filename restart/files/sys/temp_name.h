@@ -15,11 +15,13 @@ namespace restart::detail {
 
 inline constexpr std::string_view kTempFileSuffix = ".tmp";
 
+// The hex digits of <space>: all 32 bits.
+inline constexpr std::size_t kSpaceDigits = 8;
+
 // The length of the longest name TempFileName gives for `prefix`: the
-// space's eight digits, both numbers of ten digits (the most of 32 bits),
-// two dashes, the suffix.
+// space's digits, both numbers of ten digits (the most of 32 bits), two
+// dashes, the suffix.
 constexpr std::size_t LongestTempFileName(std::string_view prefix) {
-  constexpr std::size_t kSpaceDigits = 8;
   constexpr std::size_t kDigits = 10;
   return prefix.size() + kSpaceDigits + 1 + kDigits + 1 + kDigits + kTempFileSuffix.size();
 }

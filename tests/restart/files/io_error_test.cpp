@@ -124,6 +124,25 @@ TEST(IoCodeFromErrno, SameCodesAsTheFileLayer) {
   EXPECT_EQ(IoCodeFromErrno(EPROTO), 162);
 }
 
+// A system error that the tool converts reads as words: a message of its
+// own, or the system's reason beside the bare code. A new entry in the
+// conversion without words would leave the user a number alone.
+TEST(IoErrorReason, EveryConvertedSystemErrorHasWords) {
+  const int errors[] = {ENOENT, ENOTDIR, EACCES, EPERM,  EISDIR, EBUSY,  EROFS,
+                        ENOSPC, EFBIG,   ENAMETOOLONG,   EMFILE, ENFILE, EBADF,
+                        ENOMEM, EEXIST,  EXDEV,  ENXIO,  ENODEV, EIO,    EINVAL,
+                        ESPIPE, ELOOP,   EAGAIN, EPROTO};
+  for (const int error : errors) {
+    SCOPED_TRACE(error);
+    const std::uint16_t code = IoCodeFromErrno(error);
+    const bool bare = IoErrorMessage(code).starts_with("Unknown Run-Time error");
+    EXPECT_NE(bare, IoErrorReason(code).empty()) << code;
+  }
+  EXPECT_EQ(IoErrorReason(150), "read-only file system");
+  EXPECT_EQ(IoErrorReason(2), "");   // words of its own
+  EXPECT_EQ(IoErrorReason(12), "");  // no reason known
+}
+
 TEST(RaiseIoError, KindFollowsTheCode) {
   ExpectRaises<EOutOfMemory>(1, "Out of memory");
   ExpectRaises<EOutOfMemory>(203, "Out of memory");

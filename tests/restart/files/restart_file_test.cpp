@@ -58,81 +58,6 @@ TEST_F(RestartFileTest, WholeValuesOnlyAreRead) {
   }
 }
 
-// The bulk read gives the same values as the one-by-one read, never a part
-// of the trailing fragment, and leaves the file at its end.
-TEST_F(RestartFileTest, BulkReadTakesWholeValuesOnly) {
-  struct Case {
-    std::size_t bytes;
-    std::size_t room;
-    std::size_t values;
-    bool at_end;
-  };
-  const Case cases[] = {
-      {0, 4, 0, true}, {7, 4, 0, true}, {8, 4, 1, true},
-      {kRecordFileSize + 3, kValueCount + 5, kValueCount, true},
-      {kRecordFileSize, 10, 10, false},  // less room than values: the rest stays unread
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.bytes);
-    const auto bytes = CountingBytes(c.bytes);
-    WriteBytes(Path("bulk.rst"), bytes);
-    RestartFile file;
-    file.Bind(Name("bulk.rst"));
-    file.OpenForReading();
-    ASSERT_EQ(TakeIoCode(), 0);
-    std::vector<double> values(c.room);
-    ASSERT_EQ(file.ReadValues(values), c.values);
-    EXPECT_EQ(TakeIoCode(), 0);
-    if (c.values > 0) {
-      EXPECT_EQ(FileOfValues(std::span(values).first(c.values)),
-                Bytes(bytes.begin(), bytes.begin() + 8 * c.values));
-    }
-    EXPECT_EQ(file.AtEnd(), c.at_end);
-  }
-}
-
-TEST_F(RestartFileTest, BulkReadOnNoFileGivesInvalidHandle) {
-  RestartFile file;
-  file.Bind("");
-  file.OpenForReading();
-  ASSERT_EQ(TakeIoCode(), 0);
-  std::vector<double> values(4);
-  EXPECT_EQ(file.ReadValues(values), 0u);
-  EXPECT_EQ(TakeIoCode(), 6);
-}
-
-// The length of the open file, fragment included, wherever the reads have
-// got to.
-TEST_F(RestartFileTest, SizeIsTheLengthOfTheOpenFile) {
-  for (const std::size_t bytes : {std::size_t{0}, std::size_t{7}, kRecordFileSize + 3}) {
-    SCOPED_TRACE(bytes);
-    WriteBytes(Path("sized.rst"), CountingBytes(bytes));
-    RestartFile file;
-    file.Bind(Name("sized.rst"));
-    file.OpenForReading();
-    EXPECT_EQ(file.Size(), bytes);
-    std::vector<double> values(4);
-    file.ReadValues(values);
-    EXPECT_EQ(file.Size(), bytes);
-    EXPECT_EQ(TakeIoCode(), 0);
-  }
-}
-
-// A device has no length, however much it would give.
-TEST_F(RestartFileTest, DeviceHasNoSize) {
-#ifdef _WIN32
-  const std::string device = "NUL";
-#else
-  const std::string device = "/dev/zero";
-#endif
-  RestartFile file;
-  file.Bind(device);
-  file.OpenForReading();
-  ASSERT_EQ(TakeIoCode(), 0);
-  EXPECT_EQ(file.Size(), 0u);
-  EXPECT_EQ(TakeIoCode(), 0);
-}
-
 // Names outside any ANSI code page open whole.
 TEST_F(RestartFileTest, GreekAndChineseNames) {
   for (const char* name : {"\xCE\xB1\xCE\xB2\xCE\xB3.rst",          // αβγ
@@ -201,8 +126,6 @@ TEST_F(RestartFileTest, EmptyNameFailsOnFirstValue) {
   EXPECT_EQ(TakeIoCode(), 0);
   file.ReadValue();
   EXPECT_EQ(TakeIoCode(), 6);
-  EXPECT_EQ(file.Size(), 0u);
-  EXPECT_EQ(TakeIoCode(), 6);
   file.Close();
   EXPECT_EQ(TakeIoCode(), 0);
 }
@@ -213,8 +136,6 @@ TEST_F(RestartFileTest, ClosedHandleGivesFileNotOpen) {
   file.ReadValue();
   EXPECT_EQ(TakeIoCode(), 103);
   file.AtEnd();
-  EXPECT_EQ(TakeIoCode(), 103);
-  file.Size();
   EXPECT_EQ(TakeIoCode(), 103);
   file.Close();
   EXPECT_EQ(TakeIoCode(), 103);

@@ -232,15 +232,7 @@ TEST_F(ReplaceRestartFileTest, EveryBitSurvivesTheRoundTrip) {
   std::vector<double> values;
   for (const std::uint64_t bits : patterns) values.push_back(std::bit_cast<double>(bits));
   ReplaceRestartFile(Name("bits.rst"), values);
-  RestartFile file;
-  file.Bind(Name("bits.rst"));
-  file.OpenForReading();
-  std::vector<double> read(std::size(patterns) + 1);
-  ASSERT_EQ(file.ReadValues(read), std::size(patterns));
-  EXPECT_EQ(IoResult(), 0);
-  for (std::size_t k = 0; k < std::size(patterns); ++k) {
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(read[k]), patterns[k]) << k;
-  }
+  EXPECT_EQ(ReadBytes(Path("bits.rst")), FileOfBits(patterns));
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "restart/files/sys/posix/file_status.h"
 #include "restart/files/sys/posix/robust.h"
 #include "restart/files/sys/posix/unique_fd.h"
-#include "restart/files/windows_errors.h"
+#include "restart/files/sys/windows_errors.h"
 
 namespace restart::detail {
 namespace {
@@ -24,11 +24,11 @@ constexpr std::uint32_t kAccessDenied = windows_error::kAccessDenied;
 std::uint32_t OpenReadable(const std::string& name, UniqueFd& fd, struct stat& info,
                            bool wait_for_writer = false) {
   fd.Reset(RobustOpen(name.c_str(), O_RDONLY | O_NOCTTY | (wait_for_writer ? 0 : O_NONBLOCK)));
-  if (!fd.Valid()) return WindowsErrorFromErrno(errno, name);
-  if (::fstat(fd.Get(), &info) != 0) return WindowsErrorFromErrno(errno, name);
+  if (!fd.Valid()) return ErrnoOnPathAsWindowsError(errno, name);
+  if (::fstat(fd.Get(), &info) != 0) return ErrnoOnPathAsWindowsError(errno, name);
   const int flags = ::fcntl(fd.Get(), F_GETFL);
   if (flags < 0 || ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    return WindowsErrorFromErrno(errno, name);
+    return ErrnoOnPathAsWindowsError(errno, name);
   }
   return 0;
 }
@@ -62,7 +62,7 @@ std::uint32_t OpenNativeForWholeRead(const std::string& name, bool streams, Nati
   // Refused before it is opened: opening a device can act, and opening a
   // FIFO wakes a writer that waits for a reader.
   struct stat seen {};
-  if (::stat(name.c_str(), &seen) != 0) return WindowsErrorFromErrno(errno, name);
+  if (::stat(name.c_str(), &seen) != 0) return ErrnoOnPathAsWindowsError(errno, name);
   if (RefusedForWholeRead(KindOf(seen.st_mode), streams)) return kAccessDenied;
   // A FIFO that is to be read waits for its writer, as any reader of one
   // does: opened at once, it would read as empty before the writer came,
@@ -80,7 +80,7 @@ std::uint32_t OpenNativeForWholeRead(const std::string& name, bool streams, Nati
 
 std::uint32_t StandardInputNative(NativeFile& file, FileKind& kind, std::uint64_t& size) {
   struct stat info {};
-  if (::fstat(STDIN_FILENO, &info) != 0) return WindowsErrorFromErrno(errno, {});
+  if (::fstat(STDIN_FILENO, &info) != 0) return ErrnoOnPathAsWindowsError(errno, {});
   if (S_ISDIR(info.st_mode)) return kAccessDenied;
   // A terminal or device is read as a stream: standard input is meant to be read.
   kind = S_ISREG(info.st_mode) ? FileKind::kRegular : FileKind::kStream;
@@ -98,7 +98,7 @@ std::uint32_t StandardInputNative(NativeFile& file, FileKind& kind, std::uint64_
 
 std::uint32_t DescribeNative(NativeFile file, FileKind& kind, std::uint64_t& size) {
   struct stat info {};
-  if (::fstat(static_cast<int>(file), &info) != 0) return WindowsErrorFromErrno(errno, {});
+  if (::fstat(static_cast<int>(file), &info) != 0) return ErrnoOnPathAsWindowsError(errno, {});
   Describe(info, kind, size);
   return 0;
 }
@@ -106,7 +106,7 @@ std::uint32_t DescribeNative(NativeFile file, FileKind& kind, std::uint64_t& siz
 std::uint32_t PositionAndLength(NativeFile file, std::uint64_t& position,
                                 std::uint64_t& length) {
   const off_t here = ::lseek(static_cast<int>(file), 0, SEEK_CUR);
-  if (here < 0) return WindowsErrorFromErrno(errno, {});
+  if (here < 0) return ErrnoOnPathAsWindowsError(errno, {});
   position = static_cast<std::uint64_t>(here);
   FileKind kind = FileKind::kOther;
   return DescribeNative(file, kind, length);
@@ -115,7 +115,7 @@ std::uint32_t PositionAndLength(NativeFile file, std::uint64_t& position,
 std::uint32_t ReadNative(NativeFile file, void* buffer, std::uint32_t size,
                          std::uint32_t& done) {
   const ssize_t got = RobustRead(static_cast<int>(file), buffer, size);
-  if (got < 0) return WindowsErrorFromErrno(errno, {});
+  if (got < 0) return ErrnoOnPathAsWindowsError(errno, {});
   done = static_cast<std::uint32_t>(got);
   return 0;
 }
@@ -123,13 +123,13 @@ std::uint32_t ReadNative(NativeFile file, void* buffer, std::uint32_t size,
 std::uint32_t WriteNative(NativeFile file, const void* buffer, std::uint32_t size,
                           std::uint32_t& done) {
   const ssize_t put = RobustWrite(static_cast<int>(file), buffer, size);
-  if (put < 0) return WindowsErrorFromErrno(errno, {});
+  if (put < 0) return ErrnoOnPathAsWindowsError(errno, {});
   done = static_cast<std::uint32_t>(put);
   return 0;
 }
 
 std::uint32_t CloseNative(NativeFile file) {
-  if (CloseOnce(static_cast<int>(file)) != 0) return WindowsErrorFromErrno(errno, {});
+  if (CloseOnce(static_cast<int>(file)) != 0) return ErrnoOnPathAsWindowsError(errno, {});
   return 0;
 }
 

@@ -26,7 +26,7 @@
 #include "restart/files/sys/posix/unique_fd.h"
 #include "restart/files/sys/replace_hooks.h"
 #include "restart/files/sys/temp_name.h"
-#include "restart/files/windows_errors.h"
+#include "restart/files/sys/windows_errors.h"
 
 namespace restart::detail {
 namespace {
@@ -47,7 +47,7 @@ constexpr WindowsError kDone = 0;
 constexpr WindowsError kAccessDenied = windows_error::kAccessDenied;
 
 WindowsError Reported(Errno error, const std::string& path) {
-  return WindowsErrorFromErrno(error.number, path);
+  return ErrnoOnPathAsWindowsError(error.number, path);
 }
 
 // Other programs may create or remove the name between two looks at it;

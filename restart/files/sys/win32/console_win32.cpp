@@ -33,6 +33,26 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
   return arguments;
 }
 
+std::optional<std::string> EnvironmentText(std::string_view name) {
+  std::wstring wide_name;
+  if (detail::WideName(name, wide_name) != 0) return std::nullopt;
+  ::SetLastError(ERROR_SUCCESS);
+  // The size with the final nul, then the value (which may change in between).
+  for (DWORD size = ::GetEnvironmentVariableW(wide_name.c_str(), nullptr, 0); size != 0;) {
+    std::wstring value(size, L'\0');
+    const DWORD length = ::GetEnvironmentVariableW(wide_name.c_str(), value.data(), size);
+    if (length == 0) break;
+    if (length < size) {
+      value.resize(length);
+      return detail::Utf8Text(value);
+    }
+    size = length;
+  }
+  // Not set, or set to the empty text.
+  if (::GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+  return std::string();
+}
+
 bool StandardErrorIsTerminal() noexcept {
   const HANDLE handle = ::GetStdHandle(STD_ERROR_HANDLE);
   DWORD mode = 0;

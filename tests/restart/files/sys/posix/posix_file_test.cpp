@@ -50,7 +50,7 @@ TEST(ErrnoTable, SameCodesAsWindows) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error_number);
     const std::uint16_t code =
-        IoCodeFromWindowsError(detail::WindowsErrorFromErrno(c.error_number, c.path));
+        IoCodeFromWindowsError(detail::ErrnoOnPathAsWindowsError(c.error_number, c.path));
     EXPECT_EQ(code, c.code);
     EXPECT_EQ(IoErrorMessage(code), c.message);
   }
@@ -195,8 +195,6 @@ TEST_F(PosixFileTest, PipeWithoutWriterDoesNotBlock) {
   file.Bind(Name("pipe"));
   file.OpenForReading();
   EXPECT_EQ(TakeIoCode(), 0);
-  EXPECT_EQ(file.Size(), 0u);  // a pipe has no length
-  EXPECT_EQ(TakeIoCode(), 0);
   file.AtEnd();
   EXPECT_NE(TakeIoCode(), 0);  // no position on a pipe
 }
@@ -217,7 +215,8 @@ TEST_F(PosixFileTest, FolderIsNeitherReadNorReported) {
   file.Bind(Name(""));
   file.OpenForReading();
   EXPECT_EQ(TakeIoCode(), 5);
-  EXPECT_FALSE(file.IsOpen());
+  file.Close();  // not open
+  EXPECT_EQ(TakeIoCode(), 103);
   EXPECT_FALSE(FileExists(Name("")));
 }
 
