@@ -184,6 +184,24 @@ QByteArray Bytes(const QString& path) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The text of `key` in the version resource of the program `bytes`, as
+// Explorer's properties show it ("" when there is none): the key and its
+// value are UTF-16 strings, the value after the padding that aligns it.
+QString VersionText(const QByteArray& bytes, const QString& key) {
+  QByteArray pattern(reinterpret_cast<const char*>(key.utf16()), key.size() * 2);
+  pattern.append(2, '\0');
+  const qsizetype at = bytes.indexOf(pattern);
+  if (at < 0) return {};
+  qsizetype from = at + pattern.size();
+  while (from + 1 < bytes.size() && bytes[from] == '\0' && bytes[from + 1] == '\0') from += 2;
+  QString text;
+  for (; from + 1 < bytes.size() && (bytes[from] != '\0' || bytes[from + 1] != '\0'); from += 2) {
+    text += QChar(static_cast<char16_t>(static_cast<unsigned char>(bytes[from]) |
+                                        static_cast<unsigned char>(bytes[from + 1]) << 8));
+  }
+  return text;
+}
+
 // A user's PATH of over 4,000 characters, with variables wine must not
 // expand and an empty entry.
 QString LongPath() {
@@ -259,6 +277,24 @@ TEST_F(WindowsInstaller, InstallsSilentlyForTheUser) {
               Bytes(kStaging + u'/' + QString::fromLatin1(program)))
         << program;
   }
+  // Each program's icon (the one Qt gives its windows) and version, as
+  // Explorer shows them in its properties.
+  struct Program {
+    const char* file;
+    const char* description;
+  } const programs[] = {{"restart-reader.exe", "Restart Reader"},
+                        {"restart-tool.exe", "Restart Reader command-line tool"}};
+  for (const Program& p : programs) {
+    SCOPED_TRACE(p.file);
+    const QByteArray bytes = Bytes(unix_folder_ + u'/' + QString::fromLatin1(p.file));
+    const QString icon = QStringLiteral("IDI_ICON1");
+    EXPECT_TRUE(bytes.contains(QByteArray(reinterpret_cast<const char*>(icon.utf16()), icon.size() * 2)));
+    EXPECT_EQ(VersionText(bytes, QStringLiteral("FileVersion")), kVersion);
+    EXPECT_EQ(VersionText(bytes, QStringLiteral("ProductVersion")), kVersion);
+    EXPECT_EQ(VersionText(bytes, QStringLiteral("ProductName")), QStringLiteral("Restart Reader"));
+    EXPECT_EQ(VersionText(bytes, QStringLiteral("FileDescription")), QString::fromLatin1(p.description));
+  }
+  EXPECT_EQ(VersionText(Bytes(kInstaller), QStringLiteral("ProductVersion")), kVersion);
   const WineRun tool =
       prefix.Wine({folder_ + QStringLiteral("\\restart-tool.exe"), QStringLiteral("--version")});
   EXPECT_EQ(tool.out.toStdString(), "restart-tool " + kVersion.toStdString() + "\n");
