@@ -241,7 +241,7 @@ TEST_F(DebPackage, ManualPagesAndCompletion) {
     const char* completions;
   } const cases[] = {
       {"restart-tool ch", "check"},
-      {"restart-tool d", "diff drift"},
+      {"restart-tool byte", "byteswap"},
       {"restart-tool set run1.rst --as", "--assign"},
       {"restart-tool --vers", "--version"},
   };
@@ -301,14 +301,3 @@ TEST(DebLintian, FindsNoErrorOrWarning) {
 }
 
 }  // namespace
-
-// 77, which ctest reports as a skip, when every case was skipped.
-int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  const int status = RUN_ALL_TESTS();
-  const testing::UnitTest& unit = *testing::UnitTest::GetInstance();
-  if (status == 0 && unit.successful_test_count() == 0 && unit.skipped_test_count() > 0) {
-    return 77;
-  }
-  return status;
-}

@@ -512,14 +512,3 @@ TEST_F(WindowsInstaller, UninstallLeavesNothingAndThePathAsItWas) {
 }
 
 }  // namespace
-
-// 77, which ctest reports as a skip, when every case was skipped.
-int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  const int status = RUN_ALL_TESTS();
-  const testing::UnitTest& unit = *testing::UnitTest::GetInstance();
-  if (status == 0 && unit.successful_test_count() == 0 && unit.skipped_test_count() > 0) {
-    return 77;
-  }
-  return status;
-}
