@@ -7,6 +7,7 @@
 #include "cli/command_options.h"
 #include "cli/command_table.h"
 #include "cli/restart_io.h"
+#include "restart/files/restart_file.h"
 #include "restart/record/byte_order.h"
 #include "restart/text/shown_field.h"
 
@@ -30,8 +31,9 @@ int RunByteswap(const ByteswapOptions& options, CommandOutput&) {
   }
   const std::vector<double> as_read = values.values;
   for (double& value : values.values) value = ByteSwapped(value);
-  // The check is made by the write, on the file it writes.
-  if (options.output_file == options.file) {
+  // The check is made by the write, on the file it writes; an output that
+  // is the file itself (by another name too) is the file edited.
+  if (options.output_file == options.file || SameFile(options.output_file, options.file)) {
     ReplaceEditedRecord(options.output_file, as_read, values.values);
   } else {
     ReplaceRecord(options.output_file, values.values);

@@ -18,6 +18,7 @@
 #include "restart/record/value_labels.h"
 #include "restart/text/exact_text.h"
 #include "restart/numerics/restart_check.h"
+#include "restart/text/shown_text.h"
 
 namespace restart::cli {
 namespace {
@@ -125,7 +126,7 @@ class FindingWriter {
 
   void Append(std::string& text, std::string_view path, const Finding& finding) {
     if (format_ == CheckFormat::kText) {
-      text += path;
+      text += ShownText(path);  // a line end in a path would forge a finding
       text += ": ";
       text += FindingText(finding);
       text += '\n';
@@ -160,8 +161,12 @@ int RunCheck(const CheckOptions& options, CommandOutput& output) {
   const std::size_t failed = ForEachFile(options.files, "check", output, [&](const std::string& path) {
     ValueChunks stream(path, buffer);
     RestartCheck check(description);
-    for (std::span<const double> chunk = stream.Next(); !chunk.empty(); chunk = stream.Next()) {
-      check.Add(chunk);
+    if (stream.ValueCount() > kMaxCheckedValues) {
+      check.AddUnread(stream.ValueCount());  // its size says all: no restart file
+    } else {
+      for (std::span<const double> chunk = stream.Next(); !chunk.empty(); chunk = stream.Next()) {
+        check.Add(chunk);
+      }
     }
     for (const Finding& finding : check.Findings(stream.FragmentBytes())) {
       writer.Append(output.out, path, finding);
@@ -190,7 +195,9 @@ CommandRun DeclareCheck(CLI::App& command) {
       "restart record (more than half of its values finite yet implausible: subnormal, beyond "
       "1e30 or below 1e-30 in magnitude, or two single-precision values side by side, as random "
       "bytes, text or a file of floats give them), once per file. A file of zeros is fine, and "
-      "so are -0, whole numbers, tiny pools and the odd subnormal. Exit status 0 when no file "
+      "so are -0, whole numbers, tiny pools and the odd subnormal. A file of more than " +
+      std::to_string(kMaxCheckedValues) + " values is reported by its length alone, unread. "
+      "Exit status 0 when no file "
       "has a finding, 1 when some have, 2 when a file cannot be read (the others are still "
       "checked).");
   return RunOver(options, RunCheck);

@@ -11,6 +11,7 @@
 #include "cli/each_file.h"
 #include "restart/record/binary64.h"
 #include "restart/text/exact_text.h"
+#include "restart/text/shown_text.h"
 #include "cli/restart_io.h"
 #include "restart/record/value_labels.h"
 
@@ -160,7 +161,7 @@ int RunDiff(const DiffOptions& options, CommandOutput& output) {
   }
   bool differs = false;
   const auto compare = [&](const std::string& path) {
-    differs = compare_one(path, options.verbose, path + ": ") || differs;
+    differs = compare_one(path, options.verbose, ShownText(path) + ": ") || differs;
   };
   const std::size_t failed = ForEachFile(options.files, "diff", output, compare);
   if (failed != 0) return kExitError;

@@ -109,7 +109,7 @@ void AppendRows(std::string& text, ListingFormat format, const std::vector<std::
             if (format == ListingFormat::kCsv) {
               AppendCsvField(text, path);
             } else {
-              text += path;
+              text += ShownText(path);  // tsv holds no tab or line end in a field
             }
             text += delimiter;
           }

@@ -1,8 +1,10 @@
 // The loop of the commands over many files (table, diff, set): the files
-// given as arguments, then those of a list (--files-from), one at a time.
+// given as arguments, then those of a list (--files-from), one at a time;
+// and the files a writing command has written, so that it writes each once.
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +14,7 @@
 #include "cli/file_list.h"
 #include "cli/progress.h"
 #include "cli/tool_error.h"
+#include "restart/files/restart_file.h"
 
 namespace restart::cli {
 
@@ -42,6 +45,33 @@ class FileSource {
   const std::vector<std::string>& files_;
   std::size_t next_ = 0;
   std::optional<FileList> list_;
+};
+
+// The files that a command over many files has written in this run, by the
+// file each path leads to (FileKeyOf: device and inode, links followed),
+// so that paths of one file (a link and the file it leads to, a name given
+// twice) have it written once.
+class WrittenFiles {
+ public:
+  // The path taken earlier in this run that led to the file that `path`
+  // leads to now; else nothing, and `path` is taken: noted by its file now,
+  // to be noted again (Written) once written.
+  std::optional<std::string> TakenBefore(const std::string& path) {
+    const std::optional<FileKey> key = FileKeyOf(path);
+    if (!key) return std::nullopt;  // a new file, or one that fails on its own
+    if (const auto earlier = paths_.find(*key); earlier != paths_.end()) return earlier->second;
+    paths_.emplace(*key, path);
+    return std::nullopt;
+  }
+
+  // Notes the file that `path` leads to after its write: a replace by
+  // rename, and a create, make a new file.
+  void Written(const std::string& path) {
+    if (const std::optional<FileKey> key = FileKeyOf(path)) paths_.emplace(*key, path);
+  }
+
+ private:
+  std::map<FileKey, std::string> paths_;
 };
 
 // Runs `work(path)` on each file of `source` in turn under a progress line.

@@ -8,8 +8,6 @@
 namespace restart::cli {
 namespace {
 
-constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD
-
 // The length of the well-formed UTF-8 sequence at text[i], or 0.
 std::size_t Utf8SequenceLength(std::string_view text, std::size_t i) {
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
@@ -46,7 +44,11 @@ void AppendJsonString(std::string& text, std::string_view field) {
     if (byte >= 0x80) {
       const std::size_t length = Utf8SequenceLength(field, i);
       if (length == 0) {
-        text += kReplacementCharacter;
+        // A lone surrogate stands for the byte, as Python's os.fsdecode
+        // has it: no UTF-8 text holds one, so two paths never print alike.
+        text += "\\udc";
+        text += kHexDigits[byte >> 4];
+        text += kHexDigits[byte & 0xF];
         ++i;
       } else {
         text += field.substr(i, length);

@@ -11,7 +11,10 @@ namespace restart::cli {
 void AppendJsonValue(std::string& text, double value);
 
 // Appends `field` as a JSON string: quotes and backslashes escaped, control
-// bytes as \u00NN, bytes that are no UTF-8 as U+FFFD.
+// bytes as \u00NN, and each byte that is no part of UTF-8 (0x80 to 0xFF) as
+// the lone surrogate \udcNN, as Python's os.fsdecode gives it: a path that
+// is no UTF-8 stays distinct from every other, and json.loads with
+// os.fsencode gives its bytes back. "a\xFFb" gives "a\udcFFb".
 void AppendJsonString(std::string& text, std::string_view field);
 
 // The frame of a JSON array of objects, one per line:

@@ -3,8 +3,10 @@
 // from a seed and alike on every system (restart/numerics/perturb.h).
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +19,8 @@
 #include "restart/record/value_labels.h"
 #include "restart/text/exact_text.h"
 #include "restart/numerics/perturb.h"
+#include "restart/files/failures.h"
+#include "restart/files/record_files.h"
 #include "restart/files/restart_file.h"
 #include "restart/text/shown_field.h"
 #include "restart/record/variable_names.h"
@@ -29,12 +33,16 @@ namespace {
 // otherwise write files until the disk is full.
 constexpr std::uint64_t kMaxMembers = 1000000;
 
+// The relative standard deviations taken are below this: REL^2 must stay
+// finite.
+constexpr double kMaxRelativeSd = 1e154;
+
 // The widest field of a member number: "%020d" and wider would only pad.
 constexpr int kMaxFieldWidth = 20;
 
 struct PerturbOptions {
   std::string base;
-  std::uint64_t members = 0;
+  std::int64_t members = 0;  // signed: "-1" is refused, not taken as 2^64 - 1
   std::vector<std::string> names;
   std::string relative_sd;
   std::string seed;
@@ -144,7 +152,8 @@ std::uint64_t ParseSeed(const std::string& text) {
 Lognormal ParseRelativeSd(const std::string& text) {
   const ParsedValue parsed = ParseExactText(text);
   const Lognormal lognormal = LognormalOfRelativeSd(parsed.value);
-  if (parsed.problem || !(parsed.value >= 0) || !std::isfinite(lognormal.sigma)) {
+  if (parsed.problem || !(parsed.value >= 0) || !(parsed.value < kMaxRelativeSd) ||
+      !std::isfinite(lognormal.sigma)) {
     throw UsageError("--sd: \"" + ShownField(text) + "\" is not a relative standard deviation "
                      "(a number >= 0, below 1e154)");
   }
@@ -159,6 +168,19 @@ bool Exists(const std::string& path) {
   return look.outcome != WholeReadOutcome::kNotFound;
 }
 
+// Creates the file of `member` at `path`, which must not exist: one that
+// another program put there since the check is kept.
+void CreateMember(const std::string& path, std::span<const double> values, std::uint64_t member) {
+  NamingFileFailure(path, [&] {
+    try {
+      CreateRecordFile(path, values);
+    } catch (const EFileExists&) {
+      throw ToolError(ShownField(path) + ": appeared since the check, so member " +
+                      std::to_string(member) + " is not written; --force replaces it");
+    }
+  });
+}
+
 // "soilw3 (row 3)".
 std::string ValueLabel(int value_index) {
   return DisplayName(static_cast<std::uintmax_t>(value_index)) + " (row " +
@@ -170,10 +192,11 @@ std::string ValueLabel(int value_index) {
 // fails is reported and leaves no file; the others are still written, and
 // the status is then kExitError.
 int RunPerturb(const PerturbOptions& options, CommandOutput& output) {
-  if (options.members < 1 || options.members > kMaxMembers) {
+  if (options.members < 1 || static_cast<std::uint64_t>(options.members) > kMaxMembers) {
     throw UsageError("--members: " + std::to_string(options.members) + " is not from 1 to " +
                      std::to_string(kMaxMembers));
   }
+  const auto members = static_cast<std::uint64_t>(options.members);
   const MemberTemplate member_template(options.output_template);
   const std::uint64_t seed = ParseSeed(options.seed);
   const Lognormal lognormal = ParseRelativeSd(options.relative_sd);
@@ -207,7 +230,7 @@ int RunPerturb(const PerturbOptions& options, CommandOutput& output) {
   std::vector<std::string> paths;
   std::size_t existing = 0;
   std::string first_existing;
-  for (std::uint64_t member = 1; member <= options.members; ++member) {
+  for (std::uint64_t member = 1; member <= members; ++member) {
     paths.push_back(member_template.PathOf(member));
     const std::string& path = paths.back();
     if (SameFile(path, options.base)) {
@@ -226,8 +249,17 @@ int RunPerturb(const PerturbOptions& options, CommandOutput& output) {
   }
 
   std::uint64_t member = 0;
+  WrittenFiles written;
+  std::map<std::string, std::uint64_t> member_of;  // of the paths written
   const std::size_t failed = ForEachFile(paths, "perturb", output, [&](const std::string& path) {
     ++member;
+    // Two members' names of one file (links) would leave one member.
+    if (const std::optional<std::string> earlier = written.TakenBefore(path)) {
+      throw ToolError(ShownField(path) + ": same file as " + ShownField(*earlier) + " (member " +
+                      std::to_string(member_of[*earlier]) + "), so member " +
+                      std::to_string(member) + " is not written");
+    }
+    member_of[path] = member;
     const PerturbedMember perturbed =
         PerturbMember(base.values, chosen, lognormal, seed, member, plan);
     if (const std::optional<int> index = perturbed.refused_index) {
@@ -243,7 +275,12 @@ int RunPerturb(const PerturbOptions& options, CommandOutput& output) {
                       ExactText(value * perturbed.refused_factor) + ", so member " +
                       std::to_string(member) + " is not written");
     }
-    ReplaceRecord(path, perturbed.values);
+    if (options.force) {
+      ReplaceRecord(path, perturbed.values);
+    } else {
+      CreateMember(path, perturbed.values, member);
+    }
+    written.Written(path);
   });
   return failed == 0 ? kExitSuccess : kExitError;
 }
@@ -327,9 +364,11 @@ CommandRun DeclarePerturb(CLI::App& command) {
       "Spread: per value, the ten layers of a group get independent factors, so the group's sum "
       "spreads by about REL/sqrt(10) (REL/3.16) when its layers are alike; --per group gives the "
       "sum the whole REL.\n"
-      "No member's file may exist unless --force is given; each is written in one step, and a "
-      "member that fails (a product that is no finite number, or a value that would become 0) is "
-      "reported and leaves no file. Exit status 0 when every member is written, 2 otherwise.");
+      "No member's file may exist unless --force is given, nor appear while the members are "
+      "written (that member is refused and the file kept); two members' names of one file (a "
+      "link) are refused. Each is written in one step, and a member that fails (a product that "
+      "is no finite number, or a value that would become 0) is reported and leaves no file. Exit "
+      "status 0 when every member is written, 2 otherwise.");
   return RunOver(options, RunPerturb);
 }
 

@@ -12,6 +12,7 @@
 #include "cli/command_table.h"
 #include "cli/each_file.h"
 #include "cli/restart_io.h"
+#include "restart/files/restart_file.h"
 #include "restart/text/exact_text.h"
 #include "restart/record/record_layout.h"
 #include "restart/numerics/value_edits.h"
@@ -127,16 +128,16 @@ void SetFile(const std::string& file, const std::string& output_file,
              const std::vector<ValueEdit>& edits) {
   RestartValues values = ReadCompleteRecord(file);
   const std::vector<double> as_read = values.values;
-  const std::string& target = output_file.empty() ? file : output_file;
   if (const std::optional<EditRefusal> refusal = ApplyEdits(values.values, edits)) {
     throw ToolError(ShownField(file) + ": " + RefusalText(edits[refusal->edit], *refusal) +
                     ", so the file is left as it was");
   }
-  // The check is made by the write, on the file it writes.
-  if (target == file) {
-    ReplaceEditedRecord(target, as_read, values.values);
+  // The check is made by the write, on the file it writes; an output that
+  // is the file itself (by another name too) is the file edited.
+  if (output_file.empty() || output_file == file || SameFile(output_file, file)) {
+    ReplaceEditedRecord(output_file.empty() ? file : output_file, as_read, values.values);
   } else {
-    ReplaceRecord(target, values.values);
+    ReplaceRecord(output_file, values.values);
   }
 }
 
@@ -162,8 +163,16 @@ int RunSet(const SetOptions& options, CommandOutput& output) {
       edits.push_back({EditKind::kAssign, {assignment.value_index}, assignment.value});
     }
   }
+  WrittenFiles written;
   const std::size_t failed = ForEachFile(files, "set", output, [&](const std::string& file) {
+    // Edited once, however many of its names are given: --scale twice
+    // would square the factor.
+    if (const std::optional<std::string> earlier = written.TakenBefore(file)) {
+      output.Warn(ShownField(file) + ": same file as " + ShownField(*earlier) + "; skipped");
+      return;
+    }
     SetFile(file, options.output_file, edits);
+    written.Written(file);
   });
   return failed == 0 ? kExitSuccess : kExitError;
 }
@@ -197,10 +206,12 @@ CommandRun DeclareSet(CLI::App& command) {
           "Write to OUT instead of FILE (one FILE only)");
   command.footer("--assign, --scale and --add apply in the order given; each changed value is one "
                  "multiplication or addition, rounded to nearest. A pattern that matches no name "
-                 "is refused before any file is read. A result that is NaN or infinite leaves its "
-                 "file as it was. Each file is replaced in one step or not at all. A file that "
-                 "fails is reported and keeps its bytes; the other files are still set, and the "
-                 "exit status is 2.");
+                 "is refused before any file is read. A result that is NaN or infinite, or a "
+                 "value other than 0 that a factor other than 0 underflows to 0, leaves its file "
+                 "as it was. Each file is replaced in one step or not at all. A file named twice, "
+                 "or through a link beside its own name, is set once (\"same file as ...\"). A "
+                 "file that fails is reported and keeps its bytes; the other files are still set, "
+                 "and the exit status is 2.");
   // The edits in the order of the command line, across the three options.
   return [options, &command, assign, scale, add](CommandOutput& output) {
     options->order.clear();

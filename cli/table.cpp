@@ -5,7 +5,8 @@
 //   tsv   header "file\tsoilw1\tsoilw2"; a path with a tab or a line end
 //         cannot be written (tsv has no quoting) and fails its file
 //   json  [{"file": "a.rst", "soilw1": 0.25, "soilw2": "nan"}, ...]; the
-//         path as a JSON string, bytes that are no UTF-8 as U+FFFD
+//         path as a JSON string, each byte that is no UTF-8 as \udcNN
+//         (json_text.h)
 #include <memory>
 #include <optional>
 #include <span>

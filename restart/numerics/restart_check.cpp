@@ -85,12 +85,18 @@ void RestartCheck::Add(std::span<const double> values) {
   }
 }
 
+void RestartCheck::AddUnread(std::uint64_t value_count) {
+  next_index_ = value_count;
+  unread_ = true;
+}
+
 std::vector<Finding> RestartCheck::Findings(std::uint64_t trailing_bytes) const {
   std::vector<Finding> findings;
   constexpr auto kComplete = static_cast<std::uint64_t>(kValueCount);
   if (next_index_ < kComplete) findings.push_back({FindingKind::kFewerValues, next_index_, kComplete});
   if (next_index_ > kComplete) findings.push_back({FindingKind::kMoreValues, next_index_, kComplete});
   if (trailing_bytes != 0) findings.push_back({FindingKind::kTrailingBytes, trailing_bytes});
+  if (unread_) return findings;
   // "More than half": a file of good values with a few odd ones stays a
   // file of good values.
   if (plausible_reversed_ > non_zero_ - plausible_reversed_) {

@@ -29,6 +29,7 @@
 #include <string_view>
 #include <vector>
 
+#include "restart/files/record_files.h"
 #include "restart/record/state_description.h"
 
 namespace restart {
@@ -96,6 +97,12 @@ bool LooksLikeFloatPair(double value) noexcept;
 // count as neither here.
 bool IsRecordValue(double value) noexcept;
 
+// The most values of a file whose values are looked at: a file of more is
+// no restart file (those of get and set are refused unread beyond it), and
+// its length says so (AddUnread), so that a huge or sparse file costs no
+// time.
+inline constexpr std::uint64_t kMaxCheckedValues = kMaxWholeValues;
+
 // The findings of one file, gathered while its values are read in chunks.
 class RestartCheck {
  public:
@@ -107,11 +114,16 @@ class RestartCheck {
   // from the first on. Never fails.
   void Add(std::span<const double> values);
 
+  // Takes a file of `value_count` values (more than kMaxCheckedValues),
+  // none of them read, by its length alone: Findings then gives the length
+  // findings only. Instead of Add.
+  void AddUnread(std::uint64_t value_count);
+
   // Every finding of a file that held the values given to Add and then
   // `trailing_bytes` (0 to 7) after them, in this order: length, byte
   // order, then the values in file order (NaN and infinite alike), the
   // count of those not listed last; or, for a file that is no record, the
-  // length and kNotARecord alone.
+  // length and kNotARecord alone; for one taken unread, the length alone.
   std::vector<Finding> Findings(std::uint64_t trailing_bytes) const;
 
  private:
@@ -124,6 +136,7 @@ class RestartCheck {
   std::uint64_t non_zero_ = 0;
   std::uint64_t plausible_reversed_ = 0;
   std::uint64_t implausible_ = 0;  // finite values that IsRecordValue refuses
+  bool unread_ = false;            // AddUnread: the length alone
 };
 
 }  // namespace restart

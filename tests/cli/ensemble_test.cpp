@@ -3,16 +3,26 @@
 // folder and checks their output, exit status and the files' bytes.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "restart/record/byte_order.h"
@@ -303,6 +313,17 @@ TEST_F(EnsembleTest, SetScaleRefusals) {
   EXPECT_EQ(Bytes("c.rst"), c);
   EXPECT_EQ(Values("a.rst")[Index("soil1c1")], record[Index("soil1c1")] * 1e10);
   EXPECT_EQ(NamesIn(folder_), (std::set<std::string>{"a.rst", "b.rst", "c.rst"}));
+  // A product that underflows to 0 loses the value unsaid: refused too, as
+  // perturb refuses it; a factor of 0 still zeroes.
+  Write("d.rst", With(record, "soil1c5", 1e-300));
+  const std::vector<unsigned char> d = Bytes("d.rst");
+  const Outcome underflow = Tool({"set", "d.rst", "--scale", "soil1c*=1e-100"});
+  EXPECT_EQ(underflow.status, 2);
+  EXPECT_EQ(underflow.err, "restart-tool: d.rst: soil1c5 (1e-300) * 1e-100 gives 0, so the file "
+                           "is left as it was\n");
+  EXPECT_EQ(Bytes("d.rst"), d);
+  EXPECT_EQ(Tool({"set", "d.rst", "--scale", "soil1c*=0"}).status, 0);
+  EXPECT_EQ(Values("d.rst")[Index("soil1c5")], 0.0);
 }
 
 // The base of the golden: a spun-up state with a negative value and an
@@ -411,6 +432,79 @@ TEST_F(EnsembleTest, PerturbNeverReplacesWithoutForceAndWritesNoPartialMember) {
   EXPECT_EQ(Slurp("ens/m2.rst"), "notes\n");
 }
 
+// Creates `path` with `text` unless something has that name already, as
+// another program's cp would make a file.
+bool CreateNew(const fs::path& path, const std::string& text) {
+#ifdef _WIN32
+  const int fd = ::_wopen(path.wstring().c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
+                          _S_IREAD | _S_IWRITE);
+  if (fd < 0) return false;
+  (void)!::_write(fd, text.data(), static_cast<unsigned>(text.size()));
+  ::_close(fd);
+#else
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+  if (fd < 0) return false;
+  (void)!::write(fd, text.data(), text.size());
+  ::close(fd);
+#endif
+  return true;
+}
+
+// A member's file that another program makes while perturb runs (after
+// its check that none exists) is kept, and that member refused; two
+// members' names of one file (a link) would leave one member: the second
+// is refused, with --force too.
+TEST_F(EnsembleTest, PerturbReplacesNoFileThatAppearsAndWritesEachFileOnce) {
+  Write("base.rst", PerturbBase());
+  fs::create_directories(Path("ens"));
+  constexpr int kMembers = 100;
+  const std::vector<std::string> perturb = {
+      "perturb", "base.rst", "--members", std::to_string(kMembers), "--names", "soil1c*",
+      "--sd", "0.1", "--seed", "1", "--output", "ens/m%d.rst"};
+  const std::string last = "ens/m" + std::to_string(kMembers) + ".rst";
+  // A restart file of someone's, which a replace would take.
+  const std::vector<unsigned char> record = restart::testing::FileOfValues(RealLookingRecord());
+  const std::string theirs(record.begin(), record.end());
+  std::optional<Outcome> run;
+  std::thread tool([&] { run = Tool(perturb); });
+  // Once the first member is there, the check is past and the last member
+  // is far from written: it appears now, as the audit's cp did.
+  bool made = false;
+  for (int wait = 0; wait < 20000 && !made; ++wait) {
+    if (fs::exists(Path("ens/m1.rst"))) {
+      made = CreateNew(Path(last), theirs);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  tool.join();
+  if (!made) GTEST_SKIP() << "the run was over before the file could appear";
+  EXPECT_EQ(run->status, 2);
+  EXPECT_EQ(run->err, "restart-tool: " + last + ": appeared since the check, so member " +
+                          std::to_string(kMembers) + " is not written; --force replaces it\n");
+  EXPECT_EQ(Slurp(last), theirs);
+  EXPECT_EQ(NamesIn(Path("ens")).size(), static_cast<std::size_t>(kMembers));
+  fs::remove_all(Path("ens"));
+
+  std::error_code no_links;
+  fs::create_directories(Path("ens"));
+  fs::create_symlink("m1.rst", Path("ens/m2.rst"), no_links);
+  if (no_links) GTEST_SKIP() << "no symbolic links here";
+  std::vector<std::string> two = perturb;
+  two[3] = "3";
+  for (const bool force : {false, true}) {
+    SCOPED_TRACE(force ? "--force" : "without --force");
+    if (force) two.push_back("--force");
+    const Outcome linked = Tool(two);
+    EXPECT_EQ(linked.status, 2);
+    EXPECT_EQ(linked.err, "restart-tool: ens/m2.rst: same file as ens/m1.rst (member 1), so "
+                          "member 2 is not written\n");
+    EXPECT_EQ(NamesIn(Path("ens")), (std::set<std::string>{"m1.rst", "m2.rst", "m3.rst"}));
+    fs::remove(Path("ens/m1.rst"));
+    fs::remove(Path("ens/m3.rst"));
+  }
+}
+
 // A member whose product overflows is reported and leaves no file; the
 // members whose factor is below 1 are written.
 TEST_F(EnsembleTest, AMemberThatFailsLeavesNoFile) {
@@ -467,6 +561,9 @@ TEST_F(EnsembleTest, PerturbRefusals) {
       {perturb("soilw1", "0.1", "1", "m%s.rst"),
        "--output: \"m%s.rst\" has a field other than %d, %5d or %05d" + see},
       {perturb("soilw1", "0.1", "1", "m%d.rst", "0"), "--members: 0 is not from 1 to 1000000" + see},
+      {perturb("soilw1", "0.1", "1", "m%d.rst", "-1"), "--members: -1 is not from 1 to 1000000" + see},
+      {perturb("soilw1", "1e154", "1", "m%d.rst"),
+       "--sd: \"1e154\" is not a relative standard deviation (a number >= 0, below 1e154)" + see},
       {perturb("cpool", "0.1", "1", "m%d.rst"),
        "base.rst: cpool (row 139) is nan, which no factor perturbs\n"},
   };

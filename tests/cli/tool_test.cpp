@@ -775,23 +775,68 @@ TEST_F(ToolTest, TableInputsAndFailures) {
   EXPECT_EQ(piped.out, "file,soilw1\nb.rst,1\na.rst,0\n");
 }
 
-// JSON escapes a control character, and shows a byte that is no UTF-8 as
-// U+FFFD.
+// JSON escapes a control character, and shows each byte that is no UTF-8
+// as a lone surrogate \udcNN (as Python's os.fsdecode does): paths that
+// differ in such bytes, or hold U+FFFD itself, never print alike.
 TEST_F(ToolTest, TableJsonOfNamesBeyondText) {
 #ifdef _WIN32
   GTEST_SKIP() << "Windows takes no tab in a file name, and its command line holds no byte "
                   "that is not UTF-8";
 #else
   const Bytes record = RecordFile();
-  Write("tab\tname.rst", record);
-  Write("caf\xC3\xA9\xFF.rst", record);
-  const ToolRun run = RunTool(
-      {"table", "tab\tname.rst", "caf\xC3\xA9\xFF.rst", "--names", "soilw1", "--format", "json"});
+  const std::vector<std::string> names = {"tab\tname.rst", "caf\xC3\xA9\xFF.rst",
+                                          "caf\xC3\xA9\xFE.rst", "caf\xC3\xA9\xEF\xBF\xBD.rst"};
+  for (const std::string& name : names) Write(name, record);
+  std::vector<std::string> arguments = {"table", "--names", "soilw1", "--format", "json"};
+  arguments.insert(arguments.end(), names.begin(), names.end());
+  const ToolRun run = RunTool(arguments);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out,
             "[\n  {\"file\": \"tab\\u0009name.rst\", \"soilw1\": 0},\n"
+            "  {\"file\": \"caf\xC3\xA9\\udcFF.rst\", \"soilw1\": 0},\n"
+            "  {\"file\": \"caf\xC3\xA9\\udcFE.rst\", \"soilw1\": 0},\n"
             "  {\"file\": \"caf\xC3\xA9\xEF\xBF\xBD.rst\", \"soilw1\": 0}\n]\n");
   EXPECT_EQ(run.err, "");
+#endif
+}
+
+// A path with a line end in it would forge a line of output; text output
+// shows control characters in paths as \xNN, as messages do.
+TEST_F(ToolTest, TextOutputShowsControlCharactersInPathsEscaped) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows takes no control character in a file name";
+#else
+  const std::string forged = "x.rst\nrun1.rst: soilw3 (row 3) is nan";
+  Bytes record = RecordFile();
+  Write(forged, record);
+  Write("base.rst", record);
+  PutBits(record, 0, 0x7FF8000000000000);  // soilw1 is nan
+  Write("\x1B[2Jnan.rst", record);
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"check", forged, "\x1B[2Jnan.rst"},
+       "\\x1B[2Jnan.rst: soilw1 (row 1) is nan\n"},
+      {{"diff", "base.rst", forged, "base.rst"},
+       "x.rst\\x0Arun1.rst: soilw3 (row 3) is nan: 0 of 361 values differ\n"
+       "base.rst: 0 of 361 values differ\n"},
+      // A series: each step's rows start with its two paths.
+      {{"drift", "base.rst", forged, "base.rst", "--format", "tsv", "--max-rel", "1"}, ""},
+      {{"drift", "base.rst", forged, "base.rst", "--max-rel", "1"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    const ToolRun run = RunTool(c.arguments);
+    EXPECT_EQ(run.out.find('\x1B'), std::string::npos);
+    if (!c.out.empty()) {
+      EXPECT_EQ(run.out, c.out);
+    } else {
+      EXPECT_NE(run.out.find("x.rst\\x0Arun1.rst"), std::string::npos) << run.out;
+      EXPECT_EQ(run.out.find("x.rst\nrun1.rst"), std::string::npos) << run.out;
+    }
+  }
 #endif
 }
 
@@ -923,6 +968,10 @@ TEST_F(ToolTest, AHugeFileIsRefusedUnread) {
   const ToolRun table = RunTool({"table", "huge.rst", "--names", "soilw1", "--partial"});
   EXPECT_EQ(table.status, 0);
   EXPECT_EQ(table.out, "file,soilw1\nhuge.rst,0\n");
+  // check tells it by its length alone, unread.
+  const ToolRun check = RunTool({"check", "huge.rst"});
+  EXPECT_EQ(check.status, 1);
+  EXPECT_EQ(check.out, "huge.rst: 134217728 values, 134217367 more than 361\n");
 }
 
 // A restart file is a regular file: a device (no end, and opening one can
@@ -1091,6 +1140,31 @@ TEST_F(ToolTest, SetOverSeveralFiles) {
   for (const char* name : {"a.rst", "b.rst", "c.rst"}) EXPECT_EQ(Read(name), expected) << name;
   EXPECT_EQ(Read("ro.rst"), record);
   EXPECT_EQ(NamesIn(folder_), (std::set<std::string>{"a.rst", "b.rst", "c.rst", "ro.rst"}));
+
+  // One file under two names (given twice, a link, a hard link) is set
+  // once: a second --add would add twice.
+  std::error_code no_links;
+  fs::create_directory(Path("dup"));
+  Write("dup/run42.rst", record);
+  fs::create_symlink("run42.rst", Path("dup/current.rst"), no_links);
+  fs::create_hard_link(Path("dup/run42.rst"), Path("dup/again.rst"), no_links);
+  run = RunTool({"set", "a.rst", "a.rst", "--assign", "soilw1=0.5", "--assign", "snoww=1"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "restart-tool: a.rst: same file as a.rst; skipped\n");
+  std::vector<std::string> twice = {"set", "--add", "soilw2=1", "dup/run42.rst"};
+  std::string skipped;
+  for (const char* other : {"dup/current.rst", "dup/again.rst"}) {
+    if (!fs::exists(Path(other))) continue;  // no links here
+    twice.push_back(other);
+    skipped += "restart-tool: " + std::string(other) + ": same file as dup/run42.rst; skipped\n";
+  }
+  run = RunTool(twice);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, skipped);
+  Bytes added = record;
+  PutBits(added, 1, 0x3FF4000000000000);  // soilw2: 0.25 + 1, once
+  EXPECT_EQ(Read("dup/run42.rst"), added);
+  fs::remove_all(Path("dup"));
 
   // With --assign every other argument is a file, even one that looks like
   // an assignment.
