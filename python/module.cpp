@@ -39,6 +39,7 @@ struct ErrorClasses {
   PyObject* length_error = nullptr;     // RecordLengthError(ValueError)
   PyObject* unknown_name = nullptr;     // UnknownNameError(KeyError)
   PyObject* description = nullptr;      // DescriptionError(ValueError)
+  PyObject* changed = nullptr;          // RecordChangedError(RestartFileError)
 };
 
 ErrorClasses& Errors() {
@@ -47,7 +48,8 @@ ErrorClasses& Errors() {
 }
 
 void SetErrorClasses(py::handle file_error, py::handle not_found, py::handle permission,
-                     py::handle length_error, py::handle unknown_name, py::handle description) {
+                     py::handle length_error, py::handle unknown_name, py::handle description,
+                     py::handle changed) {
   ErrorClasses& classes = Errors();
   const auto keep = [](PyObject*& kept, py::handle given) {
     Py_XDECREF(kept);
@@ -59,6 +61,7 @@ void SetErrorClasses(py::handle file_error, py::handle not_found, py::handle per
   keep(classes.length_error, length_error);
   keep(classes.unknown_name, unknown_name);
   keep(classes.description, description);
+  keep(classes.changed, changed);
 }
 
 // Text of the system's bytes (a path, a message quoting one) as Python
@@ -94,6 +97,9 @@ PyObject* ClassOf(const Failure& failure) {
       return classes.length_error != nullptr ? classes.length_error : PyExc_ValueError;
     case FailureKind::kMemory:
       return PyExc_MemoryError;
+    case FailureKind::kChanged:
+      if (classes.changed != nullptr) return classes.changed;
+      break;
     case FailureKind::kFile:
       break;
   }
@@ -117,7 +123,7 @@ py::object ExceptionOf(const Failure& failure) {
   if (failure.Kind() == FailureKind::kMemory) return error;
   error.attr("filename") = FileSystemText(failure.Path());
   error.attr("strerror") = FileSystemText(failure.Reason());
-  if (failure.Kind() == FailureKind::kFile) {
+  if (failure.Kind() == FailureKind::kFile || failure.Kind() == FailureKind::kChanged) {
     const int number = ErrnoOfIoCode(failure.IoCode());
     error.attr("errno") = number != 0 ? py::object(py::int_(number)) : py::object(py::none());
     error.attr("io_code") = failure.IoCode();
@@ -158,22 +164,41 @@ py::tuple ReadRecordForPython(const std::string& path, bool allow_partial) {
   return py::make_tuple(ReadOnlyArray(read.values), read.fragment_bytes);
 }
 
-void WriteRecordForPython(const std::string& path, const ValueArray& values) {
+// The checks of a record handed over for writing, with `what` naming it in
+// the message: one row of exactly kValueCount values.
+void RequireRecordShape(const ValueArray& values, std::string_view what) {
   if (values.ndim() != 1) {
     std::string shape;
     for (py::ssize_t d = 0; d < values.ndim(); ++d) {
       shape += (d == 0 ? "" : ", ") + std::to_string(values.shape(d));
     }
-    throw py::value_error("a restart record is one row of exactly " + std::to_string(kValueCount) +
-                          " values, not an array of shape (" + shape + ")");
+    throw py::value_error(std::string(what) + "a restart record is one row of exactly " +
+                          std::to_string(kValueCount) + " values, not an array of shape (" +
+                          shape + ")");
   }
   if (values.shape(0) != kValueCount) {
-    throw py::value_error("a restart record holds exactly " + std::to_string(kValueCount) +
-                          " values, not " + std::to_string(values.size()));
+    throw py::value_error(std::string(what) + "a restart record holds exactly " +
+                          std::to_string(kValueCount) + " values, not " +
+                          std::to_string(values.size()));
   }
+}
+
+void WriteRecordForPython(const std::string& path, const ValueArray& values) {
+  RequireRecordShape(values, "");
   const std::span<const double> record(values.data(), static_cast<std::size_t>(kValueCount));
   py::gil_scoped_release released;
   WriteRecord(path, record);
+}
+
+void WriteRecordIfUnchangedForPython(const std::string& path, const ValueArray& as_read,
+                                     const ValueArray& values) {
+  RequireRecordShape(as_read, "as_read: ");
+  RequireRecordShape(values, "");
+  const auto count = static_cast<std::size_t>(kValueCount);
+  const std::span<const double> read(as_read.data(), count);
+  const std::span<const double> record(values.data(), count);
+  py::gil_scoped_release released;
+  WriteRecordIfUnchanged(path, read, record);
 }
 
 py::tuple ReadTableForPython(const std::vector<std::string>& paths, const std::vector<int>& columns,
@@ -318,7 +343,7 @@ PYBIND11_MODULE(_core, module) {
 
   module.def("_set_error_classes", &SetErrorClasses, py::arg("file_error"), py::arg("not_found"),
              py::arg("permission"), py::arg("length_error"), py::arg("unknown_name"),
-             py::arg("description"),
+             py::arg("description"), py::arg("changed"),
              "Hands over the exception classes that failures are raised as.");
   module.def("value_index", &restart::RequireValueIndex, py::arg("name"),
              "The value number of a name; UnknownNameError with suggestions otherwise.");
@@ -341,6 +366,10 @@ PYBIND11_MODULE(_core, module) {
              "(values, fragment_bytes) of the file at path (bytes): a read-only float64 array.");
   module.def("write_record", &WriteRecordForPython, py::arg("path"), py::arg("values").noconvert(),
              "Replaces the file at path (bytes) with the 361 values, all or nothing.");
+  module.def("write_record_if_unchanged", &WriteRecordIfUnchangedForPython, py::arg("path"),
+             py::arg("as_read").noconvert(), py::arg("values").noconvert(),
+             "Replaces the file at path (bytes) with the 361 values, all or nothing, only while "
+             "it still holds the 361 values as_read.");
   module.def("read_table", &ReadTableForPython, py::arg("paths"), py::arg("columns"),
              py::arg("stop_at_failure"), py::arg("partial"),
              "(values, rows, failures): the chosen columns of each file that could be read.");

@@ -29,6 +29,8 @@ auto NamingFile(const std::string& path, Work work) -> decltype(work()) {
     throw Failure(FailureKind::kMemory, path, failure.Message());
   } catch (const ERecordLength& failure) {
     throw Failure(FailureKind::kLength, path, failure.Message());
+  } catch (const ERecordChanged& failure) {
+    throw Failure(FailureKind::kChanged, path, failure.Message());
   } catch (const Exception& failure) {
     throw Failure(FailureKind::kFile, path, failure.Message());
   } catch (const std::bad_alloc&) {
@@ -61,6 +63,11 @@ RestartValues ReadRecord(const std::string& path, bool allow_partial) {
 
 void WriteRecord(const std::string& path, std::span<const double> values) {
   NamingFile(path, [&] { ReplaceRecordFile(path, values); });
+}
+
+void WriteRecordIfUnchanged(const std::string& path, std::span<const double> as_read,
+                            std::span<const double> values) {
+  NamingFile(path, [&] { ReplaceRecordFileIfUnchanged(path, as_read, values); });
 }
 
 TableRead ReadTable(std::span<const std::string> paths, std::span<const int> columns,

@@ -24,6 +24,7 @@ enum class FailureKind {
   kFile,    // the system refused or failed (OSError): "File not found", ...
   kLength,  // the file holds other values than asked for (ValueError)
   kMemory,  // the values do not fit in memory (MemoryError)
+  kChanged,  // the file changed since it was read, and is kept (OSError)
 };
 
 // A failed read or write of one file.
@@ -75,6 +76,14 @@ RestartValues ReadRecord(const std::string& path, bool allow_partial);
 // kLength failure before anything is written. Precondition: values.size()
 // == kValueCount.
 void WriteRecord(const std::string& path, std::span<const double> values);
+
+// WriteRecord of a file replaced by its own values as edited, only while
+// it still holds `as_read`, as restart-tool's set does
+// (ReplaceRecordFileIfUnchanged): a change another program made since the
+// read is a kChanged failure, "changed since it was read; not replaced".
+// Precondition: as_read.size() == values.size() == kValueCount.
+void WriteRecordIfUnchanged(const std::string& path, std::span<const double> as_read,
+                            std::span<const double> values);
 
 // Which files of a table were read, and why the others were not.
 struct TableRead {

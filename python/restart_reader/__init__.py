@@ -40,6 +40,7 @@ __all__ = [
     "RestartFileError",
     "RestartFileNotFoundError",
     "RestartPermissionError",
+    "RecordChangedError",
     "RecordLengthError",
     "UnknownNameError",
     "DescriptionError",
@@ -91,6 +92,13 @@ class RestartPermissionError(RestartFileError, PermissionError):
     write, a pipe or FIFO: a restart file is a regular file."""
 
 
+class RecordChangedError(RestartFileError):
+    """A file that another program changed between its read and the write
+    of its values as edited, as restart-tool's set refuses it: "run1.rst:
+    changed since it was read; not replaced". The file keeps the other
+    program's change; read it again to edit that."""
+
+
 class RecordLengthError(ValueError):
     """A file that does not hold the values asked for: not exactly 361
     values where a complete record is needed, or too few for a chosen
@@ -133,7 +141,7 @@ class DescriptionError(ValueError):
 
 _core._set_error_classes(
     RestartFileError, RestartFileNotFoundError, RestartPermissionError, RecordLengthError,
-    UnknownNameError, DescriptionError,
+    UnknownNameError, DescriptionError, RecordChangedError,
 )
 
 
@@ -234,6 +242,69 @@ def read(path: PathArg, allow_partial: bool = False) -> RestartState:
     return RestartState(values, _path_text(path), fragment_bytes)
 
 
+def _masked(name: str) -> ValueError:
+    return ValueError(f"{name}: a masked value, which holds nothing to write; fill it first")
+
+
+def _exact(value: Any, name: str) -> float:
+    """`value` as the float64 that holds it exactly. ValueError, naming the
+    variable, for a value that float64 would change or that is no number's
+    (a bool, a masked value); TypeError for what is no number at all."""
+    if isinstance(value, np.ma.MaskedArray):
+        raise _masked(name)
+    if isinstance(value, (bool, np.bool_)):
+        raise ValueError(f"{name}: {value!r} is a bool, not a number")
+    if not isinstance(value, numbers.Real):
+        raise TypeError(f"{name}: a number, not {type(value).__name__}")
+    if isinstance(value, float):  # np.float64 too: kept bit for bit, NaN payloads and all
+        return value
+    try:
+        number = float(value)
+    except OverflowError:
+        raise ValueError(f"{name}: {value} is beyond the range of float64") from None
+    if isinstance(value, np.floating):
+        # float16 and float32 widen exactly; a longdouble may not fit.
+        exact = np.isnan(value) or np.longdouble(number) == value
+    elif isinstance(value, (numbers.Integral, np.integer)):
+        exact = number == int(value)  # compared exactly, as Python compares int and float
+    else:
+        exact = number == value  # a Fraction compares exactly too
+    if not exact:
+        raise ValueError(
+            f"{name}: {value} is no float64; it would be written as {format_value(number)}"
+        )
+    return number
+
+
+def _record(values: "Sequence[float] | np.ndarray") -> np.ndarray:
+    """The float64 record of `values` in record order, every value exact
+    (_exact); the core then checks that it is one row of 361."""
+    if isinstance(values, RestartState):
+        return values.values
+    if isinstance(values, np.ma.MaskedArray):
+        masked = np.ma.getmaskarray(values)
+        if masked.any():
+            first = int(np.flatnonzero(masked)[0])
+            name = NAMES[first] if masked.ndim == 1 and first < len(NAMES) else f"values[{first}]"
+            raise _masked(name)
+        values = np.ma.getdata(values)
+    if not isinstance(values, np.ndarray):
+        # Element by element: numpy would round an int, or take True as 1.0.
+        values = list(values)
+        if len(values) == len(NAMES):
+            return np.array([_exact(v, NAMES[k]) for k, v in enumerate(values)], dtype=np.float64)
+        values = np.asarray(values)
+    kind = values.dtype.kind
+    one_record = values.ndim == 1 and len(values) == len(NAMES)
+    if kind == "b" and one_record:
+        _exact(values[0].item(), NAMES[0])
+    if kind not in "fiuO" or (kind == "O" and not one_record):
+        raise TypeError(f"values: numbers, not {values.dtype}")
+    if one_record and (kind in "iuO" or values.dtype.itemsize > 8):
+        return np.array([_exact(v, NAMES[k]) for k, v in enumerate(values)], dtype=np.float64)
+    return np.ascontiguousarray(values, dtype=np.float64)
+
+
 def write(
     path: PathArg,
     values: "Mapping[str, float] | Sequence[float] | np.ndarray",
@@ -244,7 +315,15 @@ def write(
     `values` is a sequence or array of 361 numbers in record order, or a
     mapping by name ({"soilw1": 0.31}) over a base state: `base` (a
     RestartState or the path of a complete record), or, without it, the
-    file at `path` itself. Values are written bit for bit.
+    file at `path` itself, which is then written only while it still holds
+    what was read, as restart-tool's set does: a change that another
+    program made meanwhile raises RecordChangedError and is kept. Values are
+    written bit for bit.
+
+    Every value must be a float64 as it is: an integer beyond 2**53 that
+    float64 cannot hold exactly (numpy's int64 or uint64 too), a longdouble
+    that would round, a bool and a masked value raise ValueError naming the
+    variable, and nothing is written.
 
     As restart-tool's set and import, the replace keeps the file's links,
     owner, group and ACLs, and a failure leaves the file as it was. Only a
@@ -261,14 +340,12 @@ def write(
             )
         record = state.values.copy()
         for name, value in values.items():
-            if not isinstance(value, numbers.Real):
-                raise TypeError(f"values[{name!r}]: a number, not {type(value).__name__}")
-            record[_core.value_index(name)] = value
+            record[_core.value_index(name)] = _exact(value, name)
+        if base is None:
+            _core.write_record_if_unchanged(os.fsencode(path), state.values, record)
+            return
     else:
-        record = np.asarray(values.values if isinstance(values, RestartState) else values)
-        if record.dtype.kind not in "fiu":
-            raise TypeError(f"values: numbers, not {record.dtype}")
-        record = np.ascontiguousarray(record, dtype=np.float64)
+        record = np.ascontiguousarray(_record(values), dtype=np.float64)
     _core.write_record(os.fsencode(path), record)
 
 

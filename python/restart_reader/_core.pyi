@@ -22,6 +22,7 @@ def _set_error_classes(
     length_error: type[ValueError],
     unknown_name: type[KeyError],
     description: type[ValueError],
+    changed: type[OSError],
 ) -> None:
     """Hands over the exception classes that failures are raised as."""
 
@@ -33,6 +34,12 @@ def write_record(path: bytes, values: npt.NDArray[np.float64]) -> None:
     """Replaces the file at path with the 361 values (a C-contiguous
     float64 array), all or nothing; only over a complete record or where
     there is no file."""
+
+def write_record_if_unchanged(
+    path: bytes, as_read: npt.NDArray[np.float64], values: npt.NDArray[np.float64]
+) -> None:
+    """write_record, only while the file at path still holds the 361 values
+    as_read; RecordChangedError otherwise, the file kept."""
 
 def read_table(
     paths: list[bytes], columns: list[int], stop_at_failure: bool, partial: bool

@@ -4,6 +4,8 @@ from __future__ import annotations
 
 import os
 import struct
+import subprocess
+import sys
 from pathlib import Path
 
 import numpy as np
@@ -199,3 +201,108 @@ def test_a_name_holding_a_nul_byte_is_refused_whole(make_file):
             act(str(run) + "\x00.bak")
         assert raised.value.io_code == 123
     assert Path(run).read_bytes() == before
+
+
+BEYOND_2_53 = 2**53 + 1  # the first integer that float64 cannot hold
+
+
+def _record_with(value, at: int = 2, dtype=None):
+    values = np.zeros(len(rr.NAMES), dtype=dtype)
+    values[at] = value
+    return values
+
+
+@pytest.mark.parametrize(
+    "values",
+    [
+        pytest.param(_record_with(BEYOND_2_53, dtype=np.int64), id="int64 2**53 + 1"),
+        pytest.param(_record_with(-BEYOND_2_53, dtype=np.int64), id="int64 -(2**53 + 1)"),
+        pytest.param(_record_with(2**64 - 1, dtype=np.uint64), id="uint64 max"),
+        pytest.param([0.0] * 2 + [BEYOND_2_53] + [0.0] * 358, id="a Python int in a list"),
+        pytest.param([0.0] * 2 + [2**1100] + [0.0] * 358, id="a Python int beyond float64"),
+        pytest.param([0.0] * 2 + [True] + [0.0] * 358, id="a bool in a list"),
+        pytest.param(np.ma.masked_array(np.zeros(361), mask=np.arange(361) == 2), id="masked"),
+        pytest.param({"soilw3": True}, id="a bool by name"),
+        pytest.param({"soilw3": np.bool_(False)}, id="a numpy bool by name"),
+        pytest.param({"soilw3": BEYOND_2_53}, id="an int by name"),
+        pytest.param({"soilw3": np.uint64(2**64 - 1)}, id="a numpy uint64 by name"),
+        pytest.param({"soilw3": np.ma.masked}, id="a masked value by name"),
+    ],
+)
+def test_values_that_float64_would_change_are_refused_by_name(make_file, values):
+    before = record_bytes(random_patterns(4))
+    path = make_file("run.rst", before)
+    with pytest.raises(ValueError, match="^soilw3: "):
+        rr.write(path, values)
+    assert Path(path).read_bytes() == before
+
+
+@pytest.mark.skipif(
+    np.finfo(np.longdouble).nmant <= np.finfo(np.float64).nmant,
+    reason="longdouble is float64 here",
+)
+def test_a_longdouble_that_would_round_is_refused(make_file):
+    before = record_bytes(random_patterns(4))
+    path = make_file("run.rst", before)
+    tenth = np.longdouble(1) / np.longdouble(10)
+    for values in (_record_with(tenth, dtype=np.longdouble), {"soilw3": tenth}):
+        with pytest.raises(ValueError, match="^soilw3: .* it would be written as 0.1$"):
+            rr.write(path, values)
+    assert Path(path).read_bytes() == before
+    # One that float64 holds is written as it is.
+    rr.write(path, _record_with(np.longdouble(0.5), dtype=np.longdouble))
+    assert Path(path).read_bytes() == record_bytes(_record_with(0.5))
+
+
+def test_integers_that_float64_holds_are_written_exactly(tmp_path):
+    target = tmp_path / "whole.rst"
+    values = np.zeros(361, dtype=np.int64)
+    values[:3] = [2**53, -(2**63), 2**60 + 2**8]
+    rr.write(target, values)
+    assert target.read_bytes() == record_bytes(values.astype(np.float64))
+    rr.write(target, {"soilw1": np.uint64(2**63), "soilw2": 3, "soilw3": np.float32(0.1)})
+    written = rr.read(target).values
+    assert written[0] == 2.0**63 and written[1] == 3.0 and written[2] == float(np.float32(0.1))
+    # A masked array with nothing masked holds its values.
+    rr.write(target, np.ma.masked_array(np.full(361, 0.25), mask=False))
+    assert target.read_bytes() == record_bytes(np.full(361, 0.25))
+
+
+def test_a_mapping_without_base_keeps_a_change_made_since_the_read(make_file, monkeypatch):
+    path = make_file("run.rst", random_patterns(20))
+    theirs = record_bytes(random_patterns(21))
+    read = rr.read
+
+    def read_then_another_program_writes(*arguments, **options):
+        state = read(*arguments, **options)
+        Path(path).write_bytes(theirs)
+        return state
+
+    monkeypatch.setattr(rr, "read", read_then_another_program_writes)
+    with pytest.raises(rr.RecordChangedError) as raised:
+        rr.write(path, {"soilw1": 0.31})
+    assert isinstance(raised.value, OSError)
+    assert str(raised.value).endswith("run.rst: changed since it was read; not replaced")
+    assert raised.value.strerror == "changed since it was read; not replaced"
+    assert Path(path).read_bytes() == theirs
+
+
+def test_writes_leave_the_hosts_signals_alone(tmp_path):
+    # A file-size limit below the record: "Disk Full", the process goes on,
+    # and SIGXFSZ is as the host had it, before and after.
+    script = f"""
+import resource, signal, sys
+signal.signal(signal.SIGXFSZ, signal.SIG_DFL)
+import restart_reader as rr
+assert signal.getsignal(signal.SIGXFSZ) == signal.SIG_DFL, "changed on import"
+resource.setrlimit(resource.RLIMIT_FSIZE, (1000, 1000))
+try:
+    rr.write({str(tmp_path / 'run.rst')!r}, [0.5] * 361)
+except rr.RestartFileError as error:
+    print(error.strerror)
+assert signal.getsignal(signal.SIGXFSZ) == signal.SIG_DFL, "changed by a write"
+"""
+    done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout == "Disk Full\n"
+    assert not (tmp_path / "run.rst").exists()
