@@ -450,17 +450,20 @@ bool CreateNew(const fs::path& path, const std::string& text) {
   return true;
 }
 
+// perturb's members, "ens/m1.rst" to "ens/m<count>.rst".
+std::vector<std::string> PerturbMembers(int count) {
+  return {"perturb", "base.rst", "--members", std::to_string(count), "--names", "soil1c*",
+          "--sd", "0.1", "--seed", "1", "--output", "ens/m%d.rst"};
+}
+
 // A member's file that another program makes while perturb runs (after
-// its check that none exists) is kept, and that member refused; two
-// members' names of one file (a link) would leave one member: the second
-// is refused, with --force too.
-TEST_F(EnsembleTest, PerturbReplacesNoFileThatAppearsAndWritesEachFileOnce) {
+// its check that none exists), a restart file of someone's, is kept, and
+// that member refused.
+TEST_F(EnsembleTest, PerturbKeepsAFileThatAppearsWhileItRuns) {
   Write("base.rst", PerturbBase());
   fs::create_directories(Path("ens"));
   constexpr int kMembers = 100;
-  const std::vector<std::string> perturb = {
-      "perturb", "base.rst", "--members", std::to_string(kMembers), "--names", "soil1c*",
-      "--sd", "0.1", "--seed", "1", "--output", "ens/m%d.rst"};
+  const std::vector<std::string> perturb = PerturbMembers(kMembers);
   const std::string last = "ens/m" + std::to_string(kMembers) + ".rst";
   // A restart file of someone's, which a replace would take.
   const std::vector<unsigned char> record = restart::testing::FileOfValues(RealLookingRecord());
@@ -484,14 +487,17 @@ TEST_F(EnsembleTest, PerturbReplacesNoFileThatAppearsAndWritesEachFileOnce) {
                           std::to_string(kMembers) + " is not written; --force replaces it\n");
   EXPECT_EQ(Slurp(last), theirs);
   EXPECT_EQ(NamesIn(Path("ens")).size(), static_cast<std::size_t>(kMembers));
-  fs::remove_all(Path("ens"));
+}
 
+// Two members' names of one file (a link) would leave one member: the
+// second is refused, with --force too.
+TEST_F(EnsembleTest, PerturbWritesEachFileOnce) {
+  Write("base.rst", PerturbBase());
   std::error_code no_links;
   fs::create_directories(Path("ens"));
   fs::create_symlink("m1.rst", Path("ens/m2.rst"), no_links);
   if (no_links) GTEST_SKIP() << "no symbolic links here";
-  std::vector<std::string> two = perturb;
-  two[3] = "3";
+  std::vector<std::string> two = PerturbMembers(3);
   for (const bool force : {false, true}) {
     SCOPED_TRACE(force ? "--force" : "without --force");
     if (force) two.push_back("--force");

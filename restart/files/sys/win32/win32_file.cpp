@@ -152,7 +152,12 @@ bool ExistsAsFile(std::string_view name) {
 bool FileKeyNative(const std::string& name, std::uint64_t& device, std::uint64_t& index) {
   std::wstring wide;
   FileIdentity identity;
-  if (WideName(name, wide) != 0 || !IdentityOfName(wide, true, identity)) return false;
+  // Asked first without an open: opening a pipe's name would connect to
+  // its server, and a device's may act; neither has attributes to give.
+  if (WideName(name, wide) != 0 || ::GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES ||
+      !IdentityOfName(wide, true, identity)) {
+    return false;
+  }
   device = identity.volume;
   index = (static_cast<std::uint64_t>(identity.index_high) << 32) | identity.index_low;
   return true;
