@@ -57,7 +57,10 @@ WindowsError PosixSystemFile::TryLock(bool& held) {
   held = RobustFlock(fd_, LOCK_EX | LOCK_NB) == 0;
   if (held) return kDone;
   if (errno == EWOULDBLOCK) return kDone;
-  if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL || errno == ENOSYS) {
+  // NFS emulates flock by a byte-range lock, which a descriptor open for
+  // reading only cannot take exclusively (EBADF): a file only looked at.
+  if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL || errno == ENOSYS ||
+      errno == EBADF) {
     held = true;
     return kDone;
   }

@@ -25,7 +25,8 @@ class PosixSystemFile : public SystemFile {
   WindowsError CutTo(std::uint64_t length) override;
   WindowsError Flush() override;
   // flock(2) of the whole file; a file system without it (ENOLCK: NFS
-  // without a lock service) is held unlocked.
+  // without a lock service) is held unlocked, as is a descriptor that NFS
+  // will not lock.
   WindowsError TryLock(bool& held) override;
 
  private:

@@ -97,21 +97,11 @@ inline int RobustRenameAt(int from_folder, const char* from, int to_folder, cons
 }
 
 #ifdef RENAME_NOREPLACE
-// renameat2(2) with RENAME_NOREPLACE: fails with EEXIST rather than replace.
-inline int RobustRenameNoReplace(int from_folder, const char* from, int to_folder,
-                                 const char* to) {
-  return RetryOnInterrupt(
-      [&] { return ::renameat2(from_folder, from, to_folder, to, RENAME_NOREPLACE); });
-}
-#endif
-
-#ifdef RENAME_EXCHANGE
-// renameat2(2) with RENAME_EXCHANGE: the two names swap their files in one
-// step.
-inline int RobustRenameExchange(int from_folder, const char* from, int to_folder,
-                                const char* to) {
-  return RetryOnInterrupt(
-      [&] { return ::renameat2(from_folder, from, to_folder, to, RENAME_EXCHANGE); });
+// renameat2(2) with `flags`: RENAME_NOREPLACE fails with EEXIST rather than
+// replace, RENAME_EXCHANGE swaps the two names' files in one step.
+inline int RobustRenameAt2(int from_folder, const char* from, int to_folder, const char* to,
+                           unsigned flags) {
+  return RetryOnInterrupt([&] { return ::renameat2(from_folder, from, to_folder, to, flags); });
 }
 #endif
 

@@ -110,7 +110,9 @@ Errno Temp::RenameOver(const std::string& base) {
 
 Errno Temp::ExchangeWith(const std::string& base) {
 #ifdef RENAME_EXCHANGE
-  if (RobustRenameExchange(folder_, name_.c_str(), folder_, base.c_str()) != 0) return LastErrno();
+  if (RobustRenameAt2(folder_, name_.c_str(), folder_, base.c_str(), RENAME_EXCHANGE) != 0) {
+    return LastErrno();
+  }
   return {};
 #else
   (void)base;
@@ -132,7 +134,7 @@ bool Temp::NameHoldsItself() const {
 Errno Temp::TakeNewName(const std::string& base) {
   if (name_.empty()) return LinkUnnamed(base);
 #ifdef RENAME_NOREPLACE
-  if (RobustRenameNoReplace(folder_, name_.c_str(), folder_, base.c_str()) == 0) {
+  if (RobustRenameAt2(folder_, name_.c_str(), folder_, base.c_str(), RENAME_NOREPLACE) == 0) {
     name_.clear();
     return {};
   }
