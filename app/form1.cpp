@@ -73,6 +73,7 @@ class Form1CommandWindow : public restart::CommandWindow {
   std::string EditText() const override { return ToUtf8(form_.Edit1->text()); }
   void SetEditText(std::string_view text) override { form_.Edit1->setText(ToQString(text)); }
   restart::CellTable& Cells() override { return form_.StringGrid1->Cells(); }
+  void ShowFailedCell(int col, int row) override { form_.StringGrid1->SetCurrentCell(col, row); }
 
  private:
   // The clicked button, not whatever the box's closing left focused.
