@@ -21,6 +21,7 @@
 #include "app/error_reporting.h"
 #include "app/label.h"
 #include "app/open_dialog.h"
+#include "app/profiles.h"
 #include "app/qt_text.h"
 #include "app/string_grid.h"
 #include "app/window_placement.h"
@@ -128,6 +129,7 @@ TForm1::TForm1(const window_design::WindowDesign& design, QWidget* parent) : QWi
   connect(RestSelect2, &QPushButton::clicked, this,
           [this] { ReportFailures([this] { RestSelect2Click(RestSelect2); }); });
   connect(StringGrid1, &TStringGrid::CompareWanted, this, [this] { ReportFailures([this] { CompareClick(); }); });
+  connect(StringGrid1, &TStringGrid::ProfilesWanted, this, [this] { ReportFailures([this] { ShowProfiles(*this); }); });
 
   struct TabStop {
     int order;
@@ -225,6 +227,11 @@ void TForm1::CompareClick() {
   if (!CompareDialog->Execute()) return;
   Form1CommandWindow window(*this, StringGrid1);
   StringGrid1->StartComparison(restart::CompareWithFile(window, CompareDialog->FileName()));
+  compared_path_ = CompareDialog->FileName();
+}
+
+std::string TForm1::ComparedPath() const {
+  return StringGrid1->Comparing() ? compared_path_ : std::string();
 }
 
 void TForm1::RestSelect2Click(QObject* sender) {

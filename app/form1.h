@@ -63,6 +63,9 @@ class TForm1 : public QWidget {
   // The dialog for the file to compare with.
   TOpenDialog* CompareDialog;
 
+  // The file the grid compares with, while it does; "" otherwise.
+  std::string ComparedPath() const;
+
  public slots:
   // "Read Restart File" and "Write Restart File": each a thin call into the
   // core's command over the window's controls. `sender` is the clicked
@@ -87,6 +90,8 @@ class TForm1 : public QWidget {
 
  private:
   void PlaceOnScreen(const window_design::FormDesign& design);
+
+  std::string compared_path_;
 
   // Where the frame's corner goes in device pixels, once the window shows
   // (Windows only: there a frame can be placed to the pixel).

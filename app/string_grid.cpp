@@ -212,7 +212,10 @@ TStringGrid::TStringGrid(const window_design::GridDesign& design, QWidget* paren
   // Wherever the focus is in the window, the in-place editor included.
   for (const GridCommand& command : GridCommands()) {
     if (command.reach != KeyReach::kWindow) continue;
-    auto* shortcut = new QShortcut(command.key.Shown(), this);
+    // A standard key with each of its bindings (Redo: Ctrl+Shift+Z, Ctrl+Y).
+    auto* shortcut = command.key.standard != QKeySequence::UnknownKey
+                         ? new QShortcut(command.key.standard, this)
+                         : new QShortcut(command.key.Shown(), this);
     shortcut->setContext(Qt::WindowShortcut);
     connect(shortcut, &QShortcut::activated, this, [this, run = command.run] { run(*this); });
   }
@@ -557,6 +560,15 @@ void TStringGrid::contextMenuEvent(QContextMenuEvent* event) {
   BuildContextMenu()->exec(event->globalPos());
 }
 
+void TStringGrid::OpenContextMenuAtCurrentCell() {
+  CloseEditor();
+  scrollTo(currentIndex());
+  const QRect cell = visualRect(currentIndex());
+  const QPoint at = cell.isValid() ? cell.bottomLeft() : QPoint(0, 0);
+  QContextMenuEvent event(QContextMenuEvent::Keyboard, at, viewport()->mapToGlobal(at));
+  contextMenuEvent(&event);
+}
+
 QItemSelectionModel::SelectionFlags TStringGrid::selectionCommand(const QModelIndex& index,
                                                                   const QEvent* event) const {
   if (event != nullptr && event->type() == QEvent::KeyPress &&
@@ -576,7 +588,12 @@ void TStringGrid::keyPressEvent(QKeyEvent* event) {
   const bool shift = event->modifiers().testFlag(Qt::ShiftModifier);
   // The commands' keys first (Ctrl+C, Ctrl+Z, F7, ...).
   if (const GridCommand* command = GridCommandOfKey(*event, EditorMode())) {
-    (shift && command->run_shifted != nullptr ? command->run_shifted : command->run)(*this);
+    command->run(*this);
+    return;
+  }
+  // Shift+F10 opens the context menu, as the Menu key does, at the current cell.
+  if (event->key() == Qt::Key_F10 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier) {
+    OpenContextMenuAtCurrentCell();
     return;
   }
   if (!EditorMode()) {

@@ -140,10 +140,14 @@ class TStringGrid : public QTableView {
   // GridCommands() in their order and groups, each with its shortcut shown
   // and disabled where it cannot apply.
   std::unique_ptr<QMenu> BuildContextMenu();
+  // Shift+F10: the context menu below the current cell, as the Menu key opens it.
+  void OpenContextMenuAtCurrentCell();
 
  signals:
   // "Compare with file..." was chosen; the window asks for the file.
   void CompareWanted();
+  // "Show profiles" (Ctrl+P) was chosen; the window shows them.
+  void ProfilesWanted();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

@@ -1,0 +1,116 @@
+// TProfilesWindow: the Profiles window. Its first view draws one ten-layer
+// group at a time as a profile, layer 1 at the top, the values along the
+// horizontal axis: the grid's values, what the last read or write left
+// under any edited layer (dashed), the file the grid compares with, and up
+// to 10 runs added. Its second view draws the pools' totals as bars, one bar
+// per run. It follows the grid as the grid changes.
+//
+// Part of the drawing module (see profiles_host.h); the program reaches it
+// only through profiles::OpenFunction.
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/profiles/profiles_host.h"
+
+class QCheckBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+class QChart;
+class QChartView;
+
+class TProfilesWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Runs added beside the grid's own and the file compared with.
+  static constexpr int kMaxAddedRuns = 10;
+
+  explicit TProfilesWindow(std::unique_ptr<profiles::Host> host);
+  ~TProfilesWindow() override;
+
+  // The group drawn, by its place in Groups(); -1 for none.
+  int CurrentGroup() const { return group_; }
+  void SetCurrentGroup(int group);
+  const std::vector<profiles::Group>& Groups() const { return groups_; }
+
+  void SetLogarithmic(bool logarithmic);
+  // 0: the profiles, 1: the pools.
+  void ShowView(int view);
+
+  // Adds runs as "Add runs..." does once they are read; beyond the room
+  // left, the rest are refused with a reported failure.
+  void AddRuns(std::vector<profiles::Run> runs);
+  void RemoveAddedRuns();
+  int AddedRunCount() const { return static_cast<int>(added_.size()); }
+
+  // Redraws now what a change of the grid would redraw soon.
+  void RedrawNow();
+
+  // The view shown as an image, its title kept with it (the PNG's "Title"
+  // text, the SVG's title): .svg as SVG, anything else as PNG. Replaces the
+  // file whole or not at all; false with the reason in `error`.
+  bool SaveImage(const QString& path, QString* error);
+  QImage Image() const;
+  // What the picture is of: the group's stem, or "pools".
+  QString ImageTitle() const;
+
+  // The profile's chart, and a line under it that says what is not drawn.
+  QChart* ProfileChart() const { return profile_chart_; }
+  QString Note() const;
+  // The text the tooltip of layer `layer` (1 to 10) of the group drawn
+  // gives; what hovering its point shows.
+  QString PointText(int layer) const;
+
+ private:
+  struct DrawnRun {
+    const profiles::Run* run;
+    int style;  // colour and marker
+  };
+
+  std::vector<DrawnRun> DrawnRuns() const;
+  void ScheduleRedraw();
+  void DrawProfile();
+  void DrawPools();
+  void PlaceBesideMainWindow();
+  void AskForRuns();
+  void AskForImageFile();
+  void CopyImage();
+  void PointClicked(const QPointF& point);
+  void PointHovered(const QPointF& point, bool state);
+  int LayerAt(double y) const;
+  QWidget* ShownView() const;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+  std::unique_ptr<profiles::Host> host_;
+  std::vector<profiles::Group> groups_;
+  std::vector<profiles::Pool> pools_;
+  profiles::Run grid_;
+  std::optional<profiles::Run> compared_;
+  std::vector<profiles::Run> added_;
+  int group_ = -1;
+  bool logarithmic_ = false;
+  bool pools_stale_ = true;
+  int wheel_pending_ = 0;  // of a wheel turned less than a notch
+  QString note_text_;
+
+  QTabWidget* views_;
+  QListWidget* group_list_;
+  QChartView* profile_view_;
+  QChart* profile_chart_;
+  QCheckBox* log_axis_;
+  QLabel* note_;
+  QWidget* pools_page_;
+  QChartView* pool_views_[3];
+  QLabel* pools_note_;
+  QPushButton* remove_runs_;
+  QTimer* redraw_timer_;
+};
