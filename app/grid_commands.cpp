@@ -83,7 +83,9 @@ std::span<const GridCommand> GridCommands() { return kCommands; }
 
 const GridCommand* GridCommandOfKey(const QKeyEvent& event, bool editor_open) {
   for (const GridCommand& command : kCommands) {
+    // A window's key too: its shortcut runs only while the window is active.
     const bool reaches = command.reach == KeyReach::kGridAndEditor ||
+                         command.reach == KeyReach::kWindow ||
                          (command.reach == KeyReach::kGrid && !editor_open);
     if (reaches && command.key.Matches(event)) return &command;
   }

@@ -54,7 +54,7 @@ struct GridCommand {
 std::span<const GridCommand> GridCommands();
 
 // The command whose key `event` is and that runs from the grid's own key
-// handling (KeyReach kGrid, and kGridAndEditor) with the in-place editor
-// open or not; null for any other key, which is then one of the grid's
+// handling (KeyReach kGrid; kGridAndEditor and kWindow also with the editor
+// open) with the in-place editor open or not; null for any other key, which is then one of the grid's
 // editing keys or the view's own.
 const GridCommand* GridCommandOfKey(const QKeyEvent& event, bool editor_open);

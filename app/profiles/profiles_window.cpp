@@ -194,8 +194,6 @@ TProfilesWindow::TProfilesWindow(std::unique_ptr<profiles::Host> host)
   layout->addWidget(views_, 1);
   layout->addLayout(buttons);
 
-  auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-  connect(close, &QShortcut::activated, this, &QWidget::close);
   auto* copy_key = new QShortcut(QKeySequence::Copy, this);
   connect(copy_key, &QShortcut::activated, this, &TProfilesWindow::CopyImage);
 
@@ -207,6 +205,7 @@ TProfilesWindow::TProfilesWindow(std::unique_ptr<profiles::Host> host)
   host_->OnChange([this] { ScheduleRedraw(); });
 
   SetCurrentGroup(0);
+  group_list_->setFocus(Qt::OtherFocusReason);
   PlaceBesideMainWindow();
 }
 
@@ -634,14 +633,11 @@ QImage TProfilesWindow::Image() const {
   return image;
 }
 
-bool TProfilesWindow::SaveImage(const QString& path, QString* error) {
+QString TProfilesWindow::SaveImage(const QString& path) {
   QWidget* view = ShownView();
   // A failed save leaves whatever the file held before.
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    *error = file.errorString();
-    return false;
-  }
+  if (!file.open(QIODevice::WriteOnly)) return file.errorString();
   if (path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
     QSvgGenerator svg;
     svg.setOutputDevice(&file);
@@ -652,33 +648,35 @@ bool TProfilesWindow::SaveImage(const QString& path, QString* error) {
     QPainter painter;
     if (!painter.begin(&svg)) {
       file.cancelWriting();
-      *error = QStringLiteral("The SVG image could not be made");
-      return false;
+      return QStringLiteral("The SVG image could not be made");
     }
     view->render(&painter);
     painter.end();
   } else if (!Image().save(&file, "PNG")) {
     file.cancelWriting();
-    *error = QStringLiteral("The PNG image could not be made");
-    return false;
+    return QStringLiteral("The PNG image could not be made");
   }
-  if (!file.commit()) {
-    *error = file.errorString();
-    return false;
-  }
-  return true;
+  if (!file.commit()) return file.errorString();
+  return {};
 }
 
 void TProfilesWindow::AskForImageFile() {
   const std::optional<std::string> path = host_->ChooseImageFile(this);
   if (!path) return;
-  QString error;
-  if (!SaveImage(QString::fromStdString(*path), &error)) {
-    host_->ReportFailure(*path + ": " + error.toStdString());
-  }
+  const QString error = SaveImage(QString::fromStdString(*path));
+  if (!error.isEmpty()) host_->ReportFailure(*path + ": " + error.toStdString());
 }
 
 void TProfilesWindow::CopyImage() { QApplication::clipboard()->setImage(Image()); }
+
+void TProfilesWindow::keyPressEvent(QKeyEvent* event) {
+  // Esc closes, as it closes a dialog, from whatever control has the focus.
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
 
 bool TProfilesWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == group_list_ && event->type() == QEvent::KeyPress) {

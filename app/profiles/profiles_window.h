@@ -37,38 +37,43 @@ class TProfilesWindow : public QWidget {
   explicit TProfilesWindow(std::unique_ptr<profiles::Host> host);
   ~TProfilesWindow() override;
 
-  // The group drawn, by its place in Groups(); -1 for none.
-  int CurrentGroup() const { return group_; }
-  void SetCurrentGroup(int group);
+  // The program, its tests and benchmarks reach the window through Qt's
+  // meta-object calls alone (QMetaObject::invokeMethod), never through its
+  // symbols, which stay in the module.
+
+  // The group drawn, by its place in Groups() (the list's order without
+  // its headings); -1 for none.
+  Q_INVOKABLE int CurrentGroup() const { return group_; }
+  Q_INVOKABLE void SetCurrentGroup(int group);
   const std::vector<profiles::Group>& Groups() const { return groups_; }
 
-  void SetLogarithmic(bool logarithmic);
+  Q_INVOKABLE void SetLogarithmic(bool logarithmic);
   // 0: the profiles, 1: the pools.
-  void ShowView(int view);
+  Q_INVOKABLE void ShowView(int view);
 
   // Adds runs as "Add runs..." does once they are read; beyond the room
   // left, the rest are refused with a reported failure.
   void AddRuns(std::vector<profiles::Run> runs);
-  void RemoveAddedRuns();
-  int AddedRunCount() const { return static_cast<int>(added_.size()); }
+  Q_INVOKABLE void RemoveAddedRuns();
+  Q_INVOKABLE int AddedRunCount() const { return static_cast<int>(added_.size()); }
 
   // Redraws now what a change of the grid would redraw soon.
-  void RedrawNow();
+  Q_INVOKABLE void RedrawNow();
 
-  // The view shown as an image, its title kept with it (the PNG's "Title"
-  // text, the SVG's title): .svg as SVG, anything else as PNG. Replaces the
-  // file whole or not at all; false with the reason in `error`.
-  bool SaveImage(const QString& path, QString* error);
+  // Saves the view shown as an image, its title kept with it (the PNG's
+  // "Title" text, the SVG's title): .svg as SVG, anything else as PNG.
+  // Replaces the file whole or not at all. Returns "" when saved, else the
+  // reason.
+  Q_INVOKABLE QString SaveImage(const QString& path);
   QImage Image() const;
   // What the picture is of: the group's stem, or "pools".
-  QString ImageTitle() const;
+  Q_INVOKABLE QString ImageTitle() const;
 
-  // The profile's chart, and a line under it that says what is not drawn.
-  QChart* ProfileChart() const { return profile_chart_; }
-  QString Note() const;
+  // The line under the profile that says what is not drawn.
+  Q_INVOKABLE QString Note() const;
   // The text the tooltip of layer `layer` (1 to 10) of the group drawn
   // gives; what hovering its point shows.
-  QString PointText(int layer) const;
+  Q_INVOKABLE QString PointText(int layer) const;
 
  private:
   struct DrawnRun {
@@ -89,6 +94,7 @@ class TProfilesWindow : public QWidget {
   int LayerAt(double y) const;
   QWidget* ShownView() const;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
   std::unique_ptr<profiles::Host> host_;
   std::vector<profiles::Group> groups_;

@@ -272,9 +272,10 @@ TEST_F(GridEditing, TheContextMenuShowsEachCommandOfTheTableWithItsShortcut) {
 }
 
 // The keys are the command table's too: every binding of a command's key
-// (both of Redo's, F7 with and without Shift) runs that command and no
-// other, from the grid or also from the open editor as its reach says; Find
-// is a shortcut of the whole window; Delete is left to the editing keys.
+// (both of Redo's; F7 and Shift+F7 each its own) runs that command and no
+// other, from the grid or also from the open editor as its reach says; Find,
+// Undo, Redo and Show profiles are shortcuts of the whole window as well;
+// Delete is left to the editing keys.
 TEST_F(GridEditing, EachKeyOfTheTableRunsItsCommandWhereItReaches) {
   const QList<QShortcut*> shortcuts = Grid().findChildren<QShortcut*>();
   for (const GridCommand& command : GridCommands()) {
@@ -285,16 +286,16 @@ TEST_F(GridEditing, EachKeyOfTheTableRunsItsCommandWhereItReaches) {
         keys.push_back(binding[0]);
       }
     } else if (command.key.plain != Qt::Key_unknown) {
-      keys = {QKeyCombination(command.key.plain), QKeyCombination(Qt::SHIFT, command.key.plain)};
+      keys = {QKeyCombination(command.key.modifiers, command.key.plain)};
     }
     for (const QKeyCombination key : keys) {
       SCOPED_TRACE(QKeySequence(key).toString().toStdString());
       const QKeyEvent event(QEvent::KeyPress, key.key(), key.keyboardModifiers());
-      const bool from_grid =
-          command.reach == KeyReach::kGrid || command.reach == KeyReach::kGridAndEditor;
+      const bool with_editor =
+          command.reach == KeyReach::kGridAndEditor || command.reach == KeyReach::kWindow;
+      const bool from_grid = with_editor || command.reach == KeyReach::kGrid;
       EXPECT_EQ(GridCommandOfKey(event, false), from_grid ? &command : nullptr);
-      EXPECT_EQ(GridCommandOfKey(event, true),
-                command.reach == KeyReach::kGridAndEditor ? &command : nullptr);
+      EXPECT_EQ(GridCommandOfKey(event, true), with_editor ? &command : nullptr);
     }
     const bool window_shortcut =
         std::any_of(shortcuts.begin(), shortcuts.end(), [&](const QShortcut* shortcut) {
@@ -322,26 +323,28 @@ TEST_F(GridEditing, TheContextMenuDisablesWhatCannotApply) {
   };
   QApplication::clipboard()->clear();
   EXPECT_EQ(enabled(), (std::vector<std::string>{"Cu&t", "&Copy", "&Delete", "&Find...",
-                                                 "Compare &with file..."}));
+                                                 "Compare &with file...", "Show &profiles"}));
   QApplication::clipboard()->setText("1");
   TypeInto(2, "7");
   EXPECT_EQ(enabled(), (std::vector<std::string>{"Cu&t", "&Copy", "&Paste", "&Delete", "&Undo",
-                                                 "Re&vert", "&Find...", "Compare &with file..."}));
+                                                 "Re&vert", "&Find...", "Compare &with file...",
+                                                 "Show &profiles"}));
   Press(Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(enabled(), (std::vector<std::string>{"Cu&t", "&Copy", "&Paste", "&Delete", "&Redo",
-                                                 "&Find...", "Compare &with file..."}));
+                                                 "&Find...", "Compare &with file...",
+                                                 "Show &profiles"}));
   restart::CellTable& cells = Grid().Cells();
   std::vector<std::uint64_t> other(restart::kValueCount);
   for (int row = 1; row < cells.RowCount(); ++row) other[row - 1] = *cells.ValueBits(1, row);
   Grid().StartComparison(restart::ValueComparison(other, cells));
   EXPECT_EQ(enabled(), (std::vector<std::string>{"Cu&t", "&Copy", "&Paste", "&Delete", "&Redo",
                                                  "&Find...", "Compare &with file...",
-                                                 "&Stop comparing"}));  // nothing differs
+                                                 "&Stop comparing", "Show &profiles"}));  // nothing differs
   other[9] += 1;
   Grid().StartComparison(restart::ValueComparison(other, cells));
-  EXPECT_EQ(enabled().size(), 9u);  // Next difference too
+  EXPECT_EQ(enabled().size(), 11u);  // Next and Previous difference too
   Grid().StopComparing();
-  EXPECT_EQ(enabled().size(), 7u);
+  EXPECT_EQ(enabled().size(), 8u);
 }
 
 // As each character is typed, the first match of the text so far becomes
