@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QResizeEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
@@ -122,6 +123,7 @@ TForm1::TForm1(const window_design::WindowDesign& design, QWidget* parent) : QWi
   RestSelect2 = MakeButton(design.rest_select2, this);
   StringGrid1 = new TStringGrid(design.string_grid1, this);
   Place(StringGrid1, design.string_grid1.name, design.string_grid1.bounds);
+  grid_design_size_ = StringGrid1->size();
 
   // A failure of a command is reported here, before it could travel through Qt.
   connect(RestSelect1, &QPushButton::clicked, this,
@@ -197,6 +199,17 @@ void TForm1::showEvent(QShowEvent* event) {
     device_frame_corner_.reset();
     QTimer::singleShot(0, this, [this, corner] { MoveFrameToDevicePixels(*this, corner); });
   }
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const QPoint corner = StringGrid1->pos();
+  const QSize fitted(std::clamp(width() - corner.x(), 0, grid_design_size_.width()),
+                     std::clamp(height() - corner.y(), 0, grid_design_size_.height()));
+  if (fitted == StringGrid1->size()) return;
+  StringGrid1->resize(fitted);
+  // The current cell stays in view: typing must never edit a hidden cell.
+  StringGrid1->scrollTo(StringGrid1->currentIndex());
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -76,6 +76,10 @@ class TForm1 : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // A client area smaller than the design (a small screen, a large scale, a
+  // window made smaller) shrinks the grid to it, so that every row can
+  // still be scrolled into view; it never grows past its design.
+  void resizeEvent(QResizeEvent* event) override;
   // With unsaved edits, asks first (restart::SettleUnsavedEdits): Save
   // writes as "Write Restart File" does and closes only when that worked;
   // Cancel keeps the window open as it was.
@@ -92,6 +96,7 @@ class TForm1 : public QWidget {
   void PlaceOnScreen(const window_design::FormDesign& design);
 
   std::string compared_path_;
+  QSize grid_design_size_;
 
   // Where the frame's corner goes in device pixels, once the window shows
   // (Windows only: there a frame can be placed to the pixel).

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QKeyEvent>
 
+#include "app/profiles.h"
 #include "app/string_grid.h"
 
 namespace {
@@ -60,8 +61,12 @@ const GridCommand kCommands[] = {
     {"&Stop comparing", kNoKey, KeyReach::kGrid, false,
      [](const TStringGrid& grid) { return grid.Comparison() != nullptr; },
      [](TStringGrid& grid) { grid.StopComparing(); }},
-    {"Show &profiles", Plain(Qt::Key_P, Qt::ControlModifier), KeyReach::kWindow, true, Always,
-     [](TStringGrid& grid) { emit grid.ProfilesWanted(); }},
+    // Disabled in a build without its drawing library.
+    {"Show &profiles", Plain(Qt::Key_P, Qt::ControlModifier), KeyReach::kWindow, true,
+     [](const TStringGrid&) { return ProfilesAvailable(); },
+     [](TStringGrid& grid) {
+       if (ProfilesAvailable()) emit grid.ProfilesWanted();
+     }},
 };
 
 }  // namespace

@@ -239,8 +239,10 @@ class FormProfilesHost : public profiles::Host {
 };
 
 profiles::OpenFunction LoadOpenFunction() {
-#ifdef RESTART_PROFILES_LINKED
+#if defined(RESTART_PROFILES_LINKED)
   return &RestartProfilesOpen;
+#elif defined(RESTART_PROFILES_NONE)
+  throw restart::Exception("This build of Restart Reader has no Profiles window");
 #else
   static profiles::OpenFunction open = nullptr;
   if (open != nullptr) return open;
@@ -267,6 +269,14 @@ profiles::OpenFunction LoadOpenFunction() {
 }
 
 }  // namespace
+
+bool ProfilesAvailable() {
+#ifdef RESTART_PROFILES_NONE
+  return false;
+#else
+  return true;
+#endif
+}
 
 QWidget* OpenProfilesWindow(const TForm1& form) {
   return form.findChild<QWidget*>(QString::fromLatin1(kWindowName), Qt::FindDirectChildrenOnly);

@@ -14,6 +14,10 @@
 class QWidget;
 class TForm1;
 
+// Whether this build has the Profiles window: not where Qt Charts was
+// missing when it was built.
+bool ProfilesAvailable();
+
 // Shows the Profiles window beside `form`, making it the first time, and
 // brings it to the front when it is open already. Raises restart::Exception
 // when its drawing code cannot be loaded. Returns the window.

@@ -39,6 +39,11 @@ bool TypesCharacter(const QKeyEvent& event) {
          !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
 }
 
+// The edit's tint, laid over the base, and the difference's mark: apart from
+// each other and from any selection colour, also for colour-blind eyes.
+const QColor kEditTint(0xFF, 0xB0, 0x00);
+const QColor kDifferenceMark(0xD5, 0x5E, 0x00);
+
 // `weight` of `over` laid on `under`.
 QColor Mix(const QColor& under, const QColor& over, qreal weight) {
   return QColor::fromRgbF(static_cast<float>(under.redF() + (over.redF() - under.redF()) * weight),
@@ -74,34 +79,36 @@ class TStringGrid::CellDelegate : public QStyledItemDelegate {
     option->fontMetrics = QFontMetrics(option->font);
   }
 
-  // An unsaved edit, unless selected, on a tint of the selection colour
-  // over the base, both from the palette, so that light, dark and
-  // high-contrast themes keep the text readable. (Painted here: a style may
-  // leave an item's background brush undrawn, as Windows' did in a table.)
-  // A cell that differs from the file compared with: a triangle in its top
-  // right corner, in the link colour (or the selected text's on a selected
-  // cell), a mark of its own beside the edit's.
+  // An unsaved edit, unless selected, on an amber tint over the base (the
+  // base from the palette, so that dark and high-contrast themes keep the
+  // text readable), far from the selection's colour. (Painted here: a style
+  // may leave an item's background brush undrawn, as Windows' did in a
+  // table.) A cell that differs from the file compared with: a vermilion
+  // triangle in its top right corner, outlined in the base colour (the
+  // selected text's on a selected cell), a mark of its own beside the
+  // edit's tint and the selection.
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override {
     const bool selected = option.state.testFlag(QStyle::State_Selected);
     if (!selected && index.data(TCellModel::kEditedRole).toBool()) {
       // The active colours also while a box is open: the question about
       // unsaved edits leaves them in view.
-      painter->fillRect(option.rect, Mix(option.palette.color(QPalette::Active, QPalette::Base),
-                                         option.palette.color(QPalette::Active, QPalette::Highlight),
-                                         0.3));
+      painter->fillRect(option.rect,
+                        Mix(option.palette.color(QPalette::Active, QPalette::Base), kEditTint, 0.35));
     }
     QStyledItemDelegate::paint(painter, option, index);
     if (!index.data(TCellModel::kDiffersRole).toBool()) return;
     const QRect cell = option.rect;
-    const int side = std::max(5, cell.height() / 2);
+    const int side = std::max(8, cell.height() * 11 / 20);
     const QPolygon corner{QPoint(cell.right() + 1 - side, cell.top()),
                           QPoint(cell.right() + 1, cell.top()),
                           QPoint(cell.right() + 1, cell.top() + side)};
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Link));
+    painter->setPen(QPen(option.palette.color(QPalette::Active, selected ? QPalette::HighlightedText
+                                                                          : QPalette::Base),
+                         1));
+    painter->setBrush(kDifferenceMark);
     painter->drawPolygon(corner);
     painter->restore();
   }
@@ -515,8 +522,10 @@ void TStringGrid::Find(FindFrom from) {
 
 void TStringGrid::PlaceFindField() {
   // Over the header row, which it hides while it is open: no control moves.
+  // Not under the vertical scroll bar, which would cover its end.
   const int frame = frameWidth();
-  find_field_->setGeometry(frame, frame, width() - 2 * frame, horizontalHeader()->height());
+  const int bar = verticalScrollBar()->isVisible() ? verticalScrollBar()->width() : 0;
+  find_field_->setGeometry(frame, frame, width() - 2 * frame - bar, horizontalHeader()->height());
 }
 
 void TStringGrid::resizeEvent(QResizeEvent* event) {

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTest>
 
@@ -28,6 +29,7 @@
 #include "app/cell_model.h"
 #include "app/find_field.h"
 #include "app/grid_commands.h"
+#include "app/profiles.h"
 #include "app/string_grid.h"
 #include "restart/window/grid_layout.h"
 #include "tests/app/shown_form.h"
@@ -176,8 +178,9 @@ TEST_F(GridEditing, UndoInTheOpenEditorIsTheEditorsOwn) {
   EXPECT_EQ(Grid().Cell(1, 3), "3.5");
 }
 
-// A cell edited is drawn in bold on a tint of the palette's selection
-// colour over its base, whatever the palette; one as read is drawn plain.
+// A cell edited is drawn in bold on an amber tint over the palette's base,
+// whatever the palette, and far from its selection colour; one as read is
+// drawn plain.
 TEST_F(GridEditing, EditedCellsAreDrawnWithATintOfTheirPalette) {
   struct Case {
     const char* why;
@@ -206,10 +209,15 @@ TEST_F(GridEditing, EditedCellsAreDrawnWithATintOfTheirPalette) {
     };
     const QColor tinted = background(3);
     const auto near = [](int a, int b) { return std::abs(a - b) <= 2; };
-    EXPECT_TRUE(near(tinted.red(), c.base.red() + (c.highlight.red() - c.base.red()) * 3 / 10) &&
-                near(tinted.green(), c.base.green() + (c.highlight.green() - c.base.green()) * 3 / 10) &&
-                near(tinted.blue(), c.base.blue() + (c.highlight.blue() - c.base.blue()) * 3 / 10))
+    const QColor amber(0xFF, 0xB0, 0x00);
+    EXPECT_TRUE(near(tinted.red(), c.base.red() + (amber.red() - c.base.red()) * 35 / 100) &&
+                near(tinted.green(), c.base.green() + (amber.green() - c.base.green()) * 35 / 100) &&
+                near(tinted.blue(), c.base.blue() + (amber.blue() - c.base.blue()) * 35 / 100))
         << tinted.name().toStdString();
+    const int from_selection = std::abs(tinted.red() - c.highlight.red()) +
+                               std::abs(tinted.green() - c.highlight.green()) +
+                               std::abs(tinted.blue() - c.highlight.blue());
+    EXPECT_GT(from_selection, 150) << tinted.name().toStdString();
     EXPECT_EQ(background(4), c.base);
   }
   EXPECT_TRUE(Grid().model()->data(At(3), TCellModel::kEditedRole).toBool());
@@ -313,12 +321,14 @@ TEST_F(GridEditing, EachKeyOfTheTableRunsItsCommandWhereItReaches) {
 
 // Which commands apply, as the state of the grid changes.
 TEST_F(GridEditing, TheContextMenuDisablesWhatCannotApply) {
+  // Show profiles is always there, but for a build without it.
   const auto enabled = [this] {
     std::vector<std::string> on;
     const std::unique_ptr<QMenu> menu = Grid().BuildContextMenu();
     for (QAction* action : menu->actions()) {
       if (!action->isSeparator() && action->isEnabled()) on.push_back(action->text().toStdString());
     }
+    if (!ProfilesAvailable()) on.push_back("Show &profiles");
     return on;
   };
   QApplication::clipboard()->clear();
@@ -403,6 +413,20 @@ TEST_F(GridEditing, FindGoesOnWithEnterAndF3AndBackWithShiftF3) {
   Press(Qt::Key_F3, Qt::ShiftModifier);
   EXPECT_EQ(Grid().Cell(0, Grid().Row()), "annmax_yieldc");
   EXPECT_FALSE(Grid().FindField()->NoMatchShown());
+}
+
+// "No match" is read whole: nothing of the field lies under the scroll bar.
+TEST_F(GridEditing, NoMatchShowsWholeBesideTheScrollBar) {
+  Press(Qt::Key_F, Qt::ControlModifier);
+  QTest::keyClicks(Grid().FindField()->Edit(), "no such name");
+  ASSERT_TRUE(Grid().FindField()->NoMatchShown());
+  ASSERT_TRUE(Grid().verticalScrollBar()->isVisible());
+  EXPECT_LT(Grid().FindField()->geometry().right(),
+            Grid().verticalScrollBar()->mapTo(&Grid(), QPoint(0, 0)).x());
+  auto* note = Grid().FindField()->findChild<QLabel*>(QStringLiteral("find_note"));
+  ASSERT_NE(note, nullptr);
+  EXPECT_GE(note->width(), note->fontMetrics().horizontalAdvance(QStringLiteral("No match")));
+  EXPECT_LE(note->geometry().right(), Grid().FindField()->width());
 }
 
 // Esc leaves the focus on the grid, on the row found: typing edits it.
