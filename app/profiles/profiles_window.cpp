@@ -133,6 +133,19 @@ TProfilesWindow::TProfilesWindow(std::unique_ptr<profiles::Host> host)
   profile_chart_ = new QChart;
   profile_chart_->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
   profile_chart_->legend()->setAlignment(Qt::AlignBottom);
+  // Kept from draw to draw, as the series are: only their points change.
+  linear_x_ = new QValueAxis;
+  linear_x_->setLabelFormat(QStringLiteral("%g"));
+  linear_x_->setTitleText(QStringLiteral("Value"));
+  log_x_ = new QLogValueAxis;
+  log_x_->setBase(10);
+  log_x_->setLabelFormat(QStringLiteral("%g"));
+  log_x_->setTitleText(QStringLiteral("Value"));
+  y_axis_ = new QValueAxis;
+  y_axis_->setReverse(true);  // layer 1, the top layer, at the top
+  x_axis_ = linear_x_;
+  profile_chart_->addAxis(x_axis_, Qt::AlignBottom);
+  profile_chart_->addAxis(y_axis_, Qt::AlignLeft);
   profile_view_ = new QChartView(profile_chart_, profile_page);
   profile_view_->setObjectName(QStringLiteral("profile_chart"));
   profile_view_->setRenderHint(QPainter::Antialiasing);
@@ -212,6 +225,8 @@ TProfilesWindow::TProfilesWindow(std::unique_ptr<profiles::Host> host)
 TProfilesWindow::~TProfilesWindow() {
   // No more calls from the grid into a window half gone.
   if (host_) host_->OnChange({});
+  // The chart owns the axis it shows; the other one is this window's.
+  delete (x_axis_ == linear_x_ ? static_cast<QAbstractAxis*>(log_x_) : linear_x_);
 }
 
 void TProfilesWindow::PlaceBesideMainWindow() {
@@ -279,16 +294,85 @@ std::vector<TProfilesWindow::DrawnRun> TProfilesWindow::DrawnRuns() const {
   return runs;
 }
 
+TProfilesWindow::RunSeries& TProfilesWindow::SeriesOfRun(std::size_t run) {
+  while (run_series_.size() <= run) {
+    const int style = static_cast<int>(run_series_.size());
+    const QColor colour = ColourOf(style);
+    RunSeries series;
+    series.read = new QLineSeries;
+    QPen read_pen(colour == kColours[0] ? QColor(0x80, 0x80, 0x80) : colour.lighter(160), 1.5,
+                  Qt::DashLine);
+    series.read->setPen(read_pen);
+    AddSeries(series.read, kReadName, style);
+    series.points = new QScatterSeries;
+    series.points->setMarkerShape(kShapes[static_cast<std::size_t>(style) % std::size(kShapes)]);
+    series.points->setMarkerSize(9);
+    series.points->setColor(colour);
+    series.points->setBorderColor(colour.darker(150));
+    series.gaps = new QScatterSeries;
+    series.gaps->setMarkerShape(QScatterSeries::MarkerShapeStar);
+    series.gaps->setMarkerSize(13);
+    series.gaps->setColor(Qt::transparent);
+    series.gaps->setBorderColor(colour);
+    for (QScatterSeries* marks : {series.points, series.gaps}) {
+      connect(marks, &QScatterSeries::clicked, this, &TProfilesWindow::PointClicked);
+      connect(marks, &QScatterSeries::hovered, this, &TProfilesWindow::PointHovered);
+    }
+    // Every line the layers can break into (one between each two gaps),
+    // before the markers, so that these lie over them and take the clicks.
+    for (int k = 0; k < (profiles::kLayers + 1) / 2; ++k) {
+      auto* line = new QLineSeries;
+      line->setPen(QPen(colour, 2, kLineStyles[static_cast<std::size_t>(style) % std::size(kLineStyles)]));
+      AddSeries(line, kLineName, style);
+      series.segments.push_back(line);
+    }
+    run_series_.push_back(series);
+    AddSeries(run_series_.back().points, kPointsName, style);
+    AddSeries(run_series_.back().gaps, kGapsName, style);
+  }
+  return run_series_[run];
+}
+
+void TProfilesWindow::AddSeries(QXYSeries* series, const char* role, int style) {
+  series->setObjectName(QString::fromLatin1(role));
+  series->setProperty("run", style);
+  profile_chart_->addSeries(series);
+  series->attachAxis(x_axis_);
+  series->attachAxis(y_axis_);
+  const bool in_legend = role == std::string_view(kPointsName) || role == std::string_view(kReadName);
+  for (QLegendMarker* marker : profile_chart_->legend()->markers(series)) marker->setVisible(in_legend);
+}
+
+void TProfilesWindow::DropRunSeries(std::size_t runs) {
+  while (run_series_.size() > runs) {
+    RunSeries& series = run_series_.back();
+    std::vector<QXYSeries*> all{series.read, series.points, series.gaps};
+    all.insert(all.end(), series.segments.begin(), series.segments.end());
+    for (QXYSeries* each : all) {
+      profile_chart_->removeSeries(each);
+      delete each;
+    }
+    run_series_.pop_back();
+  }
+}
+
+void TProfilesWindow::UseXAxis(bool logarithmic) {
+  QAbstractAxis* wanted = logarithmic ? static_cast<QAbstractAxis*>(log_x_) : linear_x_;
+  if (x_axis_ == wanted) return;
+  for (QAbstractSeries* series : profile_chart_->series()) series->detachAxis(x_axis_);
+  profile_chart_->removeAxis(x_axis_);
+  x_axis_ = wanted;
+  profile_chart_->addAxis(x_axis_, Qt::AlignBottom);
+  for (QAbstractSeries* series : profile_chart_->series()) series->attachAxis(x_axis_);
+}
+
 void TProfilesWindow::DrawProfile() {
   if (group_ < 0) return;
   const Group& group = groups_[static_cast<std::size_t>(group_)];
   QChart& chart = *profile_chart_;
-  chart.removeAllSeries();
-  for (QAbstractAxis* axis : chart.axes()) {
-    chart.removeAxis(axis);
-    delete axis;
-  }
-  chart.setTitle(Shown(group.stem));
+  const QString title = Shown(group.stem);
+  if (chart.title() != title) chart.setTitle(title);
+  UseXAxis(logarithmic_);
 
   const auto y_of = [&group](int layer) {
     return group.depths ? (*group.depths)[static_cast<std::size_t>(layer)] : layer + 1.0;
@@ -319,6 +403,7 @@ void TProfilesWindow::DrawProfile() {
     bool any_edited = false;
     for (int layer = 0; layer < profiles::kLayers; ++layer) {
       const std::size_t row = static_cast<std::size_t>(group.rows[static_cast<std::size_t>(layer)]);
+      any_edited = any_edited || (!run.edited.empty() && run.edited[row]);
       const Point& point = run.points[row];
       if (take(point)) {
         out.points.append(QPointF(point.value, y_of(layer)));
@@ -336,9 +421,6 @@ void TProfilesWindow::DrawProfile() {
       }
     }
     if (!segment.isEmpty()) out.segments.push_back(segment);
-    for (int layer = 0; layer < profiles::kLayers && !run.edited.empty(); ++layer) {
-      any_edited = any_edited || run.edited[static_cast<std::size_t>(group.rows[static_cast<std::size_t>(layer)])];
-    }
     if (any_edited) {
       for (int layer = 0; layer < profiles::kLayers; ++layer) {
         const Point& read = run.read[static_cast<std::size_t>(group.rows[static_cast<std::size_t>(layer)])];
@@ -347,98 +429,52 @@ void TProfilesWindow::DrawProfile() {
     }
   }
 
-  QAbstractAxis* x_axis = nullptr;
   double gap_x = 0;
   if (logarithmic_) {
-    auto* axis = new QLogValueAxis;
     const auto [bottom, top] = LogRange(lo, hi);
-    axis->setBase(10);
-    axis->setLabelFormat(QStringLiteral("%g"));
-    axis->setRange(bottom, top);
+    log_x_->setRange(bottom, top);
     gap_x = bottom;
-    x_axis = axis;
   } else {
-    auto* axis = new QValueAxis;
     const auto [left, right] = LinearRange(lo, hi);
-    axis->setLabelFormat(QStringLiteral("%g"));
-    axis->setRange(left, right);
+    linear_x_->setRange(left, right);
     // Round ticks, where the range allows them.
-    if (std::isfinite(right - left)) axis->applyNiceNumbers();
-    gap_x = axis->min();
-    x_axis = axis;
+    if (std::isfinite(right - left)) linear_x_->applyNiceNumbers();
+    gap_x = linear_x_->min();
   }
-  x_axis->setTitleText(QStringLiteral("Value"));
-  auto* y_axis = new QValueAxis;
-  y_axis->setReverse(true);  // layer 1, the top layer, at the top
   if (group.depths) {
     const auto [top, bottom] = LinearRange(group.depths->front(), group.depths->back());
-    y_axis->setRange(std::max(0.0, top), bottom);
-    y_axis->setLabelFormat(QStringLiteral("%g"));
-    y_axis->setTitleText(QStringLiteral("Depth (m)"));
+    y_axis_->setTickType(QValueAxis::TicksFixed);
+    y_axis_->setRange(std::max(0.0, top), bottom);
+    y_axis_->setLabelFormat(QStringLiteral("%g"));
+    y_axis_->setTitleText(QStringLiteral("Depth (m)"));
   } else {
-    y_axis->setRange(0.5, profiles::kLayers + 0.5);
-    y_axis->setTickType(QValueAxis::TicksDynamic);
-    y_axis->setTickAnchor(1);
-    y_axis->setTickInterval(1);
-    y_axis->setLabelFormat(QStringLiteral("%d"));
-    y_axis->setTitleText(QStringLiteral("Layer"));
+    y_axis_->setRange(0.5, profiles::kLayers + 0.5);
+    y_axis_->setTickType(QValueAxis::TicksDynamic);
+    y_axis_->setTickAnchor(1);
+    y_axis_->setTickInterval(1);
+    y_axis_->setLabelFormat(QStringLiteral("%d"));
+    y_axis_->setTitleText(QStringLiteral("Layer"));
   }
-  chart.addAxis(x_axis, Qt::AlignBottom);
-  chart.addAxis(y_axis, Qt::AlignLeft);
 
+  DropRunSeries(runs.size());
   QLegend& legend = *chart.legend();
-  const auto add = [&](QXYSeries* series, const char* role, int style) {
-    series->setObjectName(QString::fromLatin1(role));
-    series->setProperty("run", style);
-    chart.addSeries(series);
-    series->attachAxis(x_axis);
-    series->attachAxis(y_axis);
-    const bool in_legend = role == std::string_view(kPointsName) || role == std::string_view(kReadName);
-    for (QLegendMarker* marker : legend.markers(series)) marker->setVisible(in_legend);
-  };
   for (std::size_t r = 0; r < runs.size(); ++r) {
-    const int style = runs[r].style;
-    const QColor colour = ColourOf(style);
     const Pending& out = pending[r];
-    if (!out.read.isEmpty()) {
-      auto* read = new QLineSeries;
-      read->setName(Shown(runs[r].run->label) + QStringLiteral(" as read"));
-      QPen pen(colour.lighter(160), 1.5, Qt::DashLine);
-      if (colour == kColours[0]) pen.setColor(QColor(0x80, 0x80, 0x80));
-      read->setPen(pen);
-      read->replace(out.read);
-      add(read, kReadName, style);
+    RunSeries& series = SeriesOfRun(r);
+    const QString label = Shown(runs[r].run->label);
+    if (series.points->name() != label) series.points->setName(label);
+    const QString read_label = label + QStringLiteral(" as read");
+    if (series.read->name() != read_label) series.read->setName(read_label);
+    series.read->replace(out.read);
+    for (QLegendMarker* marker : legend.markers(series.read)) marker->setVisible(!out.read.isEmpty());
+    for (std::size_t k = 0; k < series.segments.size(); ++k) {
+      series.segments[k]->replace(k < out.segments.size() ? out.segments[k] : QList<QPointF>());
     }
-    for (const QList<QPointF>& segment : out.segments) {
-      auto* line = new QLineSeries;
-      line->setPen(QPen(colour, 2, kLineStyles[static_cast<std::size_t>(style) % std::size(kLineStyles)]));
-      line->replace(segment);
-      add(line, kLineName, style);
-    }
-    auto* points = new QScatterSeries;
-    points->setName(Shown(runs[r].run->label));
-    points->setMarkerShape(kShapes[static_cast<std::size_t>(style) % std::size(kShapes)]);
-    points->setMarkerSize(9);
-    points->setColor(colour);
-    points->setBorderColor(colour.darker(150));
-    points->replace(out.points);
-    add(points, kPointsName, style);
-    connect(points, &QScatterSeries::clicked, this, &TProfilesWindow::PointClicked);
-    connect(points, &QScatterSeries::hovered, this, &TProfilesWindow::PointHovered);
-    if (!out.gaps.isEmpty()) {
-      // At the axis' edge: a gap's value has no place on it.
-      QList<QPointF> marks = out.gaps;
-      for (QPointF& mark : marks) mark.setX(gap_x);
-      auto* gap_marks = new QScatterSeries;
-      gap_marks->setMarkerShape(QScatterSeries::MarkerShapeStar);
-      gap_marks->setMarkerSize(13);
-      gap_marks->setColor(Qt::transparent);
-      gap_marks->setBorderColor(colour);
-      gap_marks->replace(marks);
-      add(gap_marks, kGapsName, style);
-      connect(gap_marks, &QScatterSeries::clicked, this, &TProfilesWindow::PointClicked);
-      connect(gap_marks, &QScatterSeries::hovered, this, &TProfilesWindow::PointHovered);
-    }
+    series.points->replace(out.points);
+    // At the axis' edge: a gap's value has no place on it.
+    QList<QPointF> marks = out.gaps;
+    for (QPointF& mark : marks) mark.setX(gap_x);
+    series.gaps->replace(marks);
   }
 
   QStringList notes;

@@ -24,8 +24,14 @@ class QListWidget;
 class QPushButton;
 class QTabWidget;
 class QTimer;
+class QAbstractAxis;
 class QChart;
 class QChartView;
+class QLineSeries;
+class QLogValueAxis;
+class QScatterSeries;
+class QValueAxis;
+class QXYSeries;
 
 class TProfilesWindow : public QWidget {
   Q_OBJECT
@@ -81,7 +87,19 @@ class TProfilesWindow : public QWidget {
     int style;  // colour and marker
   };
 
+  // The series of one run in the profile, made once and refilled.
+  struct RunSeries {
+    QLineSeries* read;  // what was read, under edits
+    std::vector<QLineSeries*> segments;  // the line, broken at each gap
+    QScatterSeries* points;
+    QScatterSeries* gaps;  // marks at the axis for values not drawn
+  };
+
   std::vector<DrawnRun> DrawnRuns() const;
+  RunSeries& SeriesOfRun(std::size_t run);
+  void AddSeries(QXYSeries* series, const char* role, int style);
+  void DropRunSeries(std::size_t runs);
+  void UseXAxis(bool logarithmic);
   void ScheduleRedraw();
   void DrawProfile();
   void DrawPools();
@@ -112,6 +130,11 @@ class TProfilesWindow : public QWidget {
   QListWidget* group_list_;
   QChartView* profile_view_;
   QChart* profile_chart_;
+  std::vector<RunSeries> run_series_;
+  QAbstractAxis* x_axis_;  // linear_x_ or log_x_, whichever is in the chart
+  QValueAxis* linear_x_;
+  QLogValueAxis* log_x_;
+  QValueAxis* y_axis_;
   QCheckBox* log_axis_;
   QLabel* note_;
   QWidget* pools_page_;

@@ -255,7 +255,7 @@ TEST_F(ProfilesTest, EachPointIsTheGridsValueBitForBitThroughAnEditAndItsUndo) {
     EXPECT_EQ(XBits(points), GridBitsOf(stem));
     ASSERT_EQ(points.size(), 10);
     for (int layer = 0; layer < 10; ++layer) EXPECT_EQ(points[layer].y(), layer + 1);  // layer 1 first
-    EXPECT_TRUE(SeriesOf(window, "read", 0).empty());
+    EXPECT_TRUE(PointsOf(window, "read", 0).isEmpty());
   }
   auto* y_axis = qobject_cast<QValueAxis*>(window.ProfileChart()->axes(Qt::Vertical).front());
   ASSERT_NE(y_axis, nullptr);
@@ -274,7 +274,7 @@ TEST_F(ProfilesTest, EachPointIsTheGridsValueBitForBitThroughAnEditAndItsUndo) {
   Grid().Undo();
   Settle();
   EXPECT_EQ(XBits(PointsOf(window, "points", 0)), read);
-  EXPECT_TRUE(SeriesOf(window, "read", 0).empty());
+  EXPECT_TRUE(PointsOf(window, "read", 0).isEmpty());
 
   // A new read redraws it too.
   WriteBytes(Path("other.rst"), FileOfBits(ThirdsBits(10)));
@@ -298,7 +298,11 @@ TEST_F(ProfilesTest, ValuesAChartCannotPlaceAreGapsOrLeftOutAndSaidSo) {
   EXPECT_EQ(gaps[0].y(), 2);
   EXPECT_EQ(gaps[4].y(), 8);
   // The line breaks at each gap: 1 | 0 -2 | 3 1e300.
-  EXPECT_EQ(SeriesOf(window, "line", 0).size(), 3u);
+  std::vector<qsizetype> segments;
+  for (const QXYSeries* line : SeriesOf(window, "line", 0)) {
+    if (line->count() > 0) segments.push_back(line->count());
+  }
+  EXPECT_EQ(segments, (std::vector<qsizetype>{1, 2, 2}));
   EXPECT_NE(window.Note().indexOf(QStringLiteral("soilw2 in read.rst (nan)")), -1) << window.Note().toStdString();
   EXPECT_NE(window.Note().indexOf(QStringLiteral("soilw6 in read.rst (no number)")), -1);
   const QValueAxis* x_axis = qobject_cast<QValueAxis*>(window.ProfileChart()->axes(Qt::Horizontal).front());
