@@ -161,6 +161,31 @@ class TStringGrid::CellDelegate : public QStyledItemDelegate {
   TStringGrid* grid_;
 };
 
+// The fixed cells of a flat grid: plain faces with single lines, not raised
+// buttons. Drawn here rather than by a style sheet, which would cost the
+// window's start-up a style of its own.
+class TStringGrid::FlatHeader : public QHeaderView {
+ public:
+  FlatHeader(Qt::Orientation orientation, QWidget* parent) : QHeaderView(orientation, parent) {}
+
+ protected:
+  void paintSection(QPainter* painter, const QRect& rect, int section) const override {
+    if (!rect.isValid()) return;
+    painter->save();
+    painter->fillRect(rect, palette().color(QPalette::Button));
+    painter->setPen(palette().color(QPalette::Mid));
+    painter->drawLine(rect.topRight(), rect.bottomRight());
+    painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+    painter->setPen(palette().color(QPalette::ButtonText));
+    const QString text = model() != nullptr
+                             ? model()->headerData(section, orientation(), Qt::DisplayRole).toString()
+                             : QString();
+    painter->drawText(rect.adjusted(2 + 1, 0, -1, -1), Qt::AlignLeft | Qt::AlignVCenter,
+                      fontMetrics().elidedText(text, Qt::ElideRight, rect.width() - 4));
+    painter->restore();
+  }
+};
+
 TStringGrid::TStringGrid(const window_design::GridDesign& design, QWidget* parent)
     : QTableView(parent),
       options_(design.options),
@@ -170,8 +195,7 @@ TStringGrid::TStringGrid(const window_design::GridDesign& design, QWidget* paren
       row_height_padding_(design.row_height_padding),
       model_(new TCellModel(design.col_count, design.row_count,
                             design.options.Has(GridOption::goEditing), this)),
-      delegate_(new CellDelegate(this)),
-      find_field_(new TFindField(this)) {
+      delegate_(new CellDelegate(this)) {
   setObjectName(ToQString(design.name));
   restart::CellTable& cells = Cells();
   cells.SetCell(restart::kNameColumn, restart::kHeaderRow, design.corner_text);
@@ -184,6 +208,10 @@ TStringGrid::TStringGrid(const window_design::GridDesign& design, QWidget* paren
   cells.SetBaseline();
   cells.ClearHistory();
 
+  if (flat_) {
+    setHorizontalHeader(new FlatHeader(Qt::Horizontal, this));
+    setVerticalHeader(new FlatHeader(Qt::Vertical, this));
+  }
   setModel(model_);
   setItemDelegate(delegate_);
   setCornerButtonEnabled(false);
@@ -197,25 +225,11 @@ TStringGrid::TStringGrid(const window_design::GridDesign& design, QWidget* paren
   for (int col = FixedCols(); col < ColCount(); ++col) {
     setColumnWidth(col - FixedCols(), col_widths_[static_cast<std::size_t>(col)]);
   }
-  if (flat_) {
-    setFrameStyle(QFrame::Box | QFrame::Plain);
-    // Fixed cells as plain faces with single lines, not raised buttons.
-    const char* const flat_sections =
-        "QHeaderView::section { background-color: palette(button); color: palette(button-text);"
-        " border: none; border-right: 1px solid palette(mid);"
-        " border-bottom: 1px solid palette(mid); padding-left: 2px; }";
-    horizontalHeader()->setStyleSheet(flat_sections);
-    verticalHeader()->setStyleSheet(flat_sections);
-  }
+  if (flat_) setFrameStyle(QFrame::Box | QFrame::Plain);
   ApplyOptions();
   ApplyRowHeight();
   setCurrentIndex(model_->IndexOfCell(FixedCols(), FixedRows()));
 
-  find_field_->hide();
-  connect(find_field_, &TFindField::TextEdited, this, [this] { Find(FindFrom::kTop); });
-  connect(find_field_, &TFindField::NextWanted, this, [this] { Find(FindFrom::kNext); });
-  connect(find_field_, &TFindField::PreviousWanted, this, [this] { Find(FindFrom::kPrevious); });
-  connect(find_field_, &TFindField::CloseWanted, this, &TStringGrid::CloseFind);
   // Wherever the focus is in the window, the in-place editor included.
   for (const GridCommand& command : GridCommands()) {
     if (command.reach != KeyReach::kWindow) continue;
@@ -487,8 +501,22 @@ void TStringGrid::GoToRow(int row) {
   scrollTo(target, QAbstractItemView::PositionAtCenter);
 }
 
+TFindField* TStringGrid::FindField() {
+  if (find_field_ != nullptr) return find_field_;
+  // Made when first wanted: start-up does not pay for it.
+  find_field_ = new TFindField(this);
+  find_field_->hide();
+  connect(find_field_, &TFindField::TextEdited, this, [this] { Find(FindFrom::kTop); });
+  connect(find_field_, &TFindField::NextWanted, this, [this] { Find(FindFrom::kNext); });
+  connect(find_field_, &TFindField::PreviousWanted, this, [this] { Find(FindFrom::kPrevious); });
+  connect(find_field_, &TFindField::CloseWanted, this, &TStringGrid::CloseFind);
+  PlaceFindField();
+  return find_field_;
+}
+
 void TStringGrid::OpenFind() {
   CloseEditor();
+  FindField();
   PlaceFindField();
   find_field_->show();
   find_field_->raise();
@@ -497,7 +525,7 @@ void TStringGrid::OpenFind() {
 }
 
 void TStringGrid::CloseFind() {
-  if (find_field_->isHidden()) return;
+  if (find_field_ == nullptr || find_field_->isHidden()) return;
   find_field_->hide();
   find_field_->ShowNoMatch(false);
   // What lay under it, the corner included (on Windows its caret stayed).
@@ -507,9 +535,10 @@ void TStringGrid::CloseFind() {
   setFocus(Qt::OtherFocusReason);
 }
 
-bool TStringGrid::FindOpen() const { return !find_field_->isHidden(); }
+bool TStringGrid::FindOpen() const { return find_field_ != nullptr && !find_field_->isHidden(); }
 
 void TStringGrid::Find(FindFrom from) {
+  if (find_field_ == nullptr) return;
   const QString text = find_field_->Text();
   if (text.isEmpty()) {
     find_field_->ShowNoMatch(false);
@@ -523,6 +552,7 @@ void TStringGrid::Find(FindFrom from) {
 void TStringGrid::PlaceFindField() {
   // Over the header row, which it hides while it is open: no control moves.
   // Not under the vertical scroll bar, which would cover its end.
+  if (find_field_ == nullptr) return;
   const int frame = frameWidth();
   const int bar = verticalScrollBar()->isVisible() ? verticalScrollBar()->width() : 0;
   find_field_->setGeometry(frame, frame, width() - 2 * frame - bar, horizontalHeader()->height());
@@ -609,7 +639,9 @@ void TStringGrid::keyPressEvent(QKeyEvent* event) {
     const std::optional<CellRange> range = SelectedRange();
     // The next (Shift: previous) match of the last text found.
     if (event->key() == Qt::Key_F3) {
-      if (!find_field_->Text().isEmpty()) Find(shift ? FindFrom::kPrevious : FindFrom::kNext);
+      if (find_field_ != nullptr && !find_field_->Text().isEmpty()) {
+        Find(shift ? FindFrom::kPrevious : FindFrom::kNext);
+      }
       return;
     }
     // Delete on several cells empties them all at once.

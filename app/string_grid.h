@@ -122,7 +122,8 @@ class TStringGrid : public QTableView {
   // field says "No match" and the current cell stays.
   void OpenFind();
   void CloseFind();
-  TFindField* FindField() const { return find_field_; }
+  // The find field, made the first time it is asked for.
+  TFindField* FindField();
   bool FindOpen() const;
 
   // Marks the cells that differ from the comparison's file (a corner mark,
@@ -168,6 +169,7 @@ class TStringGrid : public QTableView {
  private:
   class CellDelegate;
   friend class CellDelegate;
+  class FlatHeader;
 
   enum class EditStart { kSelectAll, kCaretAtEnd, kEmpty };
 
@@ -202,5 +204,5 @@ class TStringGrid : public QTableView {
   std::string text_at_open_;  // what Esc puts back
   bool editor_step_open_ = false;
   bool click_on_current_ = false;
-  TFindField* find_field_;  // owned as a child widget
+  TFindField* find_field_ = nullptr;  // owned as a child widget, once made
 };

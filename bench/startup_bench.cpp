@@ -121,39 +121,41 @@ VirtualScreen& Screen() {
   return screen;
 }
 
-void StartUp(benchmark::State& state, const std::string& program) {
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// Pairs of starts, one of each program in turn, so that a busy moment of
+// the shared machine falls on both alike; the time is restart-reader's, the
+// counters the medians of both and their ratio.
+void BM_StartUpAgainstBareWindow(benchmark::State& state) {
   if (!Screen().Ready()) {
     state.SkipWithError("no Xvfb");
     return;
   }
+  std::vector<double> reader;
+  std::vector<double> bare;
   bool charts = false;
   for (auto _ : state) {
-    const double seconds = Screen().TimeToMapped(program, &charts);
-    if (seconds < 0) {
-      state.SkipWithError("the window never mapped");
+    const double bare_seconds = Screen().TimeToMapped(BARE_WINDOW_PATH, nullptr);
+    const double reader_seconds = Screen().TimeToMapped(RESTART_READER_PATH, &charts);
+    if (bare_seconds < 0 || reader_seconds < 0) {
+      state.SkipWithError("a window never mapped");
       return;
     }
-    state.SetIterationTime(seconds);
+    reader.push_back(reader_seconds);
+    bare.push_back(bare_seconds);
+    state.SetIterationTime(reader_seconds);
   }
+  state.counters["reader_ms"] = Median(reader) * 1000;
+  state.counters["bare_ms"] = Median(bare) * 1000;
+  state.counters["ratio"] = Median(reader) / Median(bare);
+  // Drawing code must cost start-up nothing: never loaded by then.
   state.counters["loaded_charts"] = charts ? 1 : 0;
 }
-
-void BM_StartUpRestartReader(benchmark::State& state) { StartUp(state, RESTART_READER_PATH); }
-void BM_StartUpBareWindow(benchmark::State& state) { StartUp(state, BARE_WINDOW_PATH); }
-
-// Interleaved repetitions, so that a busy moment of the machine falls on both.
-BENCHMARK(BM_StartUpBareWindow)->UseManualTime()->Iterations(5)->Repetitions(7)
-    ->Unit(benchmark::kMillisecond)->ComputeStatistics("min", [](const std::vector<double>& v) {
-      double least = v.front();
-      for (const double x : v) least = std::min(least, x);
-      return least;
-    });
-BENCHMARK(BM_StartUpRestartReader)->UseManualTime()->Iterations(5)->Repetitions(7)
-    ->Unit(benchmark::kMillisecond)->ComputeStatistics("min", [](const std::vector<double>& v) {
-      double least = v.front();
-      for (const double x : v) least = std::min(least, x);
-      return least;
-    });
+BENCHMARK(BM_StartUpAgainstBareWindow)->UseManualTime()->Iterations(31)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
