@@ -6,7 +6,6 @@
 //         cannot be written (tsv has no quoting) and fails its file
 //   json  [{"file": "a.rst", "soilw1": 0.25, "soilw2": "nan"}, ...]; the
 //         path as a JSON string, bytes that are no UTF-8 as U+FFFD
-#include <algorithm>
 #include <memory>
 #include <optional>
 #include <span>
@@ -47,6 +46,7 @@ struct TableOptions {
   std::optional<std::string> files_from;
   std::vector<std::string> names;
   TableFormat format = TableFormat::kCsv;
+  bool partial = false;
 };
 
 class TableWriter {
@@ -122,8 +122,9 @@ class TableWriter {
   JsonObjectList json_;
 };
 
-// A file that fails, or that holds too few values for a chosen column, is
-// reported and its row left out; the status is then kExitSome.
+// A file that fails, that is not one complete record (unless --partial),
+// or that holds too few values for a chosen column, is reported and its row
+// left out; the status is then kExitSome.
 int RunTable(const TableOptions& options, CommandOutput& output) {
   std::vector<int> columns;
   if (options.names.empty()) {
@@ -147,15 +148,10 @@ int RunTable(const TableOptions& options, CommandOutput& output) {
     if (const std::string problem = writer.PathProblem(path); !problem.empty()) {
       throw ToolError(ShownField(path) + ": " + problem);
     }
-    ValueChunks stream(path, buffer);
-    const std::span<const double> values = stream.Next();
-    if (values.size() < needed) {
-      const int missing = *std::lower_bound(columns.begin(), columns.end(),
-                                            static_cast<int>(values.size()));
-      throw ToolError(MissingValueMessage(path, values.size(), missing));
-    }
-    output.Warn(FragmentWarning(path, stream.FragmentBytes()));
-    writer.AppendRow(output.out, path, values);
+    const std::uint32_t fragment_bytes = ReadRecordPrefix(
+        path, columns, buffer, options.partial ? Partial::kAllowed : Partial::kRefused);
+    output.Warn(FragmentWarning(path, fragment_bytes));
+    writer.AppendRow(output.out, path, buffer);
   });
   writer.End(output.out);
   return failed == 0 ? kExitSuccess : kExitSome;
@@ -171,11 +167,16 @@ CommandRun DeclareTable(CLI::App& command) {
            "Columns: names or patterns such as soilw* (* ? [a-z]), comma-separated, in file order "
            "whatever the order given (default: all " + ValueCountText() + ")",
            "NAMES");
+  command.add_flag("--partial", options->partial,
+                   "Also list files that are not one complete record of " + ValueCountText() +
+                       " values (fewer or more values, trailing bytes): the values there are, up "
+                       "to the last chosen column");
   AddFormat<TableFormat>(command, kTableFormats, &options->format);
-  command.footer("The first column is the file's path as given. A file that cannot be read, or "
-                 "that holds fewer values than a chosen column needs, is reported on stderr and "
-                 "its row left out; the others go on. Exit status 0 when every file is listed, 1 "
-                 "when some failed, 2 on a usage error.");
+  command.footer("The first column is the file's path as given. A file that cannot be read, that "
+                 "is not one complete record of " + ValueCountText() +
+                 " values (without --partial), or that holds fewer values than a chosen column "
+                 "needs, is reported on stderr and its row left out; the others go on. Exit "
+                 "status 0 when every file is listed, 1 when some failed, 2 on a usage error.");
   return RunOver(options, RunTable);
 }
 

@@ -11,9 +11,10 @@ all-or-nothing replace.
     state = rr.read("runs/site7/end.rst")        # state["soilw1"], state.values
     frame = rr.table(paths, names="soilw*,snoww")  # a DataFrame, one row per file
     rr.write("runs/site7/start.rst", {"soilw1": 0.29}, base=state)
+    rr.describe("model.toml")                      # kind, place, units, ... per variable
 
-read, write and NAMES need numpy only; table needs pandas, to_xarray xarray,
-plot_profile and plot_pools matplotlib.
+read, write and NAMES need numpy only; table and describe need pandas,
+to_xarray xarray, plot_profile and plot_pools matplotlib.
 """
 
 from __future__ import annotations
@@ -41,10 +42,12 @@ __all__ = [
     "RestartPermissionError",
     "RecordLengthError",
     "UnknownNameError",
+    "DescriptionError",
     "read",
     "write",
     "table",
     "to_xarray",
+    "describe",
     "format_value",
     "parse_value",
     "POOLS",
@@ -127,9 +130,22 @@ class UnknownNameError(KeyError):
         return str(self.args[0]) if self.args else ""
 
 
+class DescriptionError(ValueError):
+    """A description file that cannot be used: str() is restart-tool's
+    message with the file and line, 'model.toml:7: unknown key "unit" in
+    [variables.snoww] (did you mean units?)'; ``filename`` is the path and
+    ``lineno`` the line (0 for the file as a whole)."""
+
+    filename: str
+    lineno: int
+
+    def __str__(self) -> str:
+        return str(self.args[0]) if self.args else ""
+
+
 _core._set_error_classes(
     RestartFileError, RestartFileNotFoundError, RestartPermissionError, RecordLengthError,
-    UnknownNameError,
+    UnknownNameError, DescriptionError,
 )
 
 
@@ -162,7 +178,7 @@ class RestartState:
             return NAMES
         if count < len(NAMES):
             return NAMES[:count]
-        return NAMES + tuple(f"#{k + 1}" for k in range(len(NAMES), count))
+        return NAMES + _core.display_names(len(NAMES), count)
 
     @property
     def path(self) -> str:
@@ -282,7 +298,7 @@ def _columns(names: "str | Iterable[str] | None") -> list[int]:
     return _core.value_indices(names)
 
 
-def _read_table(paths: Iterable[PathArg], names, errors: Errors):
+def _read_table(paths: Iterable[PathArg], names, errors: Errors, partial: bool):
     if isinstance(paths, (str, bytes, os.PathLike)):
         raise TypeError("paths: a list of paths, not one path")
     if errors not in ("raise", "skip"):
@@ -290,26 +306,31 @@ def _read_table(paths: Iterable[PathArg], names, errors: Errors):
     paths = list(paths)
     columns = _columns(names)
     values, rows, failures = _core.read_table(
-        [os.fsencode(p) for p in paths], columns, errors == "raise"
+        [os.fsencode(p) for p in paths], columns, errors == "raise", bool(partial)
     )
     texts = [_path_text(p) for p in paths]
     failed = {error.filename: error.strerror for error in failures}
-    return values, [texts[r] for r in rows], columns, failed
+    return values, rows, [texts[r] for r in rows], columns, failed
 
 
 def table(
     paths: Iterable[PathArg],
     names: "str | Iterable[str] | None" = None,
     errors: Errors = "raise",
+    partial: bool = False,
 ) -> "pandas.DataFrame":
     """The values of many restart files as a DataFrame: one row per file,
-    indexed by path, one float64 column per chosen name, in record order.
+    indexed by path (the index named ``file``, as restart-tool table names
+    its first column), one float64 column per chosen name, in record order.
 
     `names` are names and shell patterns ("soilw*", "NH4[1-3]", "snoww"),
     as a list or one comma-separated text; all 361 without. As restart-tool
-    table, only the values up to the last chosen name are read: a file that
-    cannot be read, or that holds fewer values than a chosen name needs,
-    fails; more values and trailing bytes are no failure.
+    table, a file that cannot be read, or that is not one complete record
+    of 361 values (fewer or more values, trailing bytes), fails ("run1.rst:
+    holds 362 values; expected exactly 361"). With ``partial=True``, as
+    table --partial, only the values up to the last chosen name are read: a
+    file that holds fewer values than a chosen name needs fails; more
+    values and trailing bytes are no failure.
 
     By default the first failure is raised (RestartFileError or
     RecordLengthError, naming the file). With ``errors="skip"`` the files
@@ -318,10 +339,10 @@ def table(
     """
     import pandas
 
-    values, index, columns, failed = _read_table(paths, names, errors)
+    values, _, index, columns, failed = _read_table(paths, names, errors, partial)
     frame = pandas.DataFrame(
         values,
-        index=pandas.Index(index, name="path", dtype=object),
+        index=pandas.Index(index, name="file", dtype=object),
         columns=pandas.Index([NAMES[k] for k in columns], name="name"),
         copy=False,
     )
@@ -329,23 +350,89 @@ def table(
     return frame
 
 
+def describe(description: "PathArg | None" = None) -> "pandas.DataFrame":
+    """What is known of each state variable, as restart-tool describe
+    gives it: a DataFrame indexed by name (361 rows, record order) with the
+    columns row, kind ("water", "carbon", "nitrogen", "thickness",
+    "water_content" or "unknown"), place, group and layer (its ten-layer
+    group's stem and 1 to 10), depth (the layer's depth in metres), zone_group
+    and zone, counterpart (its carbon or nitrogen counterpart), companion
+    ("storage", "transfer"), non_negative, stock (counted in drift's
+    totals), long_name, units, valid_min (the description's, else 0 where
+    the variable cannot be negative) and valid_max. Unknown texts are None,
+    unknown numbers NaN (<NA> for layer).
+
+    `description` is a description file (TOML); None takes the one that
+    RESTART_DESCRIPTION names, if any, else the built-in description, which
+    knows what the names tell and no units. A file that cannot be used
+    raises DescriptionError with its line; one that cannot be read
+    RestartFileError.
+    """
+    import pandas
+
+    columns, rows = _core.describe(None if description is None else os.fsencode(description))
+    frame = pandas.DataFrame.from_records(rows, columns=columns)
+    frame["layer"] = frame["layer"].astype("Int64")
+    for column in ("depth", "valid_min", "valid_max"):
+        frame[column] = frame[column].astype("float64")
+    return frame.set_index("name")
+
+
+# The attributes that netCDF's conventions (CF) name, from a description.
+_CF_ATTRIBUTES = ("long_name", "units", "valid_min", "valid_max")
+
+
+def _cf_attributes(described: "pandas.DataFrame", names: Sequence[str]) -> dict[str, Any]:
+    """The CF attributes that all of `names` share and know."""
+    attributes: dict[str, Any] = {}
+    for key in _CF_ATTRIBUTES:
+        values = {described.at[name, key] for name in names}
+        if len(values) != 1:
+            continue
+        (value,) = values
+        if value is None or (isinstance(value, float) and np.isnan(value)):
+            continue
+        attributes[key] = value
+    return attributes
+
+
 def to_xarray(
     paths: Iterable[PathArg],
     names: "str | Iterable[str] | None" = None,
     errors: Errors = "raise",
+    partial: bool = False,
+    *,
+    dim: str = "file",
+    coords: "Sequence[Any] | None" = None,
+    description: "PathArg | None" = None,
 ) -> "xarray.Dataset":
-    """The values of many restart files as an xarray Dataset along a ``run``
-    dimension (coordinate: the paths).
+    """The values of many restart files as an xarray Dataset along the
+    dimension `dim` ("file" by default).
 
-    Each ten-element group whose ten names are all chosen becomes one
-    variable named by its stem with a ``layer`` dimension 1 to 10
-    (``soilw``, ``litr1c``, ``NH4``, ...); every other chosen name is a
-    variable of its own along ``run``. `names` and `errors` are those of
-    table(); failures are listed in ``dataset.attrs["failed"]``.
+    The coordinate along `dim` is the paths; with `coords` (one value per
+    path given, such as member numbers or years) it is those values, and
+    the paths are the coordinate ``path`` beside it. Each ten-element group
+    whose ten names are all chosen becomes one variable named by its stem
+    with a ``layer`` dimension 1 to 10 (``soilw``, ``litr1c``, ``NH4``,
+    ...), and, where the description gives the layers' depths, a ``depth``
+    coordinate along it in metres (``<stem>_depth`` where groups differ);
+    every other chosen name is a variable of its own along `dim`.
+
+    Each variable carries the CF attributes units, long_name, valid_min and
+    valid_max that the description (as for describe) knows. `names`,
+    `errors` and `partial` are those of table(); the files that failed are
+    listed in ``dataset.attrs["failed"]``, one "path: reason" line each
+    (there only when some did), so that the Dataset writes to netCDF as it is.
     """
     import xarray
 
-    values, index, columns, failed = _read_table(paths, names, errors)
+    paths = list(paths) if not isinstance(paths, (str, bytes, os.PathLike)) else paths
+    if coords is not None:
+        coords = list(coords)
+        if isinstance(paths, list) and len(coords) != len(paths):
+            raise ValueError(f"coords: one value per path, {len(paths)}, not {len(coords)}")
+    described = describe(description)
+    values, rows, index, columns, failed = _read_table(paths, names, errors, partial)
     column_of = {k: c for c, k in enumerate(columns)}
     layered = {
         stem: [column_of[k] for k in indices]
@@ -356,17 +443,40 @@ def to_xarray(
     # its first element is.
     group_at = {group[0]: stem for stem, group in layered.items()}
     in_group = {c for group in layered.values() for c in group}
+    depths = {
+        stem: tuple(described.loc[list(GROUPS[stem]), "depth"])
+        for stem in layered
+        if not described.loc[list(GROUPS[stem]), "depth"].isna().any()
+    }
+    shared_depths = len(set(depths.values())) == 1 and len(depths) == len(layered)
     variables: dict[str, Any] = {}
     for c, k in enumerate(columns):
         if c in group_at:
-            variables[group_at[c]] = (("run", "layer"), values[:, layered[group_at[c]]])
+            stem = group_at[c]
+            variables[stem] = (
+                (dim, "layer"),
+                values[:, layered[stem]],
+                _cf_attributes(described, GROUPS[stem]),
+            )
         elif c not in in_group:
-            variables[NAMES[k]] = (("run",), values[:, c])
-    coords: dict[str, Any] = {"run": np.array(index, dtype=object)}
+            variables[NAMES[k]] = ((dim,), values[:, c], _cf_attributes(described, [NAMES[k]]))
+    dataset_coords: dict[str, Any] = {}
+    if coords is None:
+        dataset_coords[dim] = np.array(index, dtype=object)
+    else:
+        dataset_coords[dim] = np.array([coords[r] for r in rows])
+        dataset_coords["path"] = ((dim,), np.array(index, dtype=object))
     if layered:
-        coords["layer"] = np.arange(1, 11)
-    dataset = xarray.Dataset(variables, coords=coords)
-    dataset.attrs["failed"] = failed
+        dataset_coords["layer"] = ("layer", np.arange(1, 11), {"long_name": "layer number"})
+    depth_attributes = {"units": "m", "positive": "down", "long_name": "depth of the layer"}
+    if shared_depths:
+        dataset_coords["depth"] = ("layer", np.array(next(iter(depths.values()))), depth_attributes)
+    else:
+        for stem, stem_depths in depths.items():
+            dataset_coords[f"{stem}_depth"] = ("layer", np.array(stem_depths), depth_attributes)
+    dataset = xarray.Dataset(variables, coords=dataset_coords)
+    if failed:
+        dataset.attrs["failed"] = "\n".join(f"{path}: {reason}" for path, reason in failed.items())
     return dataset
 
 
