@@ -81,7 +81,9 @@ class FormProfilesHost : public profiles::Host {
   ~FormProfilesHost() override { QObject::disconnect(changes_); }
 
   std::vector<profiles::Group> Groups() const override {
-    const restart::StateDescription& description = restart::BuiltInDescription();
+    // The grid's: with the layer depths of the description file it was given.
+    const restart::StateDescription& description =
+        grid_ != nullptr ? grid_->Description() : restart::BuiltInDescription();
     std::vector<profiles::Group> groups;
     for (const std::string_view heading : {"water", "carbon", "nitrogen", "mineral nitrogen"}) {
       for (const restart::LayerGroupDescription& group : description.Groups()) {

@@ -134,6 +134,7 @@ class TStringGrid : public QTableView {
   // The comparison going on, or null.
   const restart::ValueComparison* Comparison() const { return model_->Comparison(); }
   // What the names' tooltips tell of each variable (TCellModel::SetDescription).
+  const restart::StateDescription& Description() const { return model_->Description(); }
   void SetDescription(restart::StateDescription description) {
     model_->SetDescription(std::move(description));
   }

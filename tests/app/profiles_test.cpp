@@ -34,6 +34,7 @@
 #include "app/form1.h"
 #include "app/open_dialog.h"
 #include "app/profiles.h"
+#include "restart/record/description_file.h"
 #include "restart/record/state_description.h"
 #include "app/qt_text.h"
 #include "app/string_grid.h"
@@ -332,6 +333,24 @@ TEST_F(ProfilesTest, ValuesAChartCannotPlaceAreGapsOrLeftOutAndSaidSo) {
   x_axis = qobject_cast<QValueAxis*>(window.ProfileChart()->axes(Qt::Horizontal).front());
   EXPECT_TRUE(std::isfinite(x_axis->min()) && std::isfinite(x_axis->max()));
   EXPECT_EQ(PointsOf(window, "points", 0).size(), 10);
+}
+
+// Where the grid's description gives layer depths, they are the vertical axis.
+TEST_F(ProfilesTest, LayerDepthsFromTheDescriptionAreTheVerticalAxis) {
+  Grid().SetDescription(restart::ParseDescription(
+      "[groups.soilw]\ndepths = [0.05, 0.15, 0.3, 0.5, 0.75, 1.0, 1.3, 1.6, 2.0, 2.5]\n", "test.toml"));
+  Profiles window = Open();
+  const QList<QPointF> points = PointsOf(window, "points", 0);
+  ASSERT_EQ(points.size(), 10);
+  EXPECT_EQ(points.front().y(), 0.05);
+  EXPECT_EQ(points.back().y(), 2.5);
+  auto* y_axis = qobject_cast<QValueAxis*>(window.ProfileChart()->axes(Qt::Vertical).front());
+  EXPECT_EQ(y_axis->titleText(), QStringLiteral("Depth (m)"));
+  EXPECT_TRUE(y_axis->isReverse());
+  // Other groups have none: layer numbers.
+  window.SetCurrentGroup(window.GroupOf("NH4"));
+  EXPECT_EQ(PointsOf(window, "points", 0).back().y(), 10);
+  EXPECT_EQ(y_axis->titleText(), QStringLiteral("Layer"));
 }
 
 TEST_F(ProfilesTest, TheFileComparedWithAndAddedRunsAreDrawnWithTheirNames) {
