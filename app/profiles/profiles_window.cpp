@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QCursor>
 #include <QGridLayout>
+#include <QGraphicsLayout>
 #include <QHBoxLayout>
 #include <QHorizontalBarSeries>
 #include <QKeyEvent>
@@ -165,7 +166,10 @@ TProfilesWindow::TProfilesWindow(std::unique_ptr<profiles::Host> host)
   for (int element = 0; element < 3; ++element) {
     auto* chart = new QChart;
     chart->setTitle(QString::fromLatin1(kElementTitles[element]));
-    chart->legend()->setAlignment(Qt::AlignBottom);
+    chart->setMargins(QMargins(4, 4, 4, 4));
+    // One legend for the three, under the last: the runs are the same.
+    chart->legend()->setAlignment(Qt::AlignRight);
+    chart->legend()->setVisible(element == 2);
     pool_views_[element] = new QChartView(chart, pools_page_);
     pool_views_[element]->setObjectName(QStringLiteral("pools_%1").arg(element));
     pool_views_[element]->setRenderHint(QPainter::Antialiasing);
@@ -173,7 +177,7 @@ TProfilesWindow::TProfilesWindow(std::unique_ptr<profiles::Host> host)
   pools_layout->addWidget(pool_views_[0], 0, 0);
   pools_layout->addWidget(pool_views_[1], 0, 1);
   pools_layout->addWidget(pool_views_[2], 1, 0, 1, 2);
-  pools_layout->setRowStretch(0, 3);
+  pools_layout->setRowStretch(0, 4);
   pools_layout->setRowStretch(1, 1);
   pools_note_ = new QLabel(pools_page_);
   pools_note_->setWordWrap(true);
@@ -233,7 +237,7 @@ void TProfilesWindow::PlaceBesideMainWindow() {
   QWidget* main = host_->MainWindow();
   const QScreen* screen = main != nullptr ? main->screen() : QGuiApplication::primaryScreen();
   const QRect room = screen->availableGeometry();
-  const QSize wanted(std::min(760, room.width()), std::min(560, room.height()));
+  const QSize wanted(std::min(860, room.width()), std::min(720, room.height()));
   resize(wanted);
   if (main == nullptr) return;
   const QRect beside = main->frameGeometry();
@@ -339,7 +343,8 @@ void TProfilesWindow::AddSeries(QXYSeries* series, const char* role, int style) 
   profile_chart_->addSeries(series);
   series->attachAxis(x_axis_);
   series->attachAxis(y_axis_);
-  const bool in_legend = role == std::string_view(kPointsName) || role == std::string_view(kReadName);
+  // What was read shows in the legend only while there is something of it.
+  const bool in_legend = role == std::string_view(kPointsName);
   for (QLegendMarker* marker : profile_chart_->legend()->markers(series)) marker->setVisible(in_legend);
 }
 
@@ -458,6 +463,7 @@ void TProfilesWindow::DrawProfile() {
 
   DropRunSeries(runs.size());
   QLegend& legend = *chart.legend();
+  bool legend_changed = false;
   for (std::size_t r = 0; r < runs.size(); ++r) {
     const Pending& out = pending[r];
     RunSeries& series = SeriesOfRun(r);
@@ -466,7 +472,11 @@ void TProfilesWindow::DrawProfile() {
     const QString read_label = label + QStringLiteral(" as read");
     if (series.read->name() != read_label) series.read->setName(read_label);
     series.read->replace(out.read);
-    for (QLegendMarker* marker : legend.markers(series.read)) marker->setVisible(!out.read.isEmpty());
+    if (series.read_in_legend == out.read.isEmpty()) {
+      series.read_in_legend = !out.read.isEmpty();
+      for (QLegendMarker* marker : legend.markers(series.read)) marker->setVisible(series.read_in_legend);
+      legend_changed = true;
+    }
     for (std::size_t k = 0; k < series.segments.size(); ++k) {
       series.segments[k]->replace(k < out.segments.size() ? out.segments[k] : QList<QPointF>());
     }
@@ -476,6 +486,8 @@ void TProfilesWindow::DrawProfile() {
     for (QPointF& mark : marks) mark.setX(gap_x);
     series.gaps->replace(marks);
   }
+  // A marker shown or hidden leaves the legend's layout as it was.
+  if (legend_changed && legend.layout() != nullptr) legend.layout()->invalidate();
 
   QStringList notes;
   if (left_out > 0) {
@@ -504,7 +516,8 @@ void TProfilesWindow::DrawPools() {
     }
     QStringList categories;
     std::vector<std::size_t> members;
-    for (std::size_t p = 0; p < pools_.size(); ++p) {
+    // Bottom up, as horizontal bars go: the first pool at the top.
+    for (std::size_t p = pools_.size(); p-- > 0;) {
       if (pools_[p].element != element) continue;
       categories << Shown(pools_[p].name);
       members.push_back(p);
@@ -547,7 +560,10 @@ void TProfilesWindow::DrawPools() {
     chart.addSeries(series);
     auto* category_axis = new QBarCategoryAxis;
     category_axis->append(categories);
-    category_axis->setReverse(true);  // the first pool at the top
+    // Seventeen pools: a smaller face keeps every name whole.
+    QFont small = category_axis->labelsFont();
+    small.setPointSizeF(small.pointSizeF() * 0.8);
+    category_axis->setLabelsFont(small);
     auto* value_axis = new QValueAxis;
     const auto [left, right] = LinearRange(lo, hi);
     value_axis->setRange(lo < 0 ? left : 0, right);

@@ -90,6 +90,7 @@ class TProfilesWindow : public QWidget {
   // The series of one run in the profile, made once and refilled.
   struct RunSeries {
     QLineSeries* read;  // what was read, under edits
+    bool read_in_legend = false;
     std::vector<QLineSeries*> segments;  // the line, broken at each gap
     QScatterSeries* points;
     QScatterSeries* gaps;  // marks at the axis for values not drawn

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
@@ -390,8 +391,13 @@ TEST_F(ProfilesTest, TheFileComparedWithAndAddedRunsAreDrawnWithTheirNames) {
   const QList<QBarSet*> sets = static_cast<QAbstractBarSeries*>(carbon->chart()->series().front())->barSets();
   ASSERT_EQ(sets.size(), 3);
   EXPECT_EQ(sets[2]->label(), QStringLiteral("run7.rst"));
-  // leaf: leafc, leafc_storage, leafc_transfer, values 13 to 15 (1-based).
-  EXPECT_EQ(sets[0]->at(0), 13 / 3.0 + 14 / 3.0 + 15 / 3.0);
+  // leaf: leafc, leafc_storage, leafc_transfer, values 13 to 15 (1-based),
+  // the first pool, at the top.
+  auto* pools = qobject_cast<QBarCategoryAxis*>(carbon->chart()->axes(Qt::Vertical).front());
+  ASSERT_NE(pools, nullptr);
+  EXPECT_EQ(pools->categories().back(), QStringLiteral("leaf"));
+  EXPECT_EQ(pools->categories().front(), QStringLiteral("soil4"));
+  EXPECT_EQ(sets[0]->at(pools->count() - 1), 13 / 3.0 + 14 / 3.0 + 15 / 3.0);
 
   window.RemoveAddedRuns();
   EXPECT_TRUE(SeriesOf(window, "points", 2).empty());
