@@ -100,9 +100,11 @@ class TStringGrid::CellDelegate : public QStyledItemDelegate {
     if (!index.data(TCellModel::kDiffersRole).toBool()) return;
     const QRect cell = option.rect;
     const int side = std::max(8, cell.height() * 11 / 20);
-    const QPolygon corner{QPoint(cell.right() + 1 - side, cell.top()),
-                          QPoint(cell.right() + 1, cell.top()),
-                          QPoint(cell.right() + 1, cell.top() + side)};
+    // At the cell's visible end: the value column is wider than the view
+    // leaves it at the designed size, and the mark must not sit out of sight.
+    const int right = std::min(cell.right(), grid_->viewport()->width() - 1) + 1;
+    const QPolygon corner{QPoint(right - side, cell.top()), QPoint(right, cell.top()),
+                          QPoint(right, cell.top() + side)};
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(QPen(option.palette.color(QPalette::Active, selected ? QPalette::HighlightedText
