@@ -25,6 +25,7 @@
 #include "app/open_dialog.h"
 #include "app/profiles.h"
 #include "app/qt_text.h"
+#include "app/about_text.h"
 #include "app/string_grid.h"
 #include "app/window_placement.h"
 #include "restart/record/description_file.h"
@@ -147,6 +148,7 @@ TForm1::TForm1(const window_design::WindowDesign& design, QWidget* parent) : QWi
           [this] { ReportFailures([this] { RestSelect2Click(RestSelect2); }); });
   connect(StringGrid1, &TStringGrid::CompareWanted, this, [this] { ReportFailures([this] { CompareClick(); }); });
   connect(StringGrid1, &TStringGrid::ProfilesWanted, this, [this] { ReportFailures([this] { ShowProfiles(*this); }); });
+  connect(StringGrid1, &TStringGrid::AboutWanted, this, [this] { ReportFailures([this] { AboutClick(); }); });
 
   struct TabStop {
     int order;
@@ -260,6 +262,12 @@ void TForm1::CompareClick() {
 
 std::string TForm1::ComparedPath() const {
   return StringGrid1->Comparing() ? compared_path_ : std::string();
+}
+
+void TForm1::AboutClick() {
+  StringGrid1->CloseEditor();
+  Form1CommandWindow window(*this, StringGrid1);
+  window.ShowMessage(ToUtf8(AboutText()));
 }
 
 void TForm1::RestSelect2Click(QObject* sender) {

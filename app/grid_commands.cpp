@@ -67,6 +67,8 @@ const GridCommand kCommands[] = {
      [](TStringGrid& grid) {
        if (ProfilesAvailable()) emit grid.ProfilesWanted();
      }},
+    {"&About Restart Reader", kNoKey, KeyReach::kGrid, true, Always,
+     [](TStringGrid& grid) { emit grid.AboutWanted(); }},
 };
 
 }  // namespace

@@ -50,7 +50,7 @@ struct GridCommand {
 
 // Cut, Copy, Paste, Delete; Undo, Redo, Revert; Find..., Compare with
 // file..., Next difference, Previous difference, Stop comparing; Show
-// profiles: in the order of the menu.
+// profiles; About Restart Reader: in the order of the menu.
 std::span<const GridCommand> GridCommands();
 
 // The command whose key `event` is and that runs from the grid's own key

@@ -154,6 +154,8 @@ class TStringGrid : public QTableView {
   void CompareWanted();
   // "Show profiles" (Ctrl+P) was chosen; the window shows them.
   void ProfilesWanted();
+  // "About Restart Reader" was chosen; the window shows its version.
+  void AboutWanted();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

@@ -328,33 +328,39 @@ TEST_F(GridEditing, TheContextMenuDisablesWhatCannotApply) {
     for (QAction* action : menu->actions()) {
       if (!action->isSeparator() && action->isEnabled()) on.push_back(action->text().toStdString());
     }
-    if (!ProfilesAvailable()) on.push_back("Show &profiles");
+    if (!ProfilesAvailable()) {
+      on.insert(std::find(on.begin(), on.end(), "&About Restart Reader"), "Show &profiles");
+    }
     return on;
   };
   QApplication::clipboard()->clear();
   EXPECT_EQ(enabled(), (std::vector<std::string>{"Cu&t", "&Copy", "&Delete", "&Find...",
-                                                 "Compare &with file...", "Show &profiles"}));
+                                                 "Compare &with file...", "Show &profiles",
+                                                 "&About Restart Reader"}));
   QApplication::clipboard()->setText("1");
   TypeInto(2, "7");
   EXPECT_EQ(enabled(), (std::vector<std::string>{"Cu&t", "&Copy", "&Paste", "&Delete", "&Undo",
                                                  "Re&vert", "&Find...", "Compare &with file...",
-                                                 "Show &profiles"}));
+                                                 "Show &profiles",
+                                                 "&About Restart Reader"}));
   Press(Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(enabled(), (std::vector<std::string>{"Cu&t", "&Copy", "&Paste", "&Delete", "&Redo",
                                                  "&Find...", "Compare &with file...",
-                                                 "Show &profiles"}));
+                                                 "Show &profiles",
+                                                 "&About Restart Reader"}));
   restart::CellTable& cells = Grid().Cells();
   std::vector<std::uint64_t> other(restart::kValueCount);
   for (int row = 1; row < cells.RowCount(); ++row) other[row - 1] = *cells.ValueBits(1, row);
   Grid().StartComparison(restart::ValueComparison(other, cells));
   EXPECT_EQ(enabled(), (std::vector<std::string>{"Cu&t", "&Copy", "&Paste", "&Delete", "&Redo",
                                                  "&Find...", "Compare &with file...",
-                                                 "&Stop comparing", "Show &profiles"}));  // nothing differs
+                                                 "&Stop comparing", "Show &profiles",
+                                                 "&About Restart Reader"}));  // nothing differs
   other[9] += 1;
   Grid().StartComparison(restart::ValueComparison(other, cells));
-  EXPECT_EQ(enabled().size(), 11u);  // Next and Previous difference too
+  EXPECT_EQ(enabled().size(), 12u);  // Next and Previous difference too
   Grid().StopComparing();
-  EXPECT_EQ(enabled().size(), 8u);
+  EXPECT_EQ(enabled().size(), 9u);
 }
 
 // As each character is typed, the first match of the text so far becomes
