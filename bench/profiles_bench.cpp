@@ -111,6 +111,18 @@ void BM_RedrawAfterAnEdit(benchmark::State& state) {
 BENCHMARK(BM_RedrawAfterAnEdit)->Unit(benchmark::kMillisecond)->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
+// The same edit with no Profiles window: the grid's own share of the above.
+void BM_EditWithoutProfiles(benchmark::State& state) {
+  ReadWindow window;
+  int edit = 0;
+  for (auto _ : state) {
+    window.Grid().SetCell(restart::kValueColumn, 3, std::to_string(++edit % 7) + ".5");
+    window.Draw();
+  }
+}
+BENCHMARK(BM_EditWithoutProfiles)->Unit(benchmark::kMillisecond)->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
 void BM_SwitchGroups(benchmark::State& state) {
   ReadWindow window;
   FirstOpenMs(window);

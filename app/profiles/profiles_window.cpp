@@ -91,6 +91,12 @@ std::pair<double, double> LogRange(double lo, double hi) {
   return {bottom, top};
 }
 
+// Gives `series` these points; the same points again cost the chart nothing.
+void Refill(QXYSeries* series, const QList<QPointF>& points) {
+  if (series->count() == points.size() && series->points() == points) return;
+  series->replace(points);
+}
+
 // The file name alone, for a legend.
 QString Shown(const std::string& text) { return QString::fromStdString(text); }
 
@@ -434,18 +440,22 @@ void TProfilesWindow::DrawProfile() {
     }
   }
 
-  double gap_x = 0;
-  if (logarithmic_) {
-    const auto [bottom, top] = LogRange(lo, hi);
-    log_x_->setRange(bottom, top);
-    gap_x = bottom;
-  } else {
-    const auto [left, right] = LinearRange(lo, hi);
-    linear_x_->setRange(left, right);
-    // Round ticks, where the range allows them.
-    if (std::isfinite(right - left)) linear_x_->applyNiceNumbers();
-    gap_x = linear_x_->min();
+  // The axis changes only with the values' extent: each change lays out
+  // its labels anew, the most of a redraw's cost.
+  const std::array<double, 3> extent{lo, hi, logarithmic_ ? 1.0 : 0.0};
+  if (extent != x_extent_) {
+    x_extent_ = extent;
+    if (logarithmic_) {
+      const auto [bottom, top] = LogRange(lo, hi);
+      log_x_->setRange(bottom, top);
+    } else {
+      const auto [left, right] = LinearRange(lo, hi);
+      linear_x_->setRange(left, right);
+      // Round ticks, where the range allows them.
+      if (std::isfinite(right - left)) linear_x_->applyNiceNumbers();
+    }
   }
+  const double gap_x = logarithmic_ ? log_x_->min() : linear_x_->min();
   if (group.depths) {
     const auto [top, bottom] = LinearRange(group.depths->front(), group.depths->back());
     y_axis_->setTickType(QValueAxis::TicksFixed);
@@ -471,20 +481,20 @@ void TProfilesWindow::DrawProfile() {
     if (series.points->name() != label) series.points->setName(label);
     const QString read_label = label + QStringLiteral(" as read");
     if (series.read->name() != read_label) series.read->setName(read_label);
-    series.read->replace(out.read);
+    Refill(series.read, out.read);
     if (series.read_in_legend == out.read.isEmpty()) {
       series.read_in_legend = !out.read.isEmpty();
       for (QLegendMarker* marker : legend.markers(series.read)) marker->setVisible(series.read_in_legend);
       legend_changed = true;
     }
     for (std::size_t k = 0; k < series.segments.size(); ++k) {
-      series.segments[k]->replace(k < out.segments.size() ? out.segments[k] : QList<QPointF>());
+      Refill(series.segments[k], k < out.segments.size() ? out.segments[k] : QList<QPointF>());
     }
-    series.points->replace(out.points);
+    Refill(series.points, out.points);
     // At the axis' edge: a gap's value has no place on it.
     QList<QPointF> marks = out.gaps;
     for (QPointF& mark : marks) mark.setX(gap_x);
-    series.gaps->replace(marks);
+    Refill(series.gaps, marks);
   }
   // A marker shown or hidden leaves the legend's layout as it was.
   if (legend_changed && legend.layout() != nullptr) legend.layout()->invalidate();

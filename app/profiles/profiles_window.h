@@ -11,6 +11,8 @@
 
 #include <QWidget>
 
+#include <array>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -136,6 +138,8 @@ class TProfilesWindow : public QWidget {
   QValueAxis* linear_x_;
   QLogValueAxis* log_x_;
   QValueAxis* y_axis_;
+  // Lowest, highest, logarithmic: what the axis shows now; none at first.
+  std::array<double, 3> x_extent_{std::numeric_limits<double>::quiet_NaN()};
   QCheckBox* log_axis_;
   QLabel* note_;
   QWidget* pools_page_;
