@@ -471,7 +471,7 @@ TEST_F(EnsembleTest, PerturbKeepsAFileThatAppearsWhileItRuns) {
   std::optional<Outcome> run;
   std::thread tool([&] { run = Tool(perturb); });
   // Once the first member is there, the check is past and the last member
-  // is far from written: it appears now, as the audit's cp did.
+  // is far from written: it appears now, as another program's cp would.
   bool made = false;
   for (int wait = 0; wait < 20000 && !made; ++wait) {
     if (fs::exists(Path("ens/m1.rst"))) {
