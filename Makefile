@@ -21,14 +21,20 @@ run:
 	@cmake --build build/release --target restart-reader
 	@build/release/app/restart-reader
 
-# Configures $(1) as a build for 64-bit Windows against the Qt for Windows
-# that scripts/windows-qt keeps (and builds, the first time on a machine).
+# Configures $(1) as a build for 64-bit Windows against the Qt and netCDF for
+# Windows that scripts/windows-qt and scripts/windows-netcdf keep (and build,
+# the first time on a machine). When their prefixes change, the build's
+# configuration starts afresh, so that no library is found where an older
+# copy was.
 define configure_windows
-	@qt=$$(scripts/windows-qt) && \
-	cmake -S . -B $(1) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-	  -DCMAKE_PREFIX_PATH="$$qt" -DQT_HOST_PATH=/usr \
+	@qt=$$(scripts/windows-qt) && netcdf=$$(scripts/windows-netcdf) && \
+	libraries="$$qt;$$netcdf" && fresh= && \
+	if [ "$$(cat $(1)/restart-libraries.txt 2>/dev/null)" != "$$libraries" ]; then fresh=--fresh; fi && \
+	cmake $$fresh -S . -B $(1) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+	  -DCMAKE_PREFIX_PATH="$$libraries" -DQT_HOST_PATH=/usr \
 	  -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/$$(dpkg-architecture -qDEB_HOST_MULTIARCH)/cmake \
-	  $(2) > /dev/null
+	  $(2) > /dev/null && \
+	echo "$$libraries" > $(1)/restart-libraries.txt
 endef
 
 # Both programs and all their tests for 64-bit Windows, and the wine prefix
