@@ -12,7 +12,10 @@ all-or-nothing replace.
     frame = rr.table(paths, names="soilw*,snoww")  # a DataFrame, one row per file
     rr.write("runs/site7/start.rst", {"soilw1": 0.29}, base=state)
 
-read, write and NAMES need numpy only; table needs pandas, to_xarray xarray.
+    ensemble = rr.open_ensemble(paths, chunks=10_000)  # dask arrays, read by the workers
+
+read, write and NAMES need numpy only; table needs pandas, to_xarray and
+open_ensemble xarray, open_ensemble with chunks dask.
 """
 
 from __future__ import annotations
@@ -44,6 +47,7 @@ __all__ = [
     "write",
     "table",
     "to_xarray",
+    "open_ensemble",
     "format_value",
     "parse_value",
 ]
@@ -355,6 +359,117 @@ def to_xarray(
     dataset = xarray.Dataset(variables, coords=coords)
     dataset.attrs["failed"] = failed
     return dataset
+
+
+_ALL_COLUMNS = list(range(len(NAMES)))
+
+
+def _read_members(paths: "list[bytes]") -> np.ndarray:
+    """The complete records of `paths` as a (len(paths), 361) float64 array,
+    read through the core: the task of each dask chunk of open_ensemble,
+    importable by name wherever a worker runs it."""
+    values, _, _ = _core.read_table(paths, _ALL_COLUMNS, True)
+    return values
+
+
+def _ensemble_variables(values, dim: str) -> "dict[str, Any]":
+    """The variables of an ensemble's (members, 361) values, a numpy or dask
+    array: each ten-layer group by its stem over (dim, layer), every other
+    variable by its name over (dim,), in record order."""
+    group_at = {indices[0]: (stem, indices) for stem, indices in _core.GROUP_INDICES.items()}
+    in_group = {k for indices in _core.GROUP_INDICES.values() for k in indices}
+    variables: dict[str, Any] = {}
+    for k, name in enumerate(NAMES):
+        if k in group_at:
+            stem, indices = group_at[k]
+            # A group's layers stand together in the record.
+            assert list(indices) == list(range(indices[0], indices[0] + len(indices)))
+            variables[stem] = ((dim, "layer"), values[:, indices[0] : indices[-1] + 1])
+        elif k not in in_group:
+            variables[name] = ((dim,), values[:, k])
+    return variables
+
+
+def _members_per_chunk(chunks: "int | Mapping[str, int] | None", dim: str) -> "int | None":
+    if chunks is None:
+        return None
+    if isinstance(chunks, Mapping):
+        unknown = set(chunks) - {dim}
+        if unknown:
+            raise ValueError(f"chunks: only the dimension {dim!r} is chunked, not {sorted(unknown)}")
+        if dim not in chunks:
+            return None
+        chunks = chunks[dim]
+    if isinstance(chunks, bool) or not isinstance(chunks, numbers.Integral) or chunks < 1:
+        raise ValueError(f"chunks: members per chunk, a whole number >= 1, not {chunks!r}")
+    return int(chunks)
+
+
+def open_ensemble(
+    paths: Iterable[PathArg],
+    dim: str = "member",
+    coords: "Sequence[Any] | np.ndarray | None" = None,
+    chunks: "int | Mapping[str, int] | None" = None,
+) -> "xarray.Dataset":
+    """An ensemble of restart files as an xarray Dataset along `dim`.
+
+    Every file must be a complete record (361 values; longer files and
+    trailing bytes are taken as table() takes them). Each ten-layer group is
+    one variable named by its stem over (`dim`, ``layer``), layer 1 to 10
+    (``soilw``, ``soil1c``, ``NH4``); every other variable is one over
+    `dim`. The coordinate of `dim` is `coords` (one label per file, such as
+    member numbers) or, without it, the paths; the paths are also the
+    coordinate ``path`` along `dim`. Values are bit for bit the files'.
+
+    Without `chunks` the files are read at once (as table() reads them) and
+    the variables are numpy arrays; the first file that fails raises
+    (RestartFileError, RecordLengthError). With ``chunks=N`` (or
+    ``{dim: N}``) nothing is read yet: the variables are dask arrays over
+    chunks of N files, and each chunk is one task that reads its files
+    through the core when computed, wherever dask runs it, so that a
+    ``dask.distributed`` cluster spreads the reading over its workers and
+    machines (the workers need restart_reader importable). A file that
+    fails then raises when its chunk is computed.
+    """
+    import xarray
+
+    if isinstance(paths, (str, bytes, os.PathLike)):
+        raise TypeError("paths: a list of paths, not one path")
+    paths = list(paths)
+    if not paths:
+        raise ValueError("paths: an ensemble needs at least one file")
+    if not isinstance(dim, str) or not dim or dim == "layer":
+        raise ValueError(f"dim: a name other than 'layer', not {dim!r}")
+    texts = np.array([_path_text(p) for p in paths], dtype=object)
+    if coords is not None:
+        labels = np.asarray(coords)
+        if labels.ndim != 1 or len(labels) != len(paths):
+            raise ValueError(f"coords: one label per file ({len(paths)}), not {labels.shape}")
+    else:
+        labels = texts
+    per_chunk = _members_per_chunk(chunks, dim)
+    encoded = [os.fsencode(p) for p in paths]
+    if per_chunk is None:
+        values = _read_members(encoded)
+    else:
+        import dask
+        import dask.array
+
+        blocks = [
+            dask.array.from_delayed(
+                dask.delayed(_read_members, pure=True)(encoded[start : start + per_chunk]),
+                shape=(len(encoded[start : start + per_chunk]), len(NAMES)),
+                dtype=np.float64,
+            )
+            for start in range(0, len(encoded), per_chunk)
+        ]
+        values = dask.array.concatenate(blocks, axis=0)
+    coordinates: dict[str, Any] = {
+        dim: labels,
+        "path": ((dim,), texts),
+        "layer": np.arange(1, 11),
+    }
+    return xarray.Dataset(_ensemble_variables(values, dim), coords=coordinates)
 
 
 def format_value(value: float) -> str:
