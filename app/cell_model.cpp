@@ -102,7 +102,22 @@ QVariant TCellModel::headerData(int section, Qt::Orientation orientation, int ro
   const int col = names ? 0 : section + kFixedCols;
   const int row = names ? section + kFixedRows : 0;
   if (col >= cells_.ColCount() || row >= cells_.RowCount()) return {};
-  return ToQString(cells_.Cell(col, row));
+  const std::string& name = cells_.Cell(col, row);
+  if (role != Qt::ToolTipRole) return ToQString(name);
+  QStringList lines = {ToQString(name)};
+  // The rows of the record's variables, by their names.
+  const int value = restart::ValueOfRow(row);
+  if (value >= 0 && value < restart::kValueCount && description_.Variable(value).name == name) {
+    for (const std::string& line : restart::VariableSummary(description_, value)) {
+      lines << ToQString(line);
+    }
+  }
+  return lines.join(u'\n');
+}
+
+void TCellModel::SetDescription(restart::StateDescription description) {
+  description_ = std::move(description);
+  if (rowCount() > 0) emit headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
 }
 
 void TCellModel::StartComparison(restart::ValueComparison comparison) {

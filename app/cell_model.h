@@ -11,6 +11,7 @@
 
 #include <optional>
 
+#include "restart/record/state_description.h"
 #include "restart/window/cell_table.h"
 #include "restart/window/grid_layout.h"
 #include "restart/window/value_comparison.h"
@@ -46,8 +47,13 @@ class TCellModel : public QAbstractTableModel {
   bool setData(const QModelIndex& index, const QVariant& value, int role) override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
   // The fixed cells' texts; a name cell also gives its whole name as a
-  // tooltip, for names wider than the column.
+  // tooltip, for names wider than the column, with what the description
+  // knows of its variable: kind, place, long name, units, bounds.
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+  // The description that the names' tooltips tell from (the built-in one
+  // until one is given).
+  void SetDescription(restart::StateDescription description);
 
   // Marks the cells that differ from `comparison`'s file from now on, as
   // they change, until StopComparing.
@@ -71,4 +77,5 @@ class TCellModel : public QAbstractTableModel {
   restart::CellTable cells_;
   bool editable_;
   std::optional<restart::ValueComparison> comparison_;
+  restart::StateDescription description_;
 };

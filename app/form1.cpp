@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "app/answer_seam.h"
@@ -24,6 +25,7 @@
 #include "app/qt_text.h"
 #include "app/string_grid.h"
 #include "app/window_placement.h"
+#include "restart/record/description_file.h"
 #include "restart/window/window_commands.h"
 
 TForm1* Form1 = nullptr;
@@ -120,6 +122,19 @@ TForm1::TForm1(const window_design::WindowDesign& design, QWidget* parent) : QWi
   RestSelect2 = MakeButton(design.rest_select2, this);
   StringGrid1 = new TStringGrid(design.string_grid1, this);
   Place(StringGrid1, design.string_grid1.name, design.string_grid1.bounds);
+  // The names' tooltips tell what RESTART_DESCRIPTION's file knows. A file
+  // that cannot be used costs the window only its long names and units:
+  // said on stderr, as restart-tool would say it.
+  if (const std::optional<std::string> path = restart::DescriptionPath(std::nullopt)) {
+    try {
+      StringGrid1->SetDescription(restart::ReadDescriptionFile(*path));
+    } catch (const restart::EDescriptionError& failure) {
+      qWarning("restart-reader: %s", failure.Message().c_str());
+    } catch (const restart::Exception& failure) {
+      qWarning("restart-reader: %s (%s): %s", path->c_str(),
+               std::string(restart::kDescriptionVariable).c_str(), failure.Message().c_str());
+    }
+  }
 
   // A failure of a command is reported here, before it could travel through Qt.
   connect(RestSelect1, &QPushButton::clicked, this,

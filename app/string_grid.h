@@ -132,6 +132,10 @@ class TStringGrid : public QTableView {
   bool Comparing() const { return model_->Comparison() != nullptr; }
   // The comparison going on, or null.
   const restart::ValueComparison* Comparison() const { return model_->Comparison(); }
+  // What the names' tooltips tell of each variable (TCellModel::SetDescription).
+  void SetDescription(restart::StateDescription description) {
+    model_->SetDescription(std::move(description));
+  }
   // F7 and Shift+F7: the next and the previous row that differs becomes
   // current, going round at the ends; nothing moves when none differs.
   void GoToDifference(bool forward);

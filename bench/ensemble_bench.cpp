@@ -3,6 +3,8 @@
 //   check over 10,000 files        vs table of all 361 names over them
 //   export --format netcdf of them vs that table (at most 1.5 times)
 //   stats over them (csv)          vs that table (at most 1.2 times)
+//   check with a description       vs check without one
+//   describe, as a file and as csv (a target of 10 ms each)
 //   perturb of 1,000 members       vs set over 1,000 existing files
 //   set --scale over 10,000 files  vs set --assign of as many values
 // Every command that writes replaces each file through the core's replace.
@@ -119,6 +121,39 @@ void BM_StatsEnsemble(benchmark::State& state) {
           kEnsembleFiles);
 }
 
+// A description that bounds every variable: a pattern for all, a group's
+// layers, and names one by one.
+const fs::path& DescribedEnsemble() {
+  static const fs::path folder = [] {
+    const fs::path& path = ReadEnsemble();
+    std::ofstream out(path / "model.toml", std::ios::trunc);
+    out << "[variables.\"*\"]\nvalid_min = -1e6\nvalid_max = 1e6\nunits = \"kg m-2\"\n"
+           "[groups.\"*\"]\ndepths = [0.05, 0.15, 0.3, 0.5, 0.75, 1, 1.3, 1.6, 2, 2.5]\n";
+    for (int k = 0; k < restart::kValueCount; ++k) {
+      out << "[variables." << restart::kVariableNames[k] << "]\nlong_name = \"value "
+          << k << "\"\nvalid_max = 1e7\n";
+    }
+    return path;
+  }();
+  return folder;
+}
+
+void BM_CheckEnsembleWithDescription(benchmark::State& state) {
+  Measure(state, DescribedEnsemble(),
+          With(Files(kEnsembleFiles), "check", "--description", "model.toml"), kEnsembleFiles);
+}
+
+void BM_DescribeAsFile(benchmark::State& state) {
+  Measure(state, DescribedEnsemble(), {"describe", "--description", "model.toml"}, 1);
+}
+
+void BM_DescribeAsCsv(benchmark::State& state) {
+  Measure(state, DescribedEnsemble(), {"describe", "--description", "model.toml", "--format", "csv"},
+          1);
+}
+
+void BM_DescribeBuiltIn(benchmark::State& state) { Measure(state, ReadEnsemble(), {"describe"}, 1); }
+
 const fs::path& WriteEnsemble() {
   static const fs::path folder = Ensemble("restart-bench-scale", kEnsembleFiles);
   return folder;
@@ -190,6 +225,10 @@ BENCHMARK(BM_CheckTableAllNames)->Apply(Settings);
 BENCHMARK(BM_CheckEnsemble)->Apply(Settings);
 BENCHMARK(BM_ExportNetcdf)->Apply(Settings);
 BENCHMARK(BM_StatsEnsemble)->Apply(Settings);
+BENCHMARK(BM_CheckEnsembleWithDescription)->Apply(Settings);
+BENCHMARK(BM_DescribeBuiltIn)->Apply(Settings);
+BENCHMARK(BM_DescribeAsFile)->Apply(Settings);
+BENCHMARK(BM_DescribeAsCsv)->Apply(Settings);
 BENCHMARK(BM_PerturbBySet)->Apply(Settings);
 BENCHMARK(BM_PerturbReplacingMembers)->Apply(Settings);
 BENCHMARK(BM_PerturbNewMembers)->Apply(Settings);

@@ -3,6 +3,7 @@
 //   text  "run1.rst: soilw3 (row 3) is nan"
 //   json  [{"file": "run1.rst", "kind": "nan", "finding": "soilw3 (row 3) is nan"}, ...]
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 
 #include "cli/command_options.h"
 #include "cli/command_table.h"
+#include "cli/description_option.h"
 #include "cli/each_file.h"
 #include "cli/json_text.h"
 #include "cli/restart_io.h"
@@ -29,6 +31,7 @@ constexpr FormatName<CheckFormat> kCheckFormats[] = {
 
 struct CheckOptions {
   std::vector<std::string> files;
+  std::optional<std::string> description;
   CheckFormat format = CheckFormat::kText;
 };
 
@@ -47,11 +50,31 @@ std::string_view KindName(FindingKind kind) {
     case FindingKind::kInfinite: return "infinite";
     case FindingKind::kMoreNotListed: return "more_not_listed";
     case FindingKind::kOtherByteOrder: return "other_byte_order";
+    case FindingKind::kNotARecord: return "not_a_record";
+    case FindingKind::kBelowMinimum: return "below_minimum";
+    case FindingKind::kAboveMaximum: return "above_maximum";
   }
   return "";
 }
 
+// What cannot be negative, by kind: "a carbon pool".
+std::string_view AmountOf(VariableKind kind) {
+  switch (kind) {
+    case VariableKind::kWater: return "an amount of water";
+    case VariableKind::kCarbon: return "a carbon pool";
+    case VariableKind::kNitrogen: return "a nitrogen pool";
+    case VariableKind::kThickness: return "a thickness";
+    case VariableKind::kWaterContent: return "a water content";
+    case VariableKind::kUnknown: break;
+  }
+  return "this variable";
+}
+
 std::string FindingText(const Finding& finding) {
+  const auto value_label = [&] {
+    return DisplayName(finding.value_index) + " (row " + RowText(finding.value_index) + ") is " +
+           ExactText(finding.value);
+  };
   switch (finding.kind) {
     case FindingKind::kFewerValues:
       return Counted(finding.count, "value", "values") + ", " +
@@ -64,11 +87,25 @@ std::string FindingText(const Finding& finding) {
              " after the last whole value";
     case FindingKind::kNan:
     case FindingKind::kInfinite:
-      return DisplayName(finding.value_index) + " (row " + RowText(finding.value_index) + ") is " +
-             ExactText(finding.value);
+      return value_label();
     case FindingKind::kMoreNotListed:
-      return Counted(finding.count, "more NaN or infinite value", "more NaN or infinite values") +
+      return Counted(finding.count, "more NaN, infinite or out-of-bounds value",
+                     "more NaN, infinite or out-of-bounds values") +
              ", not listed";
+    case FindingKind::kNotARecord:
+      return "does not look like a restart record: " + std::to_string(finding.count) + " of " +
+             Counted(finding.of, "value", "values") +
+             " implausible (random bytes, text or single-precision values?)";
+    case FindingKind::kBelowMinimum:
+      if (finding.cannot_be_negative) {
+        const VariableKind kind =
+            BuiltInDescription().Variable(static_cast<int>(finding.value_index)).kind;
+        return value_label() + ", below 0: " + std::string(AmountOf(kind)) +
+               " cannot be negative";
+      }
+      return value_label() + ", below valid_min " + ExactText(finding.bound);
+    case FindingKind::kAboveMaximum:
+      return value_label() + ", above valid_max " + ExactText(finding.bound);
     case FindingKind::kOtherByteOrder:
       return std::to_string(finding.count) + " of " +
              Counted(finding.of, "non-zero value", "non-zero values") +
@@ -115,13 +152,14 @@ class FindingWriter {
 // Exit status 0 when no file has a finding, 1 when some have, 2 when a file
 // cannot be read (the others are still checked).
 int RunCheck(const CheckOptions& options, CommandOutput& output) {
+  const StateDescription description = ChosenDescription(options.description);
   std::vector<double> buffer(kChunkValues);
   FindingWriter writer(options.format);
   writer.Begin(output.out);
   bool found = false;
   const std::size_t failed = ForEachFile(options.files, "check", output, [&](const std::string& path) {
     ValueChunks stream(path, buffer);
-    RestartCheck check;
+    RestartCheck check(description);
     for (std::span<const double> chunk = stream.Next(); !chunk.empty(); chunk = stream.Next()) {
       check.Add(chunk);
     }
@@ -138,22 +176,32 @@ int RunCheck(const CheckOptions& options, CommandOutput& output) {
 CommandRun DeclareCheck(CLI::App& command) {
   auto options = std::make_shared<CheckOptions>();
   AddFile(command, "FILE", options->files, "Restart files")->required();
+  AddDescription(command, options->description);
   AddFormat<CheckFormat>(command, kCheckFormats, &options->format);
   command.footer(
       "Findings, one line each as FILE: finding: a length other than " + ValueCountText() +
       " values of " + RecordSizeText() +
       " bytes (fewer or more values, trailing bytes); NaN and infinite values, by name; values "
-      "that look written in the other byte order (most non-zero values NaN, infinite, subnormal "
-      "or beyond 1e30 or below 1e-30 in magnitude, while plausible with their bytes reversed), "
-      "once per file. A file of zeros is fine. Exit status 0 when no file has a finding, 1 when "
-      "some have, 2 when a file cannot be read (the others are still checked).");
+      "outside their bounds, by name: a negative amount of water, carbon or nitrogen, thickness "
+      "or water content (a negative subnormal counts as zero), or a value below valid_min or "
+      "above valid_max of the description; values that look written in the other byte order "
+      "(most non-zero values NaN, infinite, subnormal or beyond 1e30 or below 1e-30 in "
+      "magnitude, while plausible with their bytes reversed), once per file; a file that is no "
+      "restart record (more than half of its values finite yet implausible: subnormal, beyond "
+      "1e30 or below 1e-30 in magnitude, or two single-precision values side by side, as random "
+      "bytes, text or a file of floats give them), once per file. A file of zeros is fine, and "
+      "so are -0, whole numbers, tiny pools and the odd subnormal. Exit status 0 when no file "
+      "has a finding, 1 when some have, 2 when a file cannot be read (the others are still "
+      "checked).");
   return RunOver(options, RunCheck);
 }
 
 }  // namespace
 
 CommandEntry CheckCommand() {
-  return {"check", "Find files that are short, long, hold NaN or infinity, or are byte-swapped",
+  return {"check",
+          "Find files that are short, long, hold NaN, infinity or values out of bounds, are "
+          "byte-swapped or no restart record at all",
           DeclareCheck};
 }
 

@@ -11,6 +11,7 @@
 
 #include "cli/command_options.h"
 #include "cli/command_table.h"
+#include "cli/description_option.h"
 #include "cli/each_file.h"
 #include "cli/restart_io.h"
 #include "cli/value_labels.h"
@@ -39,7 +40,29 @@ struct PerturbOptions {
   std::string seed;
   std::string output_template;
   bool force = false;
+  PerturbUnit per = PerturbUnit::kValue;
+  bool couple_cn = false;
+  bool bounds = false;
+  std::optional<std::string> description;
 };
+
+constexpr FormatName<PerturbUnit> kPerUnits[] = {
+    {"value", PerturbUnit::kValue},
+    {"layer", PerturbUnit::kLayer},
+    {"group", PerturbUnit::kGroup},
+};
+
+// "below 0", "above valid_max 1": where `value` lies outside the bounds of
+// `variable`, or empty when inside.
+std::string OutsideBounds(const VariableDescription& variable, double value) {
+  if (const std::optional<double> minimum = variable.Minimum(); minimum && value < *minimum) {
+    return variable.valid_min ? "below valid_min " + ExactText(*minimum) : "below 0";
+  }
+  if (const std::optional<double> maximum = variable.Maximum(); maximum && value > *maximum) {
+    return "above valid_max " + ExactText(*maximum);
+  }
+  return {};
+}
 
 // A file name with one printf-style integer field for the member number:
 // "ens/member%03d.rst" gives "ens/member001.rst", "ens/member002.rst", ...
@@ -161,11 +184,23 @@ int RunPerturb(const PerturbOptions& options, CommandOutput& output) {
     throw UsageError("--names: " + unknown.Message());
   }
 
+  const StateDescription description = ChosenDescription(options.description);
+  const PerturbPlan plan{options.per, options.couple_cn, options.bounds ? &description : nullptr};
+
   const RestartValues base = ReadCompleteRecord(options.base);
   for (const int index : chosen) {
     if (!std::isfinite(base.values[index])) {
       throw ToolError(ShownField(options.base) + ": " + ValueLabel(index) + " is " +
                       ExactText(base.values[index]) + ", which no factor perturbs");
+    }
+    if (!options.bounds) continue;
+    // A factor keeps the value's sign and keeps zero zero: outside now,
+    // outside for ever.
+    if (const std::string outside = OutsideBounds(description.Variable(index), base.values[index]);
+        !outside.empty()) {
+      throw ToolError(ShownField(options.base) + ": " + ValueLabel(index) + " is " +
+                      ExactText(base.values[index]) + ", " + outside +
+                      " already, so --bounds cannot keep it inside");
     }
   }
 
@@ -193,13 +228,20 @@ int RunPerturb(const PerturbOptions& options, CommandOutput& output) {
   std::uint64_t member = 0;
   const std::size_t failed = ForEachFile(paths, "perturb", output, [&](const std::string& path) {
     ++member;
-    const PerturbedMember perturbed = PerturbMember(base.values, chosen, lognormal, seed, member);
+    const PerturbedMember perturbed =
+        PerturbMember(base.values, chosen, lognormal, seed, member, plan);
     if (const std::optional<int> index = perturbed.refused_index) {
-      throw ToolError(ShownField(path) + ": " + ValueLabel(*index) + " (" +
-                      ExactText(base.values[*index]) + ") times its factor " +
-                      ExactText(MemberFactor(lognormal, seed, member, *index)) + " gives " +
-                      ExactText(base.values[*index] * MemberFactor(lognormal, seed, member, *index)) +
-                      ", so member " + std::to_string(member) + " is not written");
+      const double value = base.values[*index];
+      if (perturbed.out_of_bounds) {
+        throw ToolError(ShownField(path) + ": no factor of " + std::to_string(kMaxBoundedDraws) +
+                        " draws keeps " + ValueLabel(*index) + " (" + ExactText(value) +
+                        ") within its bounds, so member " + std::to_string(member) +
+                        " is not written");
+      }
+      throw ToolError(ShownField(path) + ": " + ValueLabel(*index) + " (" + ExactText(value) +
+                      ") times its factor " + ExactText(perturbed.refused_factor) + " gives " +
+                      ExactText(value * perturbed.refused_factor) + ", so member " +
+                      std::to_string(member) + " is not written");
     }
     ReplaceRecord(path, perturbed.values);
   });
@@ -233,6 +275,27 @@ CommandRun DeclarePerturb(CLI::App& command) {
   command.add_flag("--force", options->force,
                    "Replace member files that exist (restart files of " + ValueCountText() +
                        " values only)");
+  command
+      .add_option_function<std::string>(
+          "--per",
+          [options](const std::string& name) {
+            for (const FormatName<PerturbUnit>& unit : kPerUnits) {
+              if (unit.name == name) options->per = unit.format;
+            }
+          },
+          "What shares a factor: value (default: each value its own), layer (layer n of every "
+          "ten-layer group one factor) or group (each ten-layer group one factor); a variable in "
+          "no group keeps its own")
+      ->type_name("UNIT")
+      ->check(CLI::IsMember({"value", "layer", "group"}));
+  command.add_flag("--couple-cn", options->couple_cn,
+                   "A nitrogen pool takes the factor of its carbon counterpart (leafn that of "
+                   "leafc, soil1n3 that of soil1c3), so C:N ratios are kept");
+  command.add_flag("--bounds", options->bounds,
+                   "Keep every member inside the bounds of the description (values that cannot "
+                   "be negative, valid_min, valid_max): a factor that would leave them is drawn "
+                   "again");
+  AddDescription(command, options->description);
   command.footer(
       "Each chosen value of member m is multiplied by its own factor exp(mu + sigma z), z standard "
       "normal, sigma^2 = ln(1 + REL^2), mu = -sigma^2/2: mean 1, relative standard deviation REL, "
@@ -249,9 +312,21 @@ CommandRun DeclarePerturb(CLI::App& command) {
       "  Normal deviate (Marsaglia's polar method): draws x1, x2 give u = (x1 >> 11) * 2^-52 - 1, "
       "v = (x2 >> 11) * 2^-52 - 1, s = u*u + v*v; drawn again until 0 < s < 1; then z = u * "
       "sqrt(-2 ln(s) / s).\n"
+      "  Shared factors come from a stream numbered as a value's: with --per layer, layer n of "
+      "every ten-layer group takes stream " + ValueCountText() + " + n; with --per group, the "
+      "g-th group of the record (0 for soilw) takes stream " +
+      std::to_string(kValueCount + kGroupSize) + " + g + 1; a variable in no group keeps its "
+      "own. With "
+      "--couple-cn a nitrogen variable takes the stream of its carbon counterpart.\n"
+      "  With --bounds, a factor that puts any value of its stream outside its bounds is drawn "
+      "again: the stream's next normal deviate, up to " + std::to_string(kMaxBoundedDraws) +
+      " draws (else the member fails).\n"
       "  Every step is an IEEE 754 operation rounded to nearest; sqrt is correctly rounded; exp "
       "and ln are the tool's own, from those operations alone; ln(1 + REL^2) is ln(u) * (REL^2 / "
       "(u - 1)) with u = 1 + REL^2, or REL^2 where u is 1.\n"
+      "Spread: per value, the ten layers of a group get independent factors, so the group's sum "
+      "spreads by about REL/sqrt(10) (REL/3.16) when its layers are alike; --per group gives the "
+      "sum the whole REL.\n"
       "No member's file may exist unless --force is given; each is written in one step, and a "
       "member that fails (a product that is no finite number, or a value that would become 0) is "
       "reported and leaves no file. Exit status 0 when every member is written, 2 otherwise.");

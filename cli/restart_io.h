@@ -93,7 +93,8 @@ class ValueChunks {
   // the buffer is not read again.
   void Rewind();
 
-  // The bytes after the last whole value, by the file's size.
+  // The whole values and the bytes after the last one, by the file's size.
+  std::uintmax_t ValueCount() const { return file_->ValueCount(); }
   std::uintmax_t FragmentBytes() const { return file_->FragmentBytes(); }
 
  private:

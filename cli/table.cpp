@@ -22,6 +22,7 @@
 #include "restart/text/exact_text.h"
 #include "cli/json_text.h"
 #include "cli/restart_io.h"
+#include "restart/files/record_messages.h"
 #include "restart/record/record_layout.h"
 #include "restart/record/variable_names.h"
 
@@ -47,6 +48,7 @@ struct TableOptions {
   std::optional<std::string> files_from;
   std::vector<std::string> names;
   TableFormat format = TableFormat::kCsv;
+  bool partial = false;
 };
 
 class TableWriter {
@@ -122,8 +124,9 @@ class TableWriter {
   JsonObjectList json_;
 };
 
-// A file that fails, or that holds too few values for a chosen column, is
-// reported and its row left out; the status is then kExitSome.
+// A file that fails, that is not one complete record (unless --partial),
+// or that holds too few values for a chosen column, is reported and its row
+// left out; the status is then kExitSome.
 int RunTable(const TableOptions& options, CommandOutput& output) {
   std::vector<int> columns;
   if (options.names.empty()) {
@@ -148,6 +151,11 @@ int RunTable(const TableOptions& options, CommandOutput& output) {
       throw ToolError(ShownField(path) + ": " + problem);
     }
     ValueChunks stream(path, buffer);
+    if (!options.partial && (stream.ValueCount() != static_cast<std::uintmax_t>(kValueCount) ||
+                             stream.FragmentBytes() != 0)) {
+      throw ToolError(ShownField(path) + ": " +
+                      IncompleteRecordText(stream.ValueCount() * kRecordSize + stream.FragmentBytes()));
+    }
     const std::span<const double> values = stream.Next();
     if (values.size() < needed) {
       const int missing = *std::lower_bound(columns.begin(), columns.end(),
@@ -171,11 +179,16 @@ CommandRun DeclareTable(CLI::App& command) {
            "Columns: names or patterns such as soilw* (* ? [a-z]), comma-separated, in file order "
            "whatever the order given (default: all " + ValueCountText() + ")",
            "NAMES");
+  command.add_flag("--partial", options->partial,
+                   "Also list files that are not one complete record of " + ValueCountText() +
+                       " values (fewer or more values, trailing bytes): the values there are, up "
+                       "to the last chosen column");
   AddFormat<TableFormat>(command, kTableFormats, &options->format);
-  command.footer("The first column is the file's path as given. A file that cannot be read, or "
-                 "that holds fewer values than a chosen column needs, is reported on stderr and "
-                 "its row left out; the others go on. Exit status 0 when every file is listed, 1 "
-                 "when some failed, 2 on a usage error.");
+  command.footer("The first column is the file's path as given. A file that cannot be read, that "
+                 "is not one complete record of " + ValueCountText() +
+                 " values (without --partial), or that holds fewer values than a chosen column "
+                 "needs, is reported on stderr and its row left out; the others go on. Exit "
+                 "status 0 when every file is listed, 1 when some failed, 2 on a usage error.");
   return RunOver(options, RunTable);
 }
 

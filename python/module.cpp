@@ -9,12 +9,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <functional>
+#include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "python/restart_access.h"
 #include "restart/text/exact_text.h"
 #include "restart/files/io_codes.h"
+#include "restart/record/description_file.h"
+#include "restart/record/description_table.h"
 #include "restart/record/record_layout.h"
 #include "restart/text/shown_field.h"
 #include "restart/text/shown_text.h"
@@ -33,6 +37,7 @@ struct ErrorClasses {
   PyObject* permission = nullptr;       // ... and PermissionError
   PyObject* length_error = nullptr;     // RecordLengthError(ValueError)
   PyObject* unknown_name = nullptr;     // UnknownNameError(KeyError)
+  PyObject* description = nullptr;      // DescriptionError(ValueError)
 };
 
 ErrorClasses& Errors() {
@@ -41,7 +46,7 @@ ErrorClasses& Errors() {
 }
 
 void SetErrorClasses(py::handle file_error, py::handle not_found, py::handle permission,
-                     py::handle length_error, py::handle unknown_name) {
+                     py::handle length_error, py::handle unknown_name, py::handle description) {
   ErrorClasses& classes = Errors();
   const auto keep = [](PyObject*& kept, py::handle given) {
     Py_XDECREF(kept);
@@ -52,6 +57,7 @@ void SetErrorClasses(py::handle file_error, py::handle not_found, py::handle per
   keep(classes.permission, permission);
   keep(classes.length_error, length_error);
   keep(classes.unknown_name, unknown_name);
+  keep(classes.description, description);
 }
 
 // Text of the system's bytes (a path, a message quoting one) as Python
@@ -152,7 +158,15 @@ py::tuple ReadRecordForPython(const std::string& path, bool allow_partial) {
 }
 
 void WriteRecordForPython(const std::string& path, const ValueArray& values) {
-  if (values.ndim() != 1 || values.shape(0) != kValueCount) {
+  if (values.ndim() != 1) {
+    std::string shape;
+    for (py::ssize_t d = 0; d < values.ndim(); ++d) {
+      shape += (d == 0 ? "" : ", ") + std::to_string(values.shape(d));
+    }
+    throw py::value_error("a restart record is one row of exactly " + std::to_string(kValueCount) +
+                          " values, not an array of shape (" + shape + ")");
+  }
+  if (values.shape(0) != kValueCount) {
     throw py::value_error("a restart record holds exactly " + std::to_string(kValueCount) +
                           " values, not " + std::to_string(values.size()));
   }
@@ -162,7 +176,7 @@ void WriteRecordForPython(const std::string& path, const ValueArray& values) {
 }
 
 py::tuple ReadTableForPython(const std::vector<std::string>& paths, const std::vector<int>& columns,
-                             bool stop_at_failure) {
+                             bool stop_at_failure, bool partial) {
   const bool ascending =
       std::adjacent_find(columns.begin(), columns.end(), std::greater_equal<>()) == columns.end();
   if (columns.empty() || !ascending || columns.front() < 0 || columns.back() >= kValueCount) {
@@ -174,7 +188,7 @@ py::tuple ReadTableForPython(const std::vector<std::string>& paths, const std::v
   TableRead table;
   {
     py::gil_scoped_release released;
-    table = ReadTable(paths, columns, cells, stop_at_failure);
+    table = ReadTable(paths, columns, cells, stop_at_failure, partial);
   }
   if (table.rows.size() < paths.size()) {
     values.resize({static_cast<py::ssize_t>(table.rows.size()), width});
@@ -217,6 +231,50 @@ py::object IncompleteRecordError(const std::string& path, std::uint64_t count,
   return ExceptionOf(IncompleteRecordFailure(path, count * kRecordSize + fragment_bytes));
 }
 
+// A description cell as Python has it: None, str, int, float or bool.
+py::object CellObject(const DescriptionCell& cell) {
+  if (const auto* text = std::get_if<std::string>(&cell)) return py::str(*text);
+  if (const auto* whole = std::get_if<int>(&cell)) return py::int_(*whole);
+  if (const auto* number = std::get_if<double>(&cell)) return py::float_(*number);
+  if (const auto* flag = std::get_if<bool>(&cell)) return py::bool_(*flag);
+  return py::none();
+}
+
+// (columns, rows): the description that `path` or RESTART_DESCRIPTION
+// names, or the built-in one, as restart-tool describe gives it.
+py::tuple DescribeForPython(const std::optional<std::string>& path) {
+  const std::optional<std::string> chosen = DescriptionPath(path);
+  StateDescription description;
+  if (chosen) {
+    try {
+      py::gil_scoped_release released;
+      description = ReadDescriptionFile(*chosen);
+    } catch (const EDescriptionError& error) {
+      PyObject* const kept = Errors().description;
+      const auto type = py::reinterpret_borrow<py::object>(kept != nullptr ? kept : PyExc_ValueError);
+      py::object raised = type(FileSystemText(error.Message()));
+      raised.attr("filename") = FileSystemText(*chosen);
+      raised.attr("lineno") = error.Line();
+      Raise(raised);
+      throw py::error_already_set();
+    } catch (const EInOutError& failure) {
+      throw Failure(FailureKind::kFile, *chosen, failure.Message(),
+                    static_cast<std::uint16_t>(failure.ErrorCode()));
+    } catch (const Exception& failure) {
+      throw Failure(FailureKind::kFile, *chosen, failure.Message());
+    }
+  }
+  py::list columns;
+  for (const std::string_view column : DescriptionColumns()) columns.append(NameText(column));
+  py::list rows;
+  for (int k = 0; k < kValueCount; ++k) {
+    py::list row;
+    for (const DescriptionCell& cell : DescriptionRow(description, k)) row.append(CellObject(cell));
+    rows.append(py::tuple(row));
+  }
+  return py::make_tuple(py::tuple(columns), std::move(rows));
+}
+
 double ParseValueForPython(const std::string& text) {
   const ParsedValue parsed = ParseExactText(text);
   if (parsed.problem) {
@@ -249,6 +307,7 @@ PYBIND11_MODULE(_core, module) {
 
   module.def("_set_error_classes", &SetErrorClasses, py::arg("file_error"), py::arg("not_found"),
              py::arg("permission"), py::arg("length_error"), py::arg("unknown_name"),
+             py::arg("description"),
              "Hands over the exception classes that failures are raised as.");
   module.def("value_index", &restart::RequireValueIndex, py::arg("name"),
              "The value number of a name; UnknownNameError with suggestions otherwise.");
@@ -270,6 +329,9 @@ PYBIND11_MODULE(_core, module) {
   module.def("write_record", &WriteRecordForPython, py::arg("path"), py::arg("values").noconvert(),
              "Replaces the file at path (bytes) with the 361 values, all or nothing.");
   module.def("read_table", &ReadTableForPython, py::arg("paths"), py::arg("columns"),
-             py::arg("stop_at_failure"),
+             py::arg("stop_at_failure"), py::arg("partial"),
              "(values, rows, failures): the chosen columns of each file that could be read.");
+  module.def("describe", &DescribeForPython, py::arg("path"),
+             "(columns, rows): the description that path (bytes, or None for "
+             "RESTART_DESCRIPTION or the built-in one) gives, a row per variable.");
 }

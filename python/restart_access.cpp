@@ -53,8 +53,15 @@ void Refuse(const std::string& path, std::string refusal) {
 // The first values of the file at `path` into `buffer`, as many as it
 // holds, as restart-tool's table reads them: never past the size the file
 // had when opened, so one that shrank meanwhile is "Read past end of file".
-std::size_t ReadFirstValues(const std::string& path, std::span<double> buffer) {
-  return NamingFile(path, [&] { return RestartStream(path).Read(buffer); });
+// Without `partial`, only from a file that is one complete record.
+std::size_t ReadFirstValues(const std::string& path, std::span<double> buffer, bool partial) {
+  return NamingFile(path, [&] {
+    RestartStream stream(path);
+    if (!partial && (stream.ValueCount() != kRecordValues || stream.FragmentBytes() != 0)) {
+      throw IncompleteRecordFailure(path, stream.ValueCount() * kRecordSize + stream.FragmentBytes());
+    }
+    return stream.Read(buffer);
+  });
 }
 
 }  // namespace
@@ -104,7 +111,7 @@ void WriteRecord(const std::string& path, std::span<const double> values) {
 }
 
 TableRead ReadTable(std::span<const std::string> paths, std::span<const int> columns,
-                    std::span<double> values, bool stop_at_failure) {
+                    std::span<double> values, bool stop_at_failure, bool partial) {
   const auto needed = static_cast<std::size_t>(columns.back()) + 1;
   const bool every_value = columns.size() == needed;  // 0 .. needed - 1, in order
   std::vector<double> buffer(every_value ? 0 : needed);
@@ -115,7 +122,7 @@ TableRead ReadTable(std::span<const std::string> paths, std::span<const int> col
         values.subspan(table.rows.size() * columns.size(), columns.size());
     try {
       const std::span<double> into = every_value ? row : std::span<double>(buffer);
-      const std::size_t got = ReadFirstValues(path, into);
+      const std::size_t got = ReadFirstValues(path, into, partial);
       if (got < needed) {
         // The first chosen value that the file lacks.
         const auto missing =

@@ -100,16 +100,18 @@ struct TableRead {
 
 // The values numbered `columns` (strictly ascending, each below
 // kValueCount, not empty) of each file of `paths`, as restart-tool's table
-// reads them: only the values up to the last chosen one are read; a file
-// holding fewer values than that fails ("holds only 360 values, so no
-// dz_zoneCAPIL_unsat (row 361)"), as do the files that cannot be read;
-// more values and a trailing fragment are no failure. Row r of `values`
+// reads them: a file that is not one complete record fails ("holds 362
+// values; expected exactly 361"), as do the files that cannot be read.
+// With `partial`, as table --partial: only the values up to the last
+// chosen one are read; a file holding fewer values than that fails
+// ("holds only 360 values, so no dz_zoneCAPIL_unsat (row 361)"), more
+// values and a trailing fragment are no failure. Row r of `values`
 // (columns.size() values from r * columns.size() on, in the order of
 // `columns`) gets the values of the r-th file read; rows after the last
 // one read are left as they were. With `stop_at_failure` the first failure
 // is raised instead of collected, and no further file is read.
 // Precondition: values.size() >= paths.size() * columns.size().
 TableRead ReadTable(std::span<const std::string> paths, std::span<const int> columns,
-                    std::span<double> values, bool stop_at_failure);
+                    std::span<double> values, bool stop_at_failure, bool partial);
 
 }  // namespace restart::python

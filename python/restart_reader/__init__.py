@@ -11,11 +11,12 @@ all-or-nothing replace.
     state = rr.read("runs/site7/end.rst")        # state["soilw1"], state.values
     frame = rr.table(paths, names="soilw*,snoww")  # a DataFrame, one row per file
     rr.write("runs/site7/start.rst", {"soilw1": 0.29}, base=state)
+    rr.describe("model.toml")                      # kind, place, units, ... per variable
 
     ensemble = rr.open_ensemble(paths, chunks=10_000)  # dask arrays, read by the workers
 
-read, write and NAMES need numpy only; table needs pandas, to_xarray and
-open_ensemble xarray, open_ensemble with chunks dask.
+read, write and NAMES need numpy only; table and describe need pandas,
+to_xarray and open_ensemble xarray, open_ensemble with chunks dask.
 """
 
 from __future__ import annotations
@@ -43,11 +44,13 @@ __all__ = [
     "RestartPermissionError",
     "RecordLengthError",
     "UnknownNameError",
+    "DescriptionError",
     "read",
     "write",
     "table",
     "to_xarray",
     "open_ensemble",
+    "describe",
     "format_value",
     "parse_value",
 ]
@@ -118,9 +121,22 @@ class UnknownNameError(KeyError):
         return str(self.args[0]) if self.args else ""
 
 
+class DescriptionError(ValueError):
+    """A description file that cannot be used: str() is restart-tool's
+    message with the file and line, 'model.toml:7: unknown key "unit" in
+    [variables.snoww] (did you mean units?)'; ``filename`` is the path and
+    ``lineno`` the line (0 for the file as a whole)."""
+
+    filename: str
+    lineno: int
+
+    def __str__(self) -> str:
+        return str(self.args[0]) if self.args else ""
+
+
 _core._set_error_classes(
     RestartFileError, RestartFileNotFoundError, RestartPermissionError, RecordLengthError,
-    UnknownNameError,
+    UnknownNameError, DescriptionError,
 )
 
 
@@ -273,7 +289,7 @@ def _columns(names: "str | Iterable[str] | None") -> list[int]:
     return _core.value_indices(names)
 
 
-def _read_table(paths: Iterable[PathArg], names, errors: Errors):
+def _read_table(paths: Iterable[PathArg], names, errors: Errors, partial: bool):
     if isinstance(paths, (str, bytes, os.PathLike)):
         raise TypeError("paths: a list of paths, not one path")
     if errors not in ("raise", "skip"):
@@ -281,26 +297,31 @@ def _read_table(paths: Iterable[PathArg], names, errors: Errors):
     paths = list(paths)
     columns = _columns(names)
     values, rows, failures = _core.read_table(
-        [os.fsencode(p) for p in paths], columns, errors == "raise"
+        [os.fsencode(p) for p in paths], columns, errors == "raise", bool(partial)
     )
     texts = [_path_text(p) for p in paths]
     failed = {error.filename: error.strerror for error in failures}
-    return values, [texts[r] for r in rows], columns, failed
+    return values, rows, [texts[r] for r in rows], columns, failed
 
 
 def table(
     paths: Iterable[PathArg],
     names: "str | Iterable[str] | None" = None,
     errors: Errors = "raise",
+    partial: bool = False,
 ) -> "pandas.DataFrame":
     """The values of many restart files as a DataFrame: one row per file,
-    indexed by path, one float64 column per chosen name, in record order.
+    indexed by path (the index named ``file``, as restart-tool table names
+    its first column), one float64 column per chosen name, in record order.
 
     `names` are names and shell patterns ("soilw*", "NH4[1-3]", "snoww"),
     as a list or one comma-separated text; all 361 without. As restart-tool
-    table, only the values up to the last chosen name are read: a file that
-    cannot be read, or that holds fewer values than a chosen name needs,
-    fails; more values and trailing bytes are no failure.
+    table, a file that cannot be read, or that is not one complete record
+    of 361 values (fewer or more values, trailing bytes), fails ("run1.rst:
+    holds 362 values; expected exactly 361"). With ``partial=True``, as
+    table --partial, only the values up to the last chosen name are read: a
+    file that holds fewer values than a chosen name needs fails; more
+    values and trailing bytes are no failure.
 
     By default the first failure is raised (RestartFileError or
     RecordLengthError, naming the file). With ``errors="skip"`` the files
@@ -309,10 +330,10 @@ def table(
     """
     import pandas
 
-    values, index, columns, failed = _read_table(paths, names, errors)
+    values, _, index, columns, failed = _read_table(paths, names, errors, partial)
     frame = pandas.DataFrame(
         values,
-        index=pandas.Index(index, name="path", dtype=object),
+        index=pandas.Index(index, name="file", dtype=object),
         columns=pandas.Index([NAMES[k] for k in columns], name="name"),
         copy=False,
     )
@@ -320,23 +341,68 @@ def table(
     return frame
 
 
-def to_xarray(
-    paths: Iterable[PathArg],
-    names: "str | Iterable[str] | None" = None,
-    errors: Errors = "raise",
-) -> "xarray.Dataset":
-    """The values of many restart files as an xarray Dataset along a ``run``
-    dimension (coordinate: the paths).
+def describe(description: "PathArg | None" = None) -> "pandas.DataFrame":
+    """What is known of each state variable, as restart-tool describe
+    gives it: a DataFrame indexed by name (361 rows, record order) with the
+    columns row, kind ("water", "carbon", "nitrogen", "thickness",
+    "water_content" or "unknown"), place, group and layer (its ten-layer
+    group's stem and 1 to 10), depth (the layer's depth in metres), zone_group
+    and zone, counterpart (its carbon or nitrogen counterpart), companion
+    ("storage", "transfer"), non_negative, stock (counted in drift's
+    totals), long_name, units, valid_min (the description's, else 0 where
+    the variable cannot be negative) and valid_max. Unknown texts are None,
+    unknown numbers NaN (<NA> for layer).
 
-    Each ten-element group whose ten names are all chosen becomes one
-    variable named by its stem with a ``layer`` dimension 1 to 10
-    (``soilw``, ``litr1c``, ``NH4``, ...); every other chosen name is a
-    variable of its own along ``run``. `names` and `errors` are those of
-    table(); failures are listed in ``dataset.attrs["failed"]``.
+    `description` is a description file (TOML); None takes the one that
+    RESTART_DESCRIPTION names, if any, else the built-in description, which
+    knows what the names tell and no units. A file that cannot be used
+    raises DescriptionError with its line; one that cannot be read
+    RestartFileError.
     """
+    import pandas
+
+    columns, rows = _core.describe(None if description is None else os.fsencode(description))
+    frame = pandas.DataFrame.from_records(rows, columns=columns)
+    frame["layer"] = frame["layer"].astype("Int64")
+    for column in ("depth", "valid_min", "valid_max"):
+        frame[column] = frame[column].astype("float64")
+    return frame.set_index("name")
+
+
+# The attributes that netCDF's conventions (CF) name, from a description.
+_CF_ATTRIBUTES = ("long_name", "units", "valid_min", "valid_max")
+
+
+def _cf_attributes(described: "pandas.DataFrame", names: Sequence[str]) -> dict[str, Any]:
+    """The CF attributes that all of `names` share and know."""
+    attributes: dict[str, Any] = {}
+    for key in _CF_ATTRIBUTES:
+        values = {described.at[name, key] for name in names}
+        if len(values) != 1:
+            continue
+        (value,) = values
+        if value is None or (isinstance(value, float) and np.isnan(value)):
+            continue
+        attributes[key] = value
+    return attributes
+
+
+def _columns_of(values, columns: "list[int]"):
+    """values[:, columns], as a slice where the columns stand together (a
+    view of a numpy array, one task per chunk of a dask array)."""
+    if columns == list(range(columns[0], columns[0] + len(columns))):
+        return values[:, columns[0] : columns[0] + len(columns)]
+    return values[:, columns]
+
+
+def _layered_dataset(values, columns: "list[int]", dim: str, labels, paths_read, described):
+    """The Dataset of `values` (files x `columns`, a numpy or dask array):
+    each group whose ten names are all among `columns` over (dim, layer),
+    every other column over `dim`, with the description's CF attributes and
+    depths; `labels` along `dim`, and `paths_read` as the coordinate path
+    when they are not the labels themselves (None)."""
     import xarray
 
-    values, index, columns, failed = _read_table(paths, names, errors)
     column_of = {k: c for c, k in enumerate(columns)}
     layered = {
         stem: [column_of[k] for k in indices]
@@ -347,17 +413,82 @@ def to_xarray(
     # its first element is.
     group_at = {group[0]: stem for stem, group in layered.items()}
     in_group = {c for group in layered.values() for c in group}
+    depths = {
+        stem: tuple(described.loc[list(GROUPS[stem]), "depth"])
+        for stem in layered
+        if not described.loc[list(GROUPS[stem]), "depth"].isna().any()
+    }
+    shared_depths = len(set(depths.values())) == 1 and len(depths) == len(layered)
     variables: dict[str, Any] = {}
     for c, k in enumerate(columns):
         if c in group_at:
-            variables[group_at[c]] = (("run", "layer"), values[:, layered[group_at[c]]])
+            stem = group_at[c]
+            variables[stem] = (
+                (dim, "layer"),
+                _columns_of(values, layered[stem]),
+                _cf_attributes(described, GROUPS[stem]),
+            )
         elif c not in in_group:
-            variables[NAMES[k]] = (("run",), values[:, c])
-    coords: dict[str, Any] = {"run": np.array(index, dtype=object)}
+            variables[NAMES[k]] = ((dim,), values[:, c], _cf_attributes(described, [NAMES[k]]))
+    dataset_coords: dict[str, Any] = {dim: labels}
+    if paths_read is not None:
+        dataset_coords["path"] = ((dim,), paths_read)
     if layered:
-        coords["layer"] = np.arange(1, 11)
-    dataset = xarray.Dataset(variables, coords=coords)
-    dataset.attrs["failed"] = failed
+        dataset_coords["layer"] = ("layer", np.arange(1, 11), {"long_name": "layer number"})
+    depth_attributes = {"units": "m", "positive": "down", "long_name": "depth of the layer"}
+    if shared_depths:
+        dataset_coords["depth"] = ("layer", np.array(next(iter(depths.values()))), depth_attributes)
+    else:
+        for stem, stem_depths in depths.items():
+            dataset_coords[f"{stem}_depth"] = ("layer", np.array(stem_depths), depth_attributes)
+    return xarray.Dataset(variables, coords=dataset_coords)
+
+
+def to_xarray(
+    paths: Iterable[PathArg],
+    names: "str | Iterable[str] | None" = None,
+    errors: Errors = "raise",
+    partial: bool = False,
+    *,
+    dim: str = "file",
+    coords: "Sequence[Any] | None" = None,
+    description: "PathArg | None" = None,
+) -> "xarray.Dataset":
+    """The values of many restart files as an xarray Dataset along the
+    dimension `dim` ("file" by default).
+
+    The coordinate along `dim` is the paths; with `coords` (one value per
+    path given, such as member numbers or years) it is those values, and
+    the paths are the coordinate ``path`` beside it. Each ten-element group
+    whose ten names are all chosen becomes one variable named by its stem
+    with a ``layer`` dimension 1 to 10 (``soilw``, ``litr1c``, ``NH4``,
+    ...), and, where the description gives the layers' depths, a ``depth``
+    coordinate along it in metres (``<stem>_depth`` where groups differ);
+    every other chosen name is a variable of its own along `dim`.
+
+    Each variable carries the CF attributes units, long_name, valid_min and
+    valid_max that the description (as for describe) knows. `names`,
+    `errors` and `partial` are those of table(); the files that failed are
+    listed in ``dataset.attrs["failed"]``, one "path: reason" line each
+    (there only when some did), so that the Dataset writes to netCDF as it is.
+    """
+    import xarray
+
+    paths = list(paths) if not isinstance(paths, (str, bytes, os.PathLike)) else paths
+    if coords is not None:
+        coords = list(coords)
+        if isinstance(paths, list) and len(coords) != len(paths):
+            raise ValueError(f"coords: one value per path, {len(paths)}, not {len(coords)}")
+    described = describe(description)
+    values, rows, index, columns, failed = _read_table(paths, names, errors, partial)
+    paths_read = np.array(index, dtype=object)
+    if coords is None:
+        dataset = _layered_dataset(values, columns, dim, paths_read, None, described)
+    else:
+        labels = np.array([coords[r] for r in rows])
+        dataset = _layered_dataset(values, columns, dim, labels, paths_read, described)
+    if failed:
+        dataset.attrs["failed"] = "\n".join(f"{path}: {reason}" for path, reason in failed.items())
     return dataset
 
 
@@ -368,26 +499,8 @@ def _read_members(paths: "list[bytes]") -> np.ndarray:
     """The complete records of `paths` as a (len(paths), 361) float64 array,
     read through the core: the task of each dask chunk of open_ensemble,
     importable by name wherever a worker runs it."""
-    values, _, _ = _core.read_table(paths, _ALL_COLUMNS, True)
+    values, _, _ = _core.read_table(paths, _ALL_COLUMNS, True, False)
     return values
-
-
-def _ensemble_variables(values, dim: str) -> "dict[str, Any]":
-    """The variables of an ensemble's (members, 361) values, a numpy or dask
-    array: each ten-layer group by its stem over (dim, layer), every other
-    variable by its name over (dim,), in record order."""
-    group_at = {indices[0]: (stem, indices) for stem, indices in _core.GROUP_INDICES.items()}
-    in_group = {k for indices in _core.GROUP_INDICES.values() for k in indices}
-    variables: dict[str, Any] = {}
-    for k, name in enumerate(NAMES):
-        if k in group_at:
-            stem, indices = group_at[k]
-            # A group's layers stand together in the record.
-            assert list(indices) == list(range(indices[0], indices[0] + len(indices)))
-            variables[stem] = ((dim, "layer"), values[:, indices[0] : indices[-1] + 1])
-        elif k not in in_group:
-            variables[name] = ((dim,), values[:, k])
-    return variables
 
 
 def _members_per_chunk(chunks: "int | Mapping[str, int] | None", dim: str) -> "int | None":
@@ -410,44 +523,43 @@ def open_ensemble(
     dim: str = "member",
     coords: "Sequence[Any] | np.ndarray | None" = None,
     chunks: "int | Mapping[str, int] | None" = None,
+    *,
+    description: "PathArg | None" = None,
 ) -> "xarray.Dataset":
-    """An ensemble of restart files as an xarray Dataset along `dim`.
+    """An ensemble of restart files, each one complete record, as an xarray
+    Dataset along `dim`: the Dataset of to_xarray() of every name (groups
+    over (`dim`, ``layer``), depths and CF attributes from `description`),
+    bit for bit the files' values. The coordinate along `dim` is the paths,
+    or `coords` (one label per file, such as member numbers) with the paths
+    as the coordinate ``path`` beside it.
 
-    Every file must be a complete record (361 values; longer files and
-    trailing bytes are taken as table() takes them). Each ten-layer group is
-    one variable named by its stem over (`dim`, ``layer``), layer 1 to 10
-    (``soilw``, ``soil1c``, ``NH4``); every other variable is one over
-    `dim`. The coordinate of `dim` is `coords` (one label per file, such as
-    member numbers) or, without it, the paths; the paths are also the
-    coordinate ``path`` along `dim`. Values are bit for bit the files'.
-
-    Without `chunks` the files are read at once (as table() reads them) and
-    the variables are numpy arrays; the first file that fails raises
-    (RestartFileError, RecordLengthError). With ``chunks=N`` (or
-    ``{dim: N}``) nothing is read yet: the variables are dask arrays over
-    chunks of N files, and each chunk is one task that reads its files
-    through the core when computed, wherever dask runs it, so that a
-    ``dask.distributed`` cluster spreads the reading over its workers and
-    machines (the workers need restart_reader importable). A file that
-    fails then raises when its chunk is computed.
+    Without `chunks` the files are read at once, as table() reads them,
+    into numpy arrays; the first file that fails raises (RestartFileError,
+    RecordLengthError). With ``chunks=N`` (or ``{dim: N}``) nothing is read
+    yet: the variables are dask arrays over chunks of N files, and each
+    chunk is one task that reads its files through the core when it is
+    computed, wherever dask runs it, so that a ``dask.distributed`` cluster
+    spreads the reading over its workers and machines (which need
+    restart_reader importable and the files at the same paths). A file that
+    fails then raises when its chunk is computed. Chunks of thousands of
+    files keep the scheduler's share small: each chunk is a task per
+    variable.
     """
-    import xarray
-
     if isinstance(paths, (str, bytes, os.PathLike)):
         raise TypeError("paths: a list of paths, not one path")
     paths = list(paths)
     if not paths:
         raise ValueError("paths: an ensemble needs at least one file")
-    if not isinstance(dim, str) or not dim or dim == "layer":
-        raise ValueError(f"dim: a name other than 'layer', not {dim!r}")
+    if not isinstance(dim, str) or not dim or dim in ("layer", "path", "depth"):
+        raise ValueError(f"dim: a name other than layer, path and depth, not {dim!r}")
     texts = np.array([_path_text(p) for p in paths], dtype=object)
+    labels = None
     if coords is not None:
         labels = np.asarray(coords)
         if labels.ndim != 1 or len(labels) != len(paths):
             raise ValueError(f"coords: one label per file ({len(paths)}), not {labels.shape}")
-    else:
-        labels = texts
     per_chunk = _members_per_chunk(chunks, dim)
+    described = describe(description)
     encoded = [os.fsencode(p) for p in paths]
     if per_chunk is None:
         values = _read_members(encoded)
@@ -455,21 +567,15 @@ def open_ensemble(
         import dask
         import dask.array
 
-        blocks = [
-            dask.array.from_delayed(
-                dask.delayed(_read_members, pure=True)(encoded[start : start + per_chunk]),
-                shape=(len(encoded[start : start + per_chunk]), len(NAMES)),
-                dtype=np.float64,
-            )
-            for start in range(0, len(encoded), per_chunk)
-        ]
+        blocks = []
+        for start in range(0, len(encoded), per_chunk):
+            chunk = encoded[start : start + per_chunk]
+            task = dask.delayed(_read_members, pure=True)(chunk)
+            blocks.append(dask.array.from_delayed(task, (len(chunk), len(NAMES)), np.float64))
         values = dask.array.concatenate(blocks, axis=0)
-    coordinates: dict[str, Any] = {
-        dim: labels,
-        "path": ((dim,), texts),
-        "layer": np.arange(1, 11),
-    }
-    return xarray.Dataset(_ensemble_variables(values, dim), coords=coordinates)
+    if labels is None:
+        return _layered_dataset(values, _ALL_COLUMNS, dim, texts, None, described)
+    return _layered_dataset(values, _ALL_COLUMNS, dim, labels, texts, described)
 
 
 def format_value(value: float) -> str:

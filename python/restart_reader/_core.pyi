@@ -21,6 +21,7 @@ def _set_error_classes(
     permission: type[OSError],
     length_error: type[ValueError],
     unknown_name: type[KeyError],
+    description: type[ValueError],
 ) -> None:
     """Hands over the exception classes that failures are raised as."""
 
@@ -34,12 +35,19 @@ def write_record(path: bytes, values: npt.NDArray[np.float64]) -> None:
     there is no file."""
 
 def read_table(
-    paths: list[bytes], columns: list[int], stop_at_failure: bool
+    paths: list[bytes], columns: list[int], stop_at_failure: bool, partial: bool
 ) -> tuple[npt.NDArray[np.float64], list[int], list[Exception]]:
     """(values, rows, failures): the values numbered columns (ascending) of
     each file that could be read, one row each; rows[r] is the index in
     paths of row r; failures are the exceptions of the others, not raised.
-    With stop_at_failure the first failure is raised."""
+    With stop_at_failure the first failure is raised. Without partial only
+    a complete record of 361 values is read."""
+
+def describe(
+    path: bytes | None,
+) -> tuple[tuple[str, ...], list[tuple[str | int | float | bool | None, ...]]]:
+    """(columns, rows): the description that path (or RESTART_DESCRIPTION,
+    or the built-in one) gives, one row per variable in record order."""
 
 def value_index(name: str) -> int:
     """The value number of a name; UnknownNameError with suggestions otherwise."""

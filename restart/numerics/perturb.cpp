@@ -31,26 +31,94 @@ Lognormal LognormalOfRelativeSd(double relative_sd) noexcept {
   return {-variance / 2, PortableSqrt(variance)};
 }
 
-double MemberFactor(const Lognormal& lognormal, std::uint64_t seed, std::uint64_t member,
-                    int value_index) noexcept {
-  const std::uint64_t member_seed = SplitMix64::Output(seed, member);
-  const std::uint64_t value_seed =
-      SplitMix64::Output(member_seed, static_cast<std::uint64_t>(value_index) + 1);
-  SplitMix64 draws(value_seed);
-  return PortableExp(lognormal.mu + lognormal.sigma * StandardNormal(draws));
+std::uint64_t FactorStream(int value_index, const PerturbPlan& plan) {
+  const StateDescription& description = BuiltInDescription();
+  const VariableDescription* variable = &description.Variable(value_index);
+  if (plan.couple_cn && variable->kind == VariableKind::kNitrogen &&
+      variable->counterpart != kNoVariable) {
+    variable = &description.Variable(variable->counterpart);
+  }
+  constexpr auto kValues = static_cast<std::uint64_t>(kValueCount);
+  if (!variable->group.empty()) {
+    if (plan.per == PerturbUnit::kLayer) return kValues + static_cast<std::uint64_t>(variable->layer);
+    if (plan.per == PerturbUnit::kGroup) {
+      const std::span<const LayerGroupDescription> groups = description.Groups();
+      for (std::size_t g = 0; g < groups.size(); ++g) {
+        if (groups[g].stem == variable->group) return kValues + kGroupSize + g + 1;
+      }
+    }
+  }
+  return static_cast<std::uint64_t>(variable->value_index) + 1;
 }
 
+double StreamFactor(const Lognormal& lognormal, std::uint64_t seed, std::uint64_t member,
+                    std::uint64_t stream, int draw) noexcept {
+  const std::uint64_t member_seed = SplitMix64::Output(seed, member);
+  SplitMix64 draws(SplitMix64::Output(member_seed, stream));
+  double z = StandardNormal(draws);
+  for (int n = 1; n < draw; ++n) z = StandardNormal(draws);
+  return PortableExp(lognormal.mu + lognormal.sigma * z);
+}
+
+double MemberFactor(const Lognormal& lognormal, std::uint64_t seed, std::uint64_t member,
+                    int value_index) noexcept {
+  return StreamFactor(lognormal, seed, member, static_cast<std::uint64_t>(value_index) + 1);
+}
+
+namespace {
+
+bool WithinBounds(const VariableDescription& variable, double value) {
+  const std::optional<double> minimum = variable.Minimum();
+  const std::optional<double> maximum = variable.Maximum();
+  return (!minimum || value >= *minimum) && (!maximum || value <= *maximum);
+}
+
+}  // namespace
+
 PerturbedMember PerturbMember(std::span<const double> base, std::span<const int> chosen,
-                              const Lognormal& lognormal, std::uint64_t seed, std::uint64_t member) {
+                              const Lognormal& lognormal, std::uint64_t seed, std::uint64_t member,
+                              const PerturbPlan& plan) {
   PerturbedMember perturbed{{base.begin(), base.end()}, std::nullopt};
-  for (const int index : chosen) {
-    const double value = base[static_cast<std::size_t>(index)];
-    const double product = value * MemberFactor(lognormal, seed, member, index);
-    if (!std::isfinite(product) || (product == 0 && value != 0)) {
-      perturbed.refused_index = index;
-      return perturbed;
+  std::vector<std::uint64_t> streams;
+  streams.reserve(chosen.size());
+  for (const int index : chosen) streams.push_back(FactorStream(index, plan));
+  std::vector<bool> done(chosen.size(), false);
+  for (std::size_t i = 0; i < chosen.size(); ++i) {
+    if (done[i]) continue;
+    // The values of this factor's stream, from here on in record order.
+    std::vector<std::size_t> sharing;
+    for (std::size_t j = i; j < chosen.size(); ++j) {
+      if (streams[j] == streams[i]) sharing.push_back(j);
     }
-    perturbed.values[static_cast<std::size_t>(index)] = product;
+    const std::uint64_t member_seed = SplitMix64::Output(seed, member);
+    SplitMix64 draws(SplitMix64::Output(member_seed, streams[i]));
+    for (int draw = 1;; ++draw) {
+      const double factor = PortableExp(lognormal.mu + lognormal.sigma * StandardNormal(draws));
+      bool inside = true;
+      for (const std::size_t j : sharing) {
+        const auto index = static_cast<std::size_t>(chosen[j]);
+        const double value = base[index];
+        const double product = value * factor;
+        if (!std::isfinite(product) || (product == 0 && value != 0)) {
+          perturbed.refused_index = chosen[j];
+          perturbed.refused_factor = factor;
+          return perturbed;
+        }
+        if (plan.bounds != nullptr && !WithinBounds(plan.bounds->Variable(chosen[j]), product)) {
+          inside = false;
+          if (draw == kMaxBoundedDraws) {
+            perturbed.refused_index = chosen[j];
+            perturbed.refused_factor = factor;
+            perturbed.out_of_bounds = true;
+            return perturbed;
+          }
+          break;
+        }
+        perturbed.values[index] = product;
+      }
+      if (inside) break;
+    }
+    for (const std::size_t j : sharing) done[j] = true;
   }
   return perturbed;
 }

@@ -19,6 +19,18 @@
 //   seed; the value's draws are the outputs of the generator started at
 //   the value's seed. So a value's factor depends on S, m and k alone:
 //   neither on the number of members nor on the other values chosen.
+// - Shared factors: values that share a factor take it from one stream,
+//   numbered as a value's is (value k: output k + 1 of the member's
+//   generator): per layer (PerturbUnit::kLayer), layer n of every
+//   ten-layer group takes stream kValueCount + n; per group (kGroup), the
+//   g-th group of the record (0 for soilw) takes stream
+//   kValueCount + kGroupSize + g + 1; a variable in no group keeps its own.
+//   Coupled (couple_cn), a nitrogen variable takes the stream its carbon
+//   counterpart takes, so that both get the same factor and their ratio is
+//   kept but for the rounding of each product.
+// - Bounds: with them, a factor that would put any value of its stream
+//   outside its bounds (StateDescription's Minimum and Maximum) is drawn
+//   again, the stream's next normal deviate, up to kMaxBoundedDraws draws.
 // - Normal deviate: Marsaglia's polar method. Two draws x1, x2 give
 //   u = (x1 >> 11) 2^-52 - 1 and v = (x2 >> 11) 2^-52 - 1 (exact, in
 //   [-1, 1)) and s = u u + v v; the pair is drawn again until 0 < s < 1,
@@ -32,6 +44,8 @@
 #include <optional>
 #include <span>
 #include <vector>
+
+#include "restart/record/state_description.h"
 
 namespace restart {
 
@@ -74,8 +88,35 @@ struct Lognormal {
 };
 Lognormal LognormalOfRelativeSd(double relative_sd) noexcept;
 
-// The factor of value number `value_index` in member `member` (1, 2, ...)
-// for `seed`.
+// What shares a factor.
+enum class PerturbUnit {
+  kValue,  // each value its own
+  kLayer,  // layer n of every ten-layer group one factor; the rest their own
+  kGroup,  // each ten-layer group one factor; the rest their own
+};
+
+// How a member's factors are shared and kept inside bounds.
+struct PerturbPlan {
+  PerturbUnit per = PerturbUnit::kValue;
+  bool couple_cn = false;
+  // With a description: each factor keeps every value of its stream
+  // within its bounds. Must outlive the perturbing.
+  const StateDescription* bounds = nullptr;
+};
+
+// The most draws a factor takes to keep its values within their bounds.
+inline constexpr int kMaxBoundedDraws = 1000;
+
+// The stream whose factor value number `value_index` takes under `plan`.
+std::uint64_t FactorStream(int value_index, const PerturbPlan& plan);
+
+// Factor number `draw` (1 for the first) of stream `stream` in member
+// `member` (1, 2, ...) for `seed`.
+double StreamFactor(const Lognormal& lognormal, std::uint64_t seed, std::uint64_t member,
+                    std::uint64_t stream, int draw = 1) noexcept;
+
+// The first factor of value number `value_index` in member `member` for
+// `seed`, each value its own.
 double MemberFactor(const Lognormal& lognormal, std::uint64_t seed, std::uint64_t member,
                     int value_index) noexcept;
 
@@ -85,12 +126,18 @@ struct PerturbedMember {
   // number, or is zero while the value was not: the member cannot be
   // made. Unset when every chosen value was multiplied.
   std::optional<int> refused_index;
+  // The factor that refused it.
+  double refused_factor = 0;
+  // True when the refusal is that no draw kept the values of
+  // refused_index's stream within their bounds.
+  bool out_of_bounds = false;
 };
 
 // `base` with each value of `chosen` (value numbers, each once) multiplied
-// by its factor, rounded to nearest; every other value keeps its exact
-// bits.
+// by its factor under `plan`, rounded to nearest; every other value keeps
+// its exact bits.
 PerturbedMember PerturbMember(std::span<const double> base, std::span<const int> chosen,
-                              const Lognormal& lognormal, std::uint64_t seed, std::uint64_t member);
+                              const Lognormal& lognormal, std::uint64_t seed, std::uint64_t member,
+                              const PerturbPlan& plan = {});
 
 }  // namespace restart

@@ -1,5 +1,6 @@
 #include "restart/numerics/restart_check.h"
 
+#include <bit>
 #include <cmath>
 
 #include "restart/record/byte_order.h"
@@ -14,21 +15,73 @@ bool IsPlausibleValue(double value) noexcept {
   return kPlausibleMagnitudeMin <= magnitude && magnitude <= kPlausibleMagnitudeMax;
 }
 
+namespace {
+
+// Neighbouring values of a state lie within this many powers of two.
+constexpr int kFloatPairExponentSpread = 10;
+
+}  // namespace
+
+bool LooksLikeFloatPair(double value) noexcept {
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const auto low = static_cast<std::uint32_t>(bits);
+  const auto high = static_cast<std::uint32_t>(bits >> 32);
+  const auto exponent = [](std::uint32_t single) { return static_cast<int>((single >> 23) & 0xFF); };
+  const auto normal = [&](std::uint32_t single) {
+    return exponent(single) != 0 && exponent(single) != 0xFF;
+  };
+  // Low bits of a widened float, or of a whole number, are zero but for
+  // the float's last three.
+  if ((low & 0x1FFFFFFF) == 0) return false;
+  if (!normal(low) || !normal(high) || (low >> 31) != (high >> 31)) return false;
+  const int spread = exponent(low) - exponent(high);
+  return -kFloatPairExponentSpread <= spread && spread <= kFloatPairExponentSpread;
+}
+
+bool IsRecordValue(double value) noexcept {
+  return value == 0 || (IsPlausibleValue(value) && !LooksLikeFloatPair(value));
+}
+
+void RestartCheck::AddValueFinding(Finding finding) {
+  if (value_findings_.size() == kMaxListedValues) {
+    ++not_listed_;
+    return;
+  }
+  value_findings_.push_back(finding);
+}
+
 void RestartCheck::Add(std::span<const double> values) {
   for (const double value : values) {
     const std::uint64_t index = next_index_++;
     if (value == 0) continue;
     ++non_zero_;
     if (!IsPlausibleValue(value) && IsPlausibleValue(ByteSwapped(value))) ++plausible_reversed_;
-    if (std::isfinite(value)) continue;
-    if (value_findings_.size() == kMaxListedValues) {
-      ++not_listed_;
+    if (!std::isfinite(value)) {
+      Finding finding{std::isnan(value) ? FindingKind::kNan : FindingKind::kInfinite};
+      finding.value_index = index;
+      finding.value = value;
+      AddValueFinding(finding);
       continue;
     }
-    Finding finding{std::isnan(value) ? FindingKind::kNan : FindingKind::kInfinite};
+    if (!IsRecordValue(value)) ++implausible_;
+    if (index >= static_cast<std::uint64_t>(kValueCount)) continue;
+    const VariableDescription& variable = description_->Variable(static_cast<int>(index));
+    Finding finding{FindingKind::kBelowMinimum};
     finding.value_index = index;
     finding.value = value;
-    value_findings_.push_back(finding);
+    if (const std::optional<double> minimum = variable.Minimum(); minimum && value < *minimum) {
+      // A negative subnormal is the model's rounding of zero, not a negative amount.
+      const bool built_in = !variable.valid_min;
+      if (!built_in || std::isnormal(value)) {
+        finding.bound = *minimum;
+        finding.cannot_be_negative = built_in;
+        AddValueFinding(finding);
+      }
+    } else if (const std::optional<double> maximum = variable.Maximum(); maximum && value > *maximum) {
+      finding.kind = FindingKind::kAboveMaximum;
+      finding.bound = *maximum;
+      AddValueFinding(finding);
+    }
   }
 }
 
@@ -42,6 +95,12 @@ std::vector<Finding> RestartCheck::Findings(std::uint64_t trailing_bytes) const 
   // file of good values.
   if (plausible_reversed_ > non_zero_ - plausible_reversed_) {
     findings.push_back({FindingKind::kOtherByteOrder, plausible_reversed_, non_zero_});
+    return findings;
+  }
+  // "More than half" again: a state may hold a few odd values, garbage
+  // holds hardly anything else.
+  if (implausible_ > next_index_ - implausible_) {
+    findings.push_back({FindingKind::kNotARecord, implausible_, next_index_});
     return findings;
   }
   findings.insert(findings.end(), value_findings_.begin(), value_findings_.end());

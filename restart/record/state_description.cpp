@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "restart/text/exact_text.h"
+
 namespace restart {
 namespace {
 
@@ -281,6 +283,47 @@ std::optional<double> StateDescription::Depth(int value_index) const {
   const LayerGroupDescription* group = FindGroup(variable.group);
   if (group == nullptr || !group->depths) return std::nullopt;
   return (*group->depths)[static_cast<std::size_t>(variable.layer - 1)];
+}
+
+std::vector<std::string> VariableSummary(const StateDescription& description, int value_index) {
+  const VariableDescription& variable = description.Variable(value_index);
+  std::string facts = std::string(KindName(variable.kind));
+  facts += ", " + std::string(PlaceName(variable.place));
+  if (!variable.group.empty()) {
+    facts += ", layer " + std::to_string(variable.layer) + " of " + std::string(variable.group);
+    if (const std::optional<double> depth = description.Depth(value_index)) {
+      facts += " at " + ExactText(*depth) + " " + std::string(kDepthUnits);
+    }
+  }
+  if (!variable.zone.empty()) facts += ", zone " + std::string(variable.zone);
+  if (variable.companion != Companion::kNone) {
+    facts += ", " + std::string(CompanionName(variable.companion));
+    if (variable.companion_of != kNoVariable) {
+      facts += " of " + std::string(description.Variable(variable.companion_of).name);
+    }
+  }
+  if (variable.annual_maximum) facts += ", annual maximum";
+  std::vector<std::string> lines = {facts};
+  if (!variable.long_name.empty()) {
+    lines.push_back(variable.long_name + (variable.units.empty() ? "" : " [" + variable.units + "]"));
+  } else if (!variable.units.empty()) {
+    lines.push_back("units: " + variable.units);
+  }
+  if (variable.counterpart != kNoVariable) {
+    lines.push_back("counterpart: " + std::string(description.Variable(variable.counterpart).name));
+  }
+  const std::optional<double> minimum = variable.Minimum();
+  const std::optional<double> maximum = variable.Maximum();
+  if (minimum && maximum) {
+    lines.push_back("valid: " + ExactText(*minimum) + " to " + ExactText(*maximum));
+  } else if (variable.valid_min) {
+    lines.push_back("valid: from " + ExactText(*minimum));
+  } else if (minimum) {
+    lines.push_back("cannot be negative");
+  } else if (maximum) {
+    lines.push_back("valid: up to " + ExactText(*maximum));
+  }
+  return lines;
 }
 
 const StateDescription& BuiltInDescription() {

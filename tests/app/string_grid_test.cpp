@@ -14,6 +14,7 @@
 
 #include "app/string_grid.h"
 #include "restart/files/failures.h"
+#include "restart/record/description_file.h"
 #include "tests/app/shown_form.h"
 
 namespace {
@@ -35,15 +36,36 @@ TEST(StringGridCells, TheModelShowsTheCellsAndNeverGrows) {
   EXPECT_EQ(grid.model()->headerData(6, Qt::Vertical).toString(), "renamed");
 }
 
-// Names wider than the column can still be read whole.
+// Names wider than the column can still be read whole, with what is known
+// of each variable below.
 TEST(StringGridCells, EveryNameCellHasItsNameAsTooltip) {
   TStringGrid grid(kForm1Design.string_grid1);
   for (int row = 1; row < grid.RowCount(); ++row) {
-    EXPECT_EQ(grid.model()->headerData(row - 1, Qt::Vertical, Qt::ToolTipRole).toString(),
-              QString::fromStdString(grid.Cell(0, row)))
+    EXPECT_TRUE(grid.model()->headerData(row - 1, Qt::Vertical, Qt::ToolTipRole).toString().startsWith(
+        QString::fromStdString(grid.Cell(0, row)) + "\n"))
         << row;
   }
   EXPECT_FALSE(grid.model()->headerData(0, Qt::Horizontal, Qt::ToolTipRole).isValid());
+}
+
+TEST(StringGridCells, ANameTooltipTellsKindLongNameAndUnits) {
+  TStringGrid grid(kForm1Design.string_grid1);
+  const auto tip = [&](int row) {
+    return grid.model()->headerData(row - 1, Qt::Vertical, Qt::ToolTipRole).toString().toStdString();
+  };
+  EXPECT_EQ(tip(99), "soil1c1\ncarbon, soil, layer 1 of soil1c\ncounterpart: soil1n1\ncannot be negative");
+  EXPECT_EQ(tip(344), "GWDpre\nunknown, groundwater");
+  grid.SetDescription(restart::ParseDescription(
+      "[groups.soil1c]\nlong_name = \"fast soil carbon\"\nunits = \"kgC m-2\"\n"
+      "depths = [0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1]\n"
+      "[variables.snoww]\nunits = \"kg m-2\"\nvalid_max = 500\n",
+      "model.toml"));
+  EXPECT_EQ(tip(99), "soil1c1\ncarbon, soil, layer 1 of soil1c at 0.1 m\nfast soil carbon [kgC m-2]\n"
+                     "counterpart: soil1n1\ncannot be negative");
+  EXPECT_EQ(tip(11), "snoww\nwater, snow\nunits: kg m-2\nvalid: 0 to 500");
+  // A name cell renamed is no variable of the record.
+  grid.SetCell(0, 11, "renamed");
+  EXPECT_EQ(tip(11), "renamed");
 }
 
 using GridKeys = ShownForm;

@@ -106,6 +106,54 @@ TEST_F(EnsembleTest, CheckFindingsPerFile) {
   }
 }
 
+TEST_F(EnsembleTest, CheckFindsGarbageAndValuesOutOfBounds) {
+  const std::vector<double> record = RealLookingRecord();
+  // The record as 722 floats, twice over, read as 361 doubles.
+  std::vector<double> singles;
+  for (std::size_t k = 0; k < 2 * record.size(); k += 2) {
+    const auto single = [&](std::size_t i) {
+      return std::uint64_t{std::bit_cast<std::uint32_t>(static_cast<float>(record[i % record.size()]))};
+    };
+    singles.push_back(std::bit_cast<double>(single(k + 1) << 32 | single(k)));
+  }
+  WriteText("bounds.toml", "[groups.soilw]\nvalid_max = 0.5\n");
+  struct Case {
+    const char* what;
+    std::vector<double> values;
+    std::vector<std::string> options;
+    int status;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"a negative soil pool", With(record, "soil1c1", -5), {}, 1,
+       "f.rst: soil1c1 (row 99) is -5, below 0: a carbon pool cannot be negative\n"},
+      {"negative water", With(record, "snoww", -1), {}, 1,
+       "f.rst: snoww (row 11) is -1, below 0: an amount of water cannot be negative\n"},
+      {"above valid_max", With(record, "soilw2", 0.75), {"--description", "bounds.toml"}, 1,
+       "f.rst: soilw2 (row 2) is 0.75, above valid_max 0.5\n"},
+      {"no valid_max without the description", With(record, "soilw2", 0.75), {}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write("f.rst", c.values);
+    std::vector<std::string> arguments = {"check", "f.rst"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const Outcome run = Tool(arguments);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, "");
+  }
+  // The count is that of the values implausible as doubles: most of them.
+  Write("f.rst", singles);
+  const Outcome run = Tool({"check", "f.rst"});
+  EXPECT_EQ(run.status, 1);
+  const std::string_view out = run.out;
+  EXPECT_TRUE(out.starts_with("f.rst: does not look like a restart record: 3")) << out;
+  EXPECT_TRUE(out.ends_with(" of 361 values implausible (random bytes, text or single-precision "
+                            "values?)\n"))
+      << out;
+}
+
 TEST_F(EnsembleTest, CheckOfManyFilesGoesOnAfterOneThatCannotBeRead) {
   const std::vector<double> record = RealLookingRecord();
   Write("good.rst", record);
@@ -437,6 +485,64 @@ TEST_F(EnsembleTest, PerturbRefusals) {
   EXPECT_EQ(run.err, "restart-tool: --output: member 1 would replace BASE (ba%1.rst)" + see);
 }
 
+TEST_F(EnsembleTest, PerturbRefusesBoundsThatTheBaseBreaks) {
+  Write("base.rst", PerturbBase());  // soilw1 is -0.31
+  WriteText("model.toml", "[variables.snoww]\nvalid_max = 1\n");
+  const std::vector<std::string> perturb = {"perturb", "base.rst", "--members", "2", "--names",
+                                            "soilw*,snoww", "--sd", "0.1", "--seed", "1",
+                                            "--output", "m%d.rst", "--bounds"};
+  Outcome run = Tool(perturb);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "restart-tool: base.rst: soilw1 (row 1) is -0.31, below 0 already, so "
+                     "--bounds cannot keep it inside\n");
+  std::vector<std::string> described = perturb;
+  described[5] = "snoww";
+  described.insert(described.end(), {"--description", "model.toml"});
+  run = Tool(described);
+  EXPECT_EQ(run.err, "restart-tool: base.rst: snoww (row 11) is 820.3725000000001, above valid_max 1 already, so --bounds cannot keep it inside\n");
+  std::vector<std::string> unit = perturb;
+  unit.back() = "--per";
+  unit.push_back("pool");
+  run = Tool(unit);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("--per"), std::string::npos) << run.err;
+  EXPECT_EQ(NamesIn(folder_), (std::set<std::string>{"base.rst", "model.toml"}));
+}
+
+// FNV-1a of a file's bytes.
+std::uint64_t Fingerprint(const std::vector<unsigned char>& bytes) {
+  std::uint64_t hash = 0xCBF29CE484222325u;
+  for (const unsigned char byte : bytes) hash = (hash ^ byte) * 0x100000001B3u;
+  return hash;
+}
+
+// Shared, coupled and bounded factors make the same bytes on every system:
+// the fingerprints are those of the members the Linux build wrote.
+TEST_F(EnsembleTest, PerturbPerGroupCoupledAndBoundedIsTheSameEverywhere) {
+  Write("base.rst", RealLookingRecord());
+  WriteText("model.toml", "[groups.\"litr?c\"]\nvalid_max = 1000\n");
+  fs::create_directories(Path("ens"));
+  const Outcome run =
+      Tool({"perturb", "base.rst", "--members", "3", "--names", "litr*,soil?[cn]*,leaf*", "--sd",
+            "0.2", "--seed", "2024", "--output", "ens/m%d.rst", "--per", "group", "--couple-cn",
+            "--bounds", "--description", "model.toml"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<double> base = RealLookingRecord();
+  const std::vector<double> member = Values("ens/m1.rst");
+  for (int n = 1; n <= 10; ++n) {
+    const std::string layer = std::to_string(n);
+    EXPECT_LE(member[Index("litr2c" + layer)], 1000);
+    // One factor for the group and for its nitrogen side.
+    EXPECT_NEAR(member[Index("litr2c" + layer)] / base[Index("litr2c" + layer)],
+                member[Index("litr2n1")] / base[Index("litr2n1")], 1e-15);
+  }
+  const std::uint64_t fingerprints[] = {0xDA5B4365BEBD879C, 0xB0F0627B224E5E27, 0x060503B89C402514};
+  for (int m = 1; m <= 3; ++m) {
+    EXPECT_EQ(Fingerprint(Bytes("ens/m" + std::to_string(m) + ".rst")), fingerprints[m - 1])
+        << "member " << m << std::hex << " 0x" << Fingerprint(Bytes("ens/m" + std::to_string(m) + ".rst"));
+  }
+}
+
 TEST_F(EnsembleTest, DriftSumsPerYearScalingAndExitStatus) {
   std::vector<double> a(kValueCount, 0.0);
   for (int n = 1; n <= 10; ++n) a[Index("soil1c" + std::to_string(n))] = 100.0 * n;  // sum 5500
@@ -486,7 +592,13 @@ TEST_F(EnsembleTest, DriftSumsPerYearScalingAndExitStatus) {
   }
   const Outcome all = Tool({"drift", "a.rst", "b.rst", "--format", "csv"});
   EXPECT_EQ(all.status, 0);
-  EXPECT_EQ(std::count(all.out.begin(), all.out.end(), '\n'), 1 + 172);  // header, every pool
+  EXPECT_EQ(std::count(all.out.begin(), all.out.end(), '\n'), 1 + 172 + 5);  // header, pools, totals
+  EXPECT_TRUE(all.out.ends_with("\nsoil_carbon,5500,5505,5,0.0009090909090909091\n"
+                                "litter_carbon,0,0,0,0\n"
+                                "ecosystem_carbon,5504,5508,4,0.0007267441860465116\n"
+                                "ecosystem_nitrogen,0,2,2,inf\n"
+                                "soil_water,0,0,0,0\n"))
+      << all.out;
   EXPECT_TRUE(all.out.starts_with("name,a,b,change,relative\nsoilw,0,0,0,0\nsnoww,")) << all.out;
   // A file against itself is at equilibrium for any limit, even 0.
   EXPECT_EQ(Tool({"drift", "b.rst", "b.rst", "--max-rel", "0"}).status, 0);
@@ -511,6 +623,90 @@ TEST_F(EnsembleTest, DriftSumsPerYearScalingAndExitStatus) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, c.out);
   }
+}
+
+
+// The spin-up loop in one call: every step, then the file from which the
+// series is steady.
+TEST_F(EnsembleTest, DriftOverASeriesSaysFromWhereItIsSteady) {
+  std::vector<double> c0(kValueCount, 0.0);
+  for (int n = 1; n <= 10; ++n) c0[Index("soil1c" + std::to_string(n))] = 500;  // sum 5000
+  c0[Index("cpool")] = 1e-12;
+  std::vector<double> c1 = With(c0, "soil1c1", 550);  // + 50: relative 0.01
+  std::vector<double> c2 = With(c1, "soil1c2", 500.25);  // + 0.25: relative below 1e-4
+  c2[Index("cpool")] = 2e-12;  // relative 1, absolute 1e-12
+  Write("c0.rst", c0);
+  Write("c1.rst", c1);
+  Write("c2.rst", c2);
+  Write("c3.rst", c2);
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string out;
+  };
+  const auto drift = [&](std::vector<std::string> files, std::vector<std::string> more = {},
+                          std::string names = "soil1c,cpool") {
+    files.insert(files.begin(), "drift");
+    for (const char* limit : {"--max-rel", "1e-4", "--max-abs", "1e-9", "--names"}) files.push_back(limit);
+    files.push_back(names);
+    files.insert(files.end(), more.begin(), more.end());
+    return files;
+  };
+  const Case cases[] = {
+      {drift({"c0.rst", "c1.rst", "c2.rst", "c3.rst"}), 0,
+       "c0.rst -> c1.rst: 1 of 2 exceed, the most soil1c (relative change 0.01)\n"
+       "c1.rst -> c2.rst: none of 2 exceed\n"
+       "c2.rst -> c3.rst: none of 2 exceed\n"
+       "steady from c1.rst on\n"},
+      {drift({"c1.rst", "c2.rst", "c0.rst"}), 1,
+       "c1.rst -> c2.rst: none of 2 exceed\n"
+       "c2.rst -> c0.rst: 1 of 2 exceed, the most soil1c (relative change -0.009950002475124994)\n"
+       "not steady\n"},
+      {drift({"c0.rst", "c1.rst", "c3.rst"}, {"--format", "csv"}), 0,
+       "from,to,name,a,b,change,relative,exceeds\n"
+       "c0.rst,c1.rst,soil1c,5000,5050,50,0.01,yes\n"
+       "c0.rst,c1.rst,cpool,1e-12,1e-12,0,0,no\n"
+       "c1.rst,c3.rst,soil1c,5050,5050.25,0.25,4.950495049504951e-05,no\n"
+       "c1.rst,c3.rst,cpool,1e-12,2e-12,1e-12,1,no\n"},
+      {drift({"c2.rst", "c3.rst", "c3.rst"}, {"--format", "json"}, "cpool"), 0,
+       "{\"steps\": [\n{\"from\": \"c2.rst\", \"to\": \"c3.rst\", \"exceeding\": 0, \"rows\": [\n"
+       "  {\"name\": \"cpool\", \"a\": 2e-12, \"b\": 2e-12, \"change\": 0, \"relative\": 0, "
+       "\"exceeds\": false}\n]},\n"
+       "{\"from\": \"c3.rst\", \"to\": \"c3.rst\", \"exceeding\": 0, \"rows\": [\n"
+       "  {\"name\": \"cpool\", \"a\": 2e-12, \"b\": 2e-12, \"change\": 0, \"relative\": 0, "
+       "\"exceeds\": false}\n]}],\n\"steady_from\": \"c2.rst\"}\n"},
+      // Two files: the rows, as always; the tiny pool passes by --max-abs.
+      {drift({"c1.rst", "c2.rst"}, {}, "cpool"), 0,
+       "name   a      b      change  relative  exceeds\n"
+       "cpool  1e-12  2e-12  1e-12   1         no\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    const Outcome run = Tool(c.arguments);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, "");
+  }
+  const Outcome relative_only = Tool({"drift", "c1.rst", "c2.rst", "--names", "cpool", "--max-rel", "1e-4"});
+  EXPECT_EQ(relative_only.status, 1);
+  const Outcome unlimited = Tool({"drift", "c0.rst", "c1.rst", "c2.rst"});
+  EXPECT_EQ(unlimited.status, 2);
+  EXPECT_EQ(unlimited.err, "restart-tool: a series of 3 files needs --max-rel or --max-abs to tell "
+                           "when it is steady; see restart-tool drift --help\n");
+}
+
+TEST_F(EnsembleTest, DriftShowsANanChangeAsNan) {
+  const double payload = std::bit_cast<double>(std::uint64_t{0x7FF4000000000001});
+  const std::vector<double> a(kValueCount, 1.0);
+  Write("a.rst", a);
+  Write("b.rst", With(With(a, "cpool", payload), "soil1c3", payload));
+  const Outcome run = Tool({"drift", "a.rst", "b.rst", "--names", "cpool,soil1c", "--format", "csv"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "name,a,b,change,relative\n"
+                     "soil1c,10,nan,nan,nan\n"
+                     "cpool,1,nan(0x7FF4000000000001),nan,nan\n");
+  // Alike files drift by 0, whatever they hold.
+  EXPECT_EQ(Tool({"drift", "b.rst", "b.rst", "--max-rel", "0"}).status, 0);
 }
 
 }  // namespace

@@ -660,7 +660,7 @@ TEST_F(ToolTest, TableGoldenOutputPerFormat) {
   // Out of order and overlapping: the columns still come in file order, once.
   const std::vector<std::string> table = {
       "table", "site1.rst", "missing.rst", "short.rst", site2,
-      "--names", "snoww,soilw1?,soilw[12],canopyw"};
+      "--names", "snoww,soilw1?,soilw[12],canopyw", "--partial"};
   struct Case {
     const char* format;
     const char* golden;
@@ -733,9 +733,13 @@ TEST_F(ToolTest, TableInputsAndFailures) {
       // Options between the files take one value each.
       {{"table", "a.rst", "--names", "soilw2", "b.rst", "--names", "soilw1"}, 0,
        "file,soilw1,soilw2\na.rst,0,0.25\nb.rst,1,0.25\n", ""},
-      {{"table", "fragment.rst", "--names", "dz_zoneCAPIL_unsat"}, 0,
+      {{"table", "fragment.rst", "--names", "dz_zoneCAPIL_unsat", "--partial"}, 0,
        "file,dz_zoneCAPIL_unsat\nfragment.rst,90\n",
        "restart-tool: fragment.rst: a trailing fragment of 1 byte ignored\n"},
+      // Without --partial only a complete record is a row.
+      {{"table", "fragment.rst", "a.rst", "--names", "soilw1"}, 1, "file,soilw1\na.rst,0\n",
+       "restart-tool: fragment.rst: holds 361 values and a trailing fragment of 1 byte; expected "
+       "exactly 361\n"},
       {{"table", "--files-from", "empty.txt"}, 0, "file", ""},  // the header alone
       {{"table", "--files-from", "empty.txt", "--format", "json"}, 0, "[]\n", ""},
       {{"table", "tab\tname.rst", "a.rst", "--names", "soilw1", "--format", "tsv"}, 1,
@@ -912,7 +916,11 @@ TEST_F(ToolTest, AHugeFileIsRefusedUnread) {
     EXPECT_EQ(run.err, "restart-tool: " + c.err + "\n");
   }
   EXPECT_EQ(fs::file_size(Path("huge.rst")), std::uintmax_t{1} << 30);
-  const ToolRun table = RunTool({"table", "huge.rst", "--names", "soilw1"});
+  // table refuses it by its size; asked for what is there, reads the start.
+  const ToolRun refused = RunTool({"table", "huge.rst", "--names", "soilw1"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "restart-tool: huge.rst: holds 134217728 values; expected exactly 361\n");
+  const ToolRun table = RunTool({"table", "huge.rst", "--names", "soilw1", "--partial"});
   EXPECT_EQ(table.status, 0);
   EXPECT_EQ(table.out, "file,soilw1\nhuge.rst,0\n");
 }

@@ -31,7 +31,7 @@ def test_open_ensemble_holds_each_member_bit_for_bit(members):
     assert len(ensemble.data_vars) == 172  # 21 groups and 151 other variables
     assert list(ensemble.data_vars)[:2] == ["soilw", "snoww"]
     assert list(ensemble["member"].values) == members
-    assert list(ensemble["path"].values) == members
+    assert "path" not in ensemble.coords  # the paths are the labels
     assert list(ensemble["layer"].values) == list(range(1, 11))
     for m, path in enumerate(members):
         state = rr.read(path)
@@ -58,6 +58,17 @@ def test_open_ensemble_with_dask_equals_the_eager_one(members, chunks):
     assert_same_bits(lazy.load(), rr.open_ensemble(members))
 
 
+def test_open_ensemble_takes_the_description(members, tmp_path):
+    description = tmp_path / "model.toml"
+    description.write_text(
+        '[groups."*"]\ndepths = [0.05, 0.15, 0.3, 0.5, 0.75, 1.0, 1.3, 1.6, 2.0, 2.5]\n'
+        '[variables.snoww]\nunits = "kg m-2"\n'
+    )
+    ensemble = rr.open_ensemble(members, chunks=2, description=str(description))
+    assert ensemble["snoww"].attrs["units"] == "kg m-2"
+    assert list(ensemble["depth"].values)[:2] == [0.05, 0.15]
+
+
 def test_open_ensemble_reads_nothing_until_computed(members, make_file, tmp_path):
     pytest.importorskip("dask")
     late = str(tmp_path / "late.rst")
@@ -81,12 +92,13 @@ def test_open_ensemble_refusals(members, tmp_path):
     with pytest.raises(rr.RestartFileNotFoundError, match="missing.rst: File not found"):
         rr.open_ensemble([*members, str(tmp_path / "missing.rst")])
     (tmp_path / "short.rst").write_bytes(b"\0" * 8 * 360)
-    with pytest.raises(rr.RecordLengthError, match="holds only 360 values"):
+    with pytest.raises(rr.RecordLengthError, match="holds 360 values; expected exactly 361"):
         rr.open_ensemble([str(tmp_path / "short.rst")])
     cases = [
         (dict(paths=members[0]), TypeError, "a list of paths"),
         (dict(paths=[]), ValueError, "at least one file"),
         (dict(paths=members, dim="layer"), ValueError, "dim"),
+        (dict(paths=members, dim="path"), ValueError, "dim"),
         (dict(paths=members, coords=[1, 2]), ValueError, "one label per file"),
         (dict(paths=members, chunks=0), ValueError, "members per chunk"),
         (dict(paths=members, chunks={"layer": 2}), ValueError, "only the dimension"),
@@ -140,7 +152,7 @@ def test_netcdf_export_read_by_the_netcdf_library(members, exported):
 def test_netcdf_export_read_by_xarray_equals_open_ensemble(members, exported):
     dataset = xarray.open_dataset(exported).rename({"file": "member"}).load()
     assert list(dataset["path"].values) == members
-    ensemble = rr.open_ensemble(members)
+    ensemble = rr.open_ensemble(members, coords=range(5))
     assert_same_bits(dataset[list(ensemble.data_vars)], ensemble)
     assert dataset["snoww"].attrs["units"] == "kg m-2"
 

@@ -8,7 +8,7 @@ import pandas as pd
 import pytest
 
 import restart_reader as rr
-from conftest import bits, random_patterns
+from conftest import bits, random_patterns, record_bytes
 
 SOIL_WATER = [f"soilw{n}" for n in range(1, 11)]
 
@@ -33,13 +33,13 @@ def expected_frame(paths, values, names):
     columns = [rr.NAMES.index(name) for name in names]
     return pd.DataFrame(
         [values[p][columns] for p in paths],
-        index=pd.Index(paths, name="path", dtype=object),
+        index=pd.Index(paths, name="file", dtype=object),
         columns=pd.Index(names, name="name"),
     )
 
 
 def assert_same_bits(frame, expected):
-    assert list(frame.index) == list(expected.index) and frame.index.name == "path"
+    assert list(frame.index) == list(expected.index) and frame.index.name == "file"
     assert list(frame.columns) == list(expected.columns)
     assert (bits(frame.to_numpy()) == bits(expected.to_numpy())).all()
 
@@ -47,6 +47,14 @@ def assert_same_bits(frame, expected):
 def test_skip_leaves_out_the_failing_files_and_lists_them(ensemble):
     paths, values = ensemble
     frame = rr.table(paths, errors="skip")
+    assert_same_bits(frame, expected_frame([paths[0], paths[1]], values, rr.NAMES))
+    assert frame.attrs["failed"] == {
+        paths[2]: "File not found",
+        paths[3]: "holds 12 values; expected exactly 361",
+        paths[4]: "holds 362 values; expected exactly 361",
+    }
+    # Asked for what is there, as table --partial: the long file is a row.
+    frame = rr.table(paths, errors="skip", partial=True)
     assert_same_bits(frame, expected_frame([paths[0], paths[1], paths[4]], values, rr.NAMES))
     assert frame.attrs["failed"] == {
         paths[2]: "File not found",
@@ -54,9 +62,24 @@ def test_skip_leaves_out_the_failing_files_and_lists_them(ensemble):
     }
 
 
+def test_a_file_that_is_not_a_record_fails_as_in_restart_tool(make_file, restart_tool):
+    record = random_patterns(25)
+    for name, contents in [
+        ("long.rst", random_patterns(26, 362)),
+        ("trailing.rst", record_bytes(record) + b"\x01"),
+        ("short.rst", record[:360]),
+    ]:
+        path = make_file(name, contents)
+        for read in (rr.table, rr.to_xarray):
+            with pytest.raises(rr.RecordLengthError) as raised:
+                read([path], names="soilw1")
+            assert str(raised.value) == restart_tool("table", path, "--names", "soilw1")
+        assert rr.table([path], names="soilw1", partial=True).shape == (1, 1)
+
+
 def test_names_and_patterns_choose_columns_in_record_order(ensemble):
     paths, values = ensemble
-    frame = rr.table(paths, names=["snoww", "soilw[0-9]", "soilw10"], errors="skip")
+    frame = rr.table(paths, names=["snoww", "soilw[0-9]", "soilw10"], errors="skip", partial=True)
     members = [paths[0], paths[1], paths[3], paths[4]]
     expected = expected_frame(members, values, SOIL_WATER + ["snoww"])
     assert_same_bits(frame, expected)
@@ -112,19 +135,20 @@ def test_wrong_arguments_are_refused(ensemble):
 def test_to_xarray_puts_each_group_along_a_layer_dimension(ensemble):
     paths, values = ensemble
     members = [paths[0], paths[1], paths[4]]
-    dataset = rr.to_xarray(paths, errors="skip")
-    assert list(dataset["run"].values) == members
+    dataset = rr.to_xarray(paths, errors="skip", partial=True)
+    assert list(dataset["file"].values) == members
     assert list(dataset["layer"].values) == list(range(1, 11))
-    assert dataset.attrs["failed"] == rr.table(paths, errors="skip").attrs["failed"]
+    failed = rr.table(paths, errors="skip", partial=True).attrs["failed"]
+    assert dataset.attrs["failed"] == "\n".join(f"{path}: {why}" for path, why in failed.items())
 
     grouped = {name for group in rr.GROUPS.values() for name in group}
     assert list(dataset.data_vars)[:3] == ["soilw", "snoww", "canopyw"]
     assert set(dataset.data_vars) == set(rr.GROUPS) | (set(rr.NAMES) - grouped)
     for stem in ("soilw", "litr1c", "NH4", "NO3"):
-        assert dataset[stem].dims == ("run", "layer")
+        assert dataset[stem].dims == ("file", "layer")
         columns = [rr.NAMES.index(name) for name in rr.GROUPS[stem]]
         assert (bits(dataset[stem].values) == bits([values[p][columns] for p in members])).all()
-    assert dataset["cpool"].dims == ("run",)
+    assert dataset["cpool"].dims == ("file",)
     cpool = rr.NAMES.index("cpool")
     assert (bits(dataset["cpool"].values) == bits([values[p][cpool] for p in members])).all()
 
@@ -135,7 +159,7 @@ def test_to_xarray_keeps_the_members_of_a_partly_chosen_group_apart(ensemble):
     assert list(dataset.data_vars) == ["soilw1", "soilw2", "soilw3", "NH4"] + [
         name for name in rr.NAMES if name.startswith("NH4content")
     ]
-    assert dataset["soilw2"].dims == ("run",) and dataset["NH4"].dims == ("run", "layer")
+    assert dataset["soilw2"].dims == ("file",) and dataset["NH4"].dims == ("file", "layer")
 
 
 def test_groups_are_the_ten_element_runs_of_the_table():
