@@ -37,6 +37,10 @@
 
 namespace restart {
 
+namespace sys {
+struct NetcdfLibrary;
+}
+
 // A netCDF file that cannot be made or read, or that is not of this layout:
 // "no variable soilw (the layers soilw1 to soilw10)", "netCDF: NetCDF:
 // Unknown file format". Names no file: a caller adds the path.
@@ -116,8 +120,14 @@ struct NetcdfValueVariable {
 // The value variables in record order.
 std::span<const NetcdfValueVariable> NetcdfValueVariables();
 
-// "netCDF: <what>: <the library's words for status>".
-[[noreturn]] void RaiseNetcdfError(int status, std::string_view what);
+// The library (files/sys/netcdf_library.h), or ENetcdfError where it cannot
+// be loaded.
+const sys::NetcdfLibrary& Library();
+
+// Raises ENetcdfError "netCDF: <what>: <the library's words>" unless
+// `status` is NC_NOERR. (The library's code for a given fault varies: a cut
+// header can give EPERM's; messages say what was being done.)
+void Check(int status, std::string_view what);
 
 }  // namespace detail
 

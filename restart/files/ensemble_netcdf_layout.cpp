@@ -29,7 +29,16 @@ std::span<const NetcdfValueVariable> NetcdfValueVariables() {
   return variables;
 }
 
-void RaiseNetcdfError(int status, std::string_view what) {
+const sys::NetcdfLibrary& Library() {
+  try {
+    return sys::Netcdf();
+  } catch (const Exception& failure) {
+    throw ENetcdfError(failure.Message());
+  }
+}
+
+void Check(int status, std::string_view what) {
+  if (status == NC_NOERR) return;
   const char* words = sys::Netcdf().strerror(status);
   throw ENetcdfError("netCDF: " + std::string(what) + ": " + (words != nullptr ? words : "error"));
 }

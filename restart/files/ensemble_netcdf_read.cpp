@@ -14,21 +14,8 @@
 namespace restart {
 namespace {
 
-using detail::RaiseNetcdfError;
-
-const sys::NetcdfLibrary& Library() {
-  try {
-    return sys::Netcdf();
-  } catch (const ENetcdfError&) {
-    throw;
-  } catch (const Exception& failure) {
-    throw ENetcdfError(failure.Message());
-  }
-}
-
-void Check(int status, std::string_view what) {
-  if (status != NC_NOERR) RaiseNetcdfError(status, what);
-}
+using detail::Check;
+using detail::Library;
 
 // "soilw (the layers soilw1 to soilw10)" or "snoww".
 std::string Described(const detail::NetcdfValueVariable& variable) {

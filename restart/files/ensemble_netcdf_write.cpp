@@ -15,21 +15,8 @@
 namespace restart {
 namespace {
 
-using detail::RaiseNetcdfError;
-
-const sys::NetcdfLibrary& Library() {
-  try {
-    return sys::Netcdf();
-  } catch (const ENetcdfError&) {
-    throw;
-  } catch (const Exception& failure) {
-    throw ENetcdfError(failure.Message());
-  }
-}
-
-void Check(int status, std::string_view what) {
-  if (status != NC_NOERR) RaiseNetcdfError(status, what);
-}
+using detail::Check;
+using detail::Library;
 
 // A file being made, given up (its memory freed) unless it is closed.
 class MemoryFile {
