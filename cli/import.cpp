@@ -71,6 +71,9 @@ std::vector<double> NetcdfMember(const ImportOptions& options, std::string bytes
     std::size_t member = 0;
     if (options.path) {
       const std::optional<std::size_t> found = ensemble.FindPath(*options.path);
+      if (!found && !ensemble.HasPaths()) {
+        throw ToolError(ShownField(file) + ": holds no paths as text; choose the member with --file N");
+      }
       if (!found) {
         throw ToolError(ShownField(file) + ": no member " + ShownField(*options.path));
       }

@@ -88,6 +88,10 @@ class NetcdfEnsemble {
   // file has no path variable. Raises ENetcdfError.
   std::string Path(std::size_t member) const;
 
+  // True when the file holds the members' paths as text (a file that
+  // another program rewrote may hold them otherwise, or not at all).
+  bool HasPaths() const noexcept { return path_id_ >= 0; }
+
   // The first member whose path is `path`, exactly; none when no member's is.
   std::optional<std::size_t> FindPath(std::string_view path) const;
 

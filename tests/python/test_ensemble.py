@@ -170,3 +170,7 @@ def test_a_member_changed_in_xarray_imports_back(members, exported, run_tool, tm
     expected = rr.read(members[2]).values.copy()
     expected[rr.NAMES.index("snoww")] = 0.125
     np.testing.assert_array_equal(bits(rr.read(out).values), bits(expected))
+    by_path = str(tmp_path / "by-path.rst")
+    done = run_tool("import", changed, "--path", members[2], "--output", by_path)
+    assert done.returncode == 0, done.stderr
+    np.testing.assert_array_equal(bits(rr.read(by_path).values), bits(expected))
