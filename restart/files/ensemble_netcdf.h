@@ -58,8 +58,8 @@ struct EnsembleStates {
   std::vector<double> values;  // paths.size() * kValueCount
 };
 
-// The netCDF file of `states` (at least one member). `source` says what
-// wrote it ("restart-tool 1.0.0"). Raises ENetcdfError, also where the
+// The netCDF file of `states`. `source` says what wrote it ("restart-tool
+// 1.0.0"). Raises ENetcdfError for states of no member, and where the
 // netCDF library cannot be loaded.
 std::string EncodeEnsembleNetcdf(const EnsembleStates& states,
                                  const StateDescription& description, std::string_view source);

@@ -91,6 +91,8 @@ std::string EncodeEnsembleNetcdf(const EnsembleStates& states,
                                  const StateDescription& description, std::string_view source) {
   const sys::NetcdfLibrary& nc = Library();
   const std::size_t members = states.paths.size();
+  // A dimension of length 0 would be netCDF's unlimited one.
+  if (members == 0) throw ENetcdfError("no member to write");
   // Whole words of path, so that no padding is left for the library to fill.
   std::size_t path_length = 4;
   for (const std::string& path : states.paths) path_length = std::max(path_length, path.size());

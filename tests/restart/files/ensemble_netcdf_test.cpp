@@ -47,14 +47,13 @@ StateDescription FixtureDescription() {
       "fixture.toml");
 }
 
-// The library is loaded, or (a Windows build without it) the test says so.
-std::string EncodeOrSkip(const EnsembleStates& states, const StateDescription& description) {
+std::string Encode(const EnsembleStates& states, const StateDescription& description) {
   return EncodeEnsembleNetcdf(states, description, "restart-tool tests");
 }
 
 TEST(EnsembleNetcdf, ReadsBackBitForBit) {
   const EnsembleStates states = Fixture();
-  const NetcdfEnsemble back(EncodeOrSkip(states, BuiltInDescription()));
+  const NetcdfEnsemble back(Encode(states, BuiltInDescription()));
   ASSERT_EQ(back.Size(), 3u);
   for (std::size_t m = 0; m < back.Size(); ++m) {
     SCOPED_TRACE(m);
@@ -70,9 +69,9 @@ TEST(EnsembleNetcdf, ReadsBackBitForBit) {
 }
 
 TEST(EnsembleNetcdf, TheSameStatesGiveTheSameBytesOnEverySystem) {
-  const std::string bytes = EncodeOrSkip(Fixture(), FixtureDescription());
+  const std::string bytes = Encode(Fixture(), FixtureDescription());
   EXPECT_TRUE(bytes.starts_with(std::string("CDF\x02", 4)));  // the 64-bit-offset form
-  EXPECT_EQ(EncodeOrSkip(Fixture(), FixtureDescription()), bytes);
+  EXPECT_EQ(Encode(Fixture(), FixtureDescription()), bytes);
   std::ifstream in(kGolden, std::ios::binary);
   const std::string golden((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (const char* out = std::getenv("RESTART_WRITE_GOLDEN")) {
@@ -84,7 +83,7 @@ TEST(EnsembleNetcdf, TheSameStatesGiveTheSameBytesOnEverySystem) {
 }
 
 TEST(EnsembleNetcdf, BytesThatAreNoEnsembleAreRefused) {
-  const std::string whole = EncodeOrSkip(Fixture(), BuiltInDescription());
+  const std::string whole = Encode(Fixture(), BuiltInDescription());
   struct Case {
     const char* why;
     std::string bytes;
@@ -116,6 +115,10 @@ TEST(EnsembleNetcdf, BytesThatAreNoEnsembleAreRefused) {
                                      " bytes, it holds " + std::to_string(whole.size() - cut));
     }
   }
+}
+
+TEST(EnsembleNetcdf, NoMemberIsNoFile) {
+  EXPECT_THROW(EncodeEnsembleNetcdf({}, BuiltInDescription(), "tests"), ENetcdfError);
 }
 
 TEST(EnsembleNetcdf, TellsNetcdfBytesByTheirStart) {
