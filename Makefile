@@ -3,7 +3,8 @@
 #   make check   build and run the Linux tests (sanitizers): the quick loop
 #   make test    build and run every test (that, Windows under wine, fuzzer)
 # Further targets: make bench (release benchmarks), make install (see below),
-# make windows-package (the zip for Windows users).
+# make windows-package (the zip for Windows users), make windows-installer
+# (its setup.exe), make deb (the Debian packages).
 
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
@@ -12,7 +13,7 @@ PREFIX ?= /usr/local
 VERSION := $(shell grep -m1 '^project' CMakeLists.txt | grep -o 'VERSION [0-9.]*' | cut -d' ' -f2)
 PACKAGE := dist/restart-reader-$(VERSION)-win64.zip
 
-.PHONY: run check test bench windows windows-package fuzz install clean
+.PHONY: run check test bench windows windows-package windows-installer fuzz install clean deb
 
 run:
 	@scripts/install-deps run
@@ -58,14 +59,21 @@ endef
 
 check:
 	@scripts/install-deps check
-	$(call run_tests,-DRESTART_WINDOWS_BUILD= -DRESTART_FUZZER=)
+	$(call run_tests,-DRESTART_WINDOWS_BUILD= -DRESTART_FUZZER= -DRESTART_DEB_FOLDER= \
+	  -DRESTART_WINDOWS_INSTALLER=)
 
+# The Debian packages are installed on this machine and removed again by
+# their tests (as root; skipped otherwise); the Windows installer is tested
+# under wine.
 test:
 	@scripts/install-deps test
 	@$(MAKE) --no-print-directory windows
 	@$(MAKE) --no-print-directory fuzz
+	@$(MAKE) --no-print-directory deb > /dev/null
+	@$(MAKE) --no-print-directory windows-installer > /dev/null
 	$(call run_tests,-DRESTART_WINDOWS_BUILD=$(CURDIR)/build/windows \
-	  -DRESTART_FUZZER=$(CURDIR)/build/fuzz/tests/fuzz/parse_value_fuzzer)
+	  -DRESTART_FUZZER=$(CURDIR)/build/fuzz/tests/fuzz/parse_value_fuzzer \
+	  -DRESTART_DEB_FOLDER=$(CURDIR)/dist -DRESTART_WINDOWS_INSTALLER=$(CURDIR)/$(INSTALLER))
 
 # restart-reader.exe (one file, Qt linked in), restart-tool.exe, a README for
 # Windows users and the licence notes, zipped.
@@ -90,6 +98,20 @@ windows-package:
 	@cd build/package && zip -q -r -X ../../$(PACKAGE) restart-reader-$(VERSION)
 	@echo $(PACKAGE)
 
+# dist/restart-reader-<version>-setup.exe: the files of the zip, installed
+# for one user by the installer of packaging/windows/installer.nsi (NSIS).
+INSTALLER := dist/restart-reader-$(VERSION)-setup.exe
+windows-installer: windows-package
+	@cmake --build build/windows-release -j $(JOBS) --target restart-path-entry restart_icon
+	@packaging/windows/installer_files.sh build/package/restart-reader-$(VERSION) \
+	  > build/package/installer-files.nsh
+	@makensis -V2 -DVERSION=$(VERSION) -DSOURCE=$(CURDIR)/build/package/restart-reader-$(VERSION) \
+	  -DFILES=$(CURDIR)/build/package/installer-files.nsh \
+	  -DHELPER=$(CURDIR)/build/windows-release/packaging/restart-path-entry.exe \
+	  -DICON=$(CURDIR)/build/windows-release/packaging/icon/restart-reader.ico \
+	  -DOUTFILE=$(CURDIR)/$(INSTALLER) packaging/windows/installer.nsi
+	@echo $(INSTALLER)
+
 # The libFuzzer target for ParseValue, built with clang; run by ctest above.
 fuzz:
 	@cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -102,6 +124,24 @@ bench:
 	  -DRESTART_BUILD_TESTS=OFF -DRESTART_BUILD_BENCH=ON > /dev/null
 	@cmake --build build/bench
 	@for b in build/bench/bench/*_bench; do $$b; done
+
+# dist/restart-reader_<version>_amd64.deb (both programs, their desktop entry,
+# icon, manual pages and completion) and dist/python3-restart-reader_..., the
+# module for Debian's python3, built with Debian's hardening flags; the
+# date inside is that of the last commit, so a build gives the same package.
+DEB_BUILD := build/deb
+deb:
+	@scripts/install-deps test
+	@SOURCE_DATE_EPOCH=$$(git log -1 --format=%ct 2>/dev/null || date +%s) \
+	  cmake -S . -B $(DEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DRESTART_BUILD_TESTS=OFF \
+	  -DRESTART_BUILD_PYTHON=ON -DRESTART_PACKAGE=ON -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" \
+	  -DCMAKE_MODULE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" $(CMAKE_FLAGS) > /dev/null
+	@cmake --build $(DEB_BUILD) -j $(JOBS)
+	@rm -f $(DEB_BUILD)/*.deb && cd $(DEB_BUILD) && cpack -G DEB > /dev/null
+	@mkdir -p dist && for deb in $(DEB_BUILD)/*.deb; do \
+	  cp $$deb dist/ && echo dist/$${deb##*/}; done
 
 # The window, its desktop entry and the restart file type, under $(PREFIX);
 # DESTDIR=<folder> stages them for a package instead.

@@ -23,6 +23,7 @@
 #include "app/label.h"
 #include "app/open_dialog.h"
 #include "app/qt_text.h"
+#include "app/about_text.h"
 #include "app/string_grid.h"
 #include "app/window_placement.h"
 #include "restart/record/description_file.h"
@@ -142,6 +143,7 @@ TForm1::TForm1(const window_design::WindowDesign& design, QWidget* parent) : QWi
   connect(RestSelect2, &QPushButton::clicked, this,
           [this] { ReportFailures([this] { RestSelect2Click(RestSelect2); }); });
   connect(StringGrid1, &TStringGrid::CompareWanted, this, [this] { ReportFailures([this] { CompareClick(); }); });
+  connect(StringGrid1, &TStringGrid::AboutWanted, this, [this] { ReportFailures([this] { AboutClick(); }); });
 
   struct TabStop {
     int order;
@@ -239,6 +241,12 @@ void TForm1::CompareClick() {
   if (!CompareDialog->Execute()) return;
   Form1CommandWindow window(*this, StringGrid1);
   StringGrid1->StartComparison(restart::CompareWithFile(window, CompareDialog->FileName()));
+}
+
+void TForm1::AboutClick() {
+  StringGrid1->CloseEditor();
+  Form1CommandWindow window(*this, StringGrid1);
+  window.ShowMessage(ToUtf8(AboutText()));
 }
 
 void TForm1::RestSelect2Click(QObject* sender) {

@@ -60,6 +60,10 @@ class TForm1 : public QWidget {
   // reported in the error dialog and leaves any comparison as it was.
   void CompareClick();
 
+  // "About Restart Reader" of the grid's menu: the program's version in an
+  // informational message (AboutText()).
+  void AboutClick();
+
   // The dialog for the file to compare with.
   TOpenDialog* CompareDialog;
 

@@ -56,6 +56,8 @@ const GridCommand kCommands[] = {
     {"&Stop comparing", kNoKey, KeyReach::kGrid, false,
      [](const TStringGrid& grid) { return grid.Comparison() != nullptr; },
      [](TStringGrid& grid) { grid.StopComparing(); }, nullptr},
+    {"&About Restart Reader", kNoKey, KeyReach::kGrid, true, Always,
+     [](TStringGrid& grid) { emit grid.AboutWanted(); }, nullptr},
 };
 
 }  // namespace

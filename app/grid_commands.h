@@ -49,7 +49,8 @@ struct GridCommand {
 };
 
 // Cut, Copy, Paste, Delete; Undo, Redo, Revert; Find..., Compare with
-// file..., Next difference, Stop comparing: in the order of the menu.
+// file..., Next difference, Stop comparing; About Restart Reader: in the
+// order of the menu.
 std::span<const GridCommand> GridCommands();
 
 // The command whose key `event` is and that runs from the grid's own key

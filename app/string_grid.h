@@ -148,6 +148,8 @@ class TStringGrid : public QTableView {
  signals:
   // "Compare with file..." was chosen; the window asks for the file.
   void CompareWanted();
+  // "About Restart Reader" was chosen; the window shows its version.
+  void AboutWanted();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

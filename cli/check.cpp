@@ -15,7 +15,7 @@
 #include "cli/each_file.h"
 #include "cli/json_text.h"
 #include "cli/restart_io.h"
-#include "cli/value_labels.h"
+#include "restart/record/value_labels.h"
 #include "restart/text/exact_text.h"
 #include "restart/numerics/restart_check.h"
 

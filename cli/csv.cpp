@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "restart/text/exact_text.h"
-#include "cli/value_labels.h"
+#include "restart/record/value_labels.h"
 #include "restart/text/ascii.h"
 #include "restart/record/record_layout.h"
 #include "restart/record/variable_names.h"

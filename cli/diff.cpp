@@ -12,7 +12,7 @@
 #include "restart/record/binary64.h"
 #include "restart/text/exact_text.h"
 #include "cli/restart_io.h"
-#include "cli/value_labels.h"
+#include "restart/record/value_labels.h"
 
 namespace restart::cli {
 

@@ -130,7 +130,7 @@ int ExportNetcdf(const ExportOptions& options, CommandOutput& output) {
   const std::string bytes = NamingMemoryFailure(target, [&] {
     try {
       return EncodeEnsembleNetcdf(states, description,
-                                  "restart-tool " RESTART_TOOL_VERSION " (restart-tool export)");
+                                  "restart-tool " RESTART_VERSION " (restart-tool export)");
     } catch (const ENetcdfError& error) {
       throw ToolError(ShownField(target) + ": " + error.Message());
     }

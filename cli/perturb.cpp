@@ -14,7 +14,7 @@
 #include "cli/description_option.h"
 #include "cli/each_file.h"
 #include "cli/restart_io.h"
-#include "cli/value_labels.h"
+#include "restart/record/value_labels.h"
 #include "restart/text/exact_text.h"
 #include "restart/numerics/perturb.h"
 #include "restart/files/restart_file.h"

@@ -16,35 +16,26 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <vector>
 
+#include "restart/files/record_files.h"
 #include "restart/files/restart_stream.h"
 
 namespace restart::cli {
 
-// The most values a command reads whole (get, set, export, a target's
-// check). A restart file holds kValueCount; a file of many times that is no
-// restart file, and is refused before any of it is read.
-inline constexpr std::size_t kMaxWholeValues = 4096;
-
 // Values per chunk of a file that is read in chunks (show, diff).
 inline constexpr std::size_t kChunkValues = 4096;
 
-struct RestartValues {
-  std::vector<double> values;
-  // Bytes after the last whole value (0 to 7); never read as a value.
-  std::uintmax_t fragment_bytes = 0;
-};
-
-// Every whole value of the file at `path`, opened read-only. A file of more
-// than kMaxWholeValues values is refused unread; a missing one fails with
-// "File not found".
+// The core's reads and replaces of records (record_files.h), their
+// failures raised as ToolError "<path>: <reason>": the reads of the same
+// names; ReplaceRecord is ReplaceRecordFile, ReplaceEditedRecord is
+// ReplaceRecordFileIfUnchanged.
 RestartValues ReadRestartValues(const std::string& path);
-
-// The values of a file that is exactly one complete record: kValueCount
-// values and no trailing fragment. Any other file is refused unread:
-// rewriting it would drop or invent values.
 RestartValues ReadCompleteRecord(const std::string& path);
+std::uint32_t ReadRecordPrefix(const std::string& path, std::span<const int> columns,
+                               std::span<double> values, Partial partial);
+void ReplaceRecord(const std::string& path, std::span<const double> values);
+void ReplaceEditedRecord(const std::string& path, std::span<const double> as_read,
+                         std::span<const double> values);
 
 // "<path>: a trailing fragment of 3 bytes ignored", or empty when there is
 // no fragment.
@@ -54,26 +45,6 @@ std::string FragmentWarning(const std::string& path, std::uintmax_t fragment_byt
 // failure of a command that needs value number `value_index` of a file
 // holding `count` values.
 std::string MissingValueMessage(const std::string& path, std::size_t count, int value_index);
-
-// Replaces the file at `path` with `values`, all or nothing, where it may
-// be replaced by a complete record: there is no file of that name in an
-// existing folder, or it is a complete record itself (so a mistyped target
-// that holds something else is never overwritten: "<path>: holds 360
-// values; only a file of exactly 361 values is replaced"). The look at the
-// target goes through the handle that the replace then writes, so what is
-// checked is what is written: a name turned to another file meanwhile is
-// refused ("Access denied"), never written. A file that cannot be looked
-// at (a folder, no permission, a missing folder on the way) is a failure,
-// never taken for "no file".
-void ReplaceRecord(const std::string& path, std::span<const double> values);
-
-// ReplaceRecord for a file replaced by its own values as edited: only while
-// it still holds exactly `as_read`, the values it was read with, so that
-// another file put under its name, or a change another program made since
-// the read, is not overwritten with them ("<path>: changed since it was
-// read; not replaced"; a file gone meanwhile is "File not found").
-void ReplaceEditedRecord(const std::string& path, std::span<const double> as_read,
-                         std::span<const double> values);
 
 // A restart file read in chunks into a fixed buffer that the caller owns,
 // for the commands that print values as they go.

@@ -17,7 +17,7 @@
 #include "cli/json_text.h"
 #include "cli/restart_io.h"
 #include "cli/text_table.h"
-#include "cli/value_labels.h"
+#include "restart/record/value_labels.h"
 
 namespace restart::cli {
 namespace {

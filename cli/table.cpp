@@ -6,7 +6,6 @@
 //         cannot be written (tsv has no quoting) and fails its file
 //   json  [{"file": "a.rst", "soilw1": 0.25, "soilw2": "nan"}, ...]; the
 //         path as a JSON string, bytes that are no UTF-8 as U+FFFD
-#include <algorithm>
 #include <memory>
 #include <optional>
 #include <span>
@@ -22,7 +21,6 @@
 #include "restart/text/exact_text.h"
 #include "cli/json_text.h"
 #include "cli/restart_io.h"
-#include "restart/files/record_messages.h"
 #include "restart/record/record_layout.h"
 #include "restart/record/variable_names.h"
 
@@ -150,20 +148,10 @@ int RunTable(const TableOptions& options, CommandOutput& output) {
     if (const std::string problem = writer.PathProblem(path); !problem.empty()) {
       throw ToolError(ShownField(path) + ": " + problem);
     }
-    ValueChunks stream(path, buffer);
-    if (!options.partial && (stream.ValueCount() != static_cast<std::uintmax_t>(kValueCount) ||
-                             stream.FragmentBytes() != 0)) {
-      throw ToolError(ShownField(path) + ": " +
-                      IncompleteRecordText(stream.ValueCount() * kRecordSize + stream.FragmentBytes()));
-    }
-    const std::span<const double> values = stream.Next();
-    if (values.size() < needed) {
-      const int missing = *std::lower_bound(columns.begin(), columns.end(),
-                                            static_cast<int>(values.size()));
-      throw ToolError(MissingValueMessage(path, values.size(), missing));
-    }
-    output.Warn(FragmentWarning(path, stream.FragmentBytes()));
-    writer.AppendRow(output.out, path, values);
+    const std::uint32_t fragment_bytes = ReadRecordPrefix(
+        path, columns, buffer, options.partial ? Partial::kAllowed : Partial::kRefused);
+    output.Warn(FragmentWarning(path, fragment_bytes));
+    writer.AppendRow(output.out, path, buffer);
   });
   writer.End(output.out);
   return failed == 0 ? kExitSuccess : kExitSome;

@@ -22,6 +22,7 @@
 #include "restart/record/record_layout.h"
 #include "restart/text/shown_field.h"
 #include "restart/text/shown_text.h"
+#include "restart/record/value_labels.h"
 #include "restart/record/variable_names.h"
 
 namespace py = pybind11;
@@ -149,7 +150,7 @@ ValueArray ReadOnlyArray(const std::vector<double>& values) {
 }
 
 py::tuple ReadRecordForPython(const std::string& path, bool allow_partial) {
-  RecordRead read;
+  RestartValues read;
   {
     py::gil_scoped_release released;
     read = ReadRecord(path, allow_partial);
@@ -203,6 +204,16 @@ py::str NameText(std::string_view name) { return py::str(name.data(), name.size(
 py::tuple VariableNames() {
   py::tuple names(kValueCount);
   for (int k = 0; k < kValueCount; ++k) names[k] = NameText(kVariableNames[k]);
+  return names;
+}
+
+// The names of value numbers `first` to `end` - 1 as listings show them.
+py::tuple DisplayNames(std::uint64_t first, std::uint64_t end) {
+  if (end < first || end - first > kMaxWholeValues) throw py::value_error("first, end");
+  py::tuple names(static_cast<py::ssize_t>(end - first));
+  for (std::uint64_t k = first; k < end; ++k) {
+    names[static_cast<py::ssize_t>(k - first)] = py::str(DisplayName(k));
+  }
   return names;
 }
 
@@ -313,6 +324,8 @@ PYBIND11_MODULE(_core, module) {
              "The value number of a name; UnknownNameError with suggestions otherwise.");
   module.def("value_indices", &ValueIndicesForPython, py::arg("names"),
              "The value numbers named or matched by names and patterns, in record order.");
+  module.def("display_names", &DisplayNames, py::arg("first"), py::arg("end"),
+             "The names of value numbers first to end - 1: NAMES, then \"#362\", \"#363\", ...");
   module.def("missing_value_error", &MissingValueError, py::arg("path"), py::arg("count"),
              py::arg("value_index"),
              "The RecordLengthError of a file of count values lacking value number value_index.");

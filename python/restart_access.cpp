@@ -1,23 +1,17 @@
 #include "python/restart_access.h"
 
-#include <algorithm>
 #include <new>
 
 #include "restart/files/failures.h"
 #include "restart/files/io_codes.h"
 #include "restart/files/io_error.h"
-#include "restart/record/record_layout.h"
+#include "restart/files/record_files.h"
 #include "restart/files/record_messages.h"
-#include "restart/files/restart_stream.h"
-#include "restart/files/safe_write.h"
 #include "restart/text/shown_field.h"
 #include "restart/text/shown_text.h"
-#include "restart/files/whole_file.h"
 
 namespace restart::python {
 namespace {
-
-constexpr auto kRecordValues = static_cast<std::uint64_t>(kValueCount);
 
 // Runs `work` on the file at `path`; a failure of the core on the way is
 // raised as a Failure naming the file, as is memory running out.
@@ -33,35 +27,13 @@ auto NamingFile(const std::string& path, Work work) -> decltype(work()) {
                   static_cast<std::uint16_t>(failure.ErrorCode()));
   } catch (const EOutOfMemory& failure) {
     throw Failure(FailureKind::kMemory, path, failure.Message());
+  } catch (const ERecordLength& failure) {
+    throw Failure(FailureKind::kLength, path, failure.Message());
   } catch (const Exception& failure) {
     throw Failure(FailureKind::kFile, path, failure.Message());
   } catch (const std::bad_alloc&) {
     throw Failure(FailureKind::kMemory, path, IoErrorMessage(io_code::kOutOfMemory));
   }
-}
-
-[[noreturn]] void RaiseNotFound(const std::string& path) {
-  throw Failure(FailureKind::kFile, path, IoErrorMessage(io_code::kFileNotFound),
-                io_code::kFileNotFound);
-}
-
-// Raises a kLength failure with `refusal` unless it is empty.
-void Refuse(const std::string& path, std::string refusal) {
-  if (!refusal.empty()) throw Failure(FailureKind::kLength, path, std::move(refusal));
-}
-
-// The first values of the file at `path` into `buffer`, as many as it
-// holds, as restart-tool's table reads them: never past the size the file
-// had when opened, so one that shrank meanwhile is "Read past end of file".
-// Without `partial`, only from a file that is one complete record.
-std::size_t ReadFirstValues(const std::string& path, std::span<double> buffer, bool partial) {
-  return NamingFile(path, [&] {
-    RestartStream stream(path);
-    if (!partial && (stream.ValueCount() != kRecordValues || stream.FragmentBytes() != 0)) {
-      throw IncompleteRecordFailure(path, stream.ValueCount() * kRecordSize + stream.FragmentBytes());
-    }
-    return stream.Read(buffer);
-  });
 }
 
 }  // namespace
@@ -81,33 +53,14 @@ Failure MissingValueFailure(const std::string& path, std::size_t count, int valu
   return Failure(FailureKind::kLength, path, MissingValueText(count, value_index));
 }
 
-RecordRead ReadRecord(const std::string& path, bool allow_partial) {
-  const std::size_t max_values = allow_partial ? kMaxPartialValues : kRecordValues;
-  RestartFileRead read = NamingFile(path, [&] {
-    return ReadWholeRestartFile(path, max_values, StreamReads::kRefused);
+RestartValues ReadRecord(const std::string& path, bool allow_partial) {
+  return NamingFile(path, [&] {
+    return allow_partial ? ReadRestartValues(path) : ReadCompleteRecord(path);
   });
-  switch (read.outcome) {
-    case WholeReadOutcome::kNotFound:
-      RaiseNotFound(path);
-    case WholeReadOutcome::kRead:
-      if (!allow_partial) Refuse(path, IncompleteRecordText(read.size));
-      return {std::move(read.values), read.fragment_bytes};
-    case WholeReadOutcome::kTooLarge:
-      break;
-  }
-  if (!allow_partial) Refuse(path, IncompleteRecordText(read.size));
-  throw Failure(FailureKind::kLength, path,
-                TooManyValuesText(read.size / kRecordSize, kMaxPartialValues));
 }
 
 void WriteRecord(const std::string& path, std::span<const double> values) {
-  // Checked by the replace, through the handle it writes: what is checked
-  // is what is written, even if the name is turned to another file.
-  const ReplaceCheck only_records{kRecordFileSize, [&path](const TextFileRead& target) {
-                                    if (target.outcome == WholeReadOutcome::kNotFound) return;
-                                    Refuse(path, UnreplacedRecordText(target.size));
-                                  }};
-  NamingFile(path, [&] { ReplaceRestartFile(path, values, only_records); });
+  NamingFile(path, [&] { ReplaceRecordFile(path, values); });
 }
 
 TableRead ReadTable(std::span<const std::string> paths, std::span<const int> columns,
@@ -122,13 +75,10 @@ TableRead ReadTable(std::span<const std::string> paths, std::span<const int> col
         values.subspan(table.rows.size() * columns.size(), columns.size());
     try {
       const std::span<double> into = every_value ? row : std::span<double>(buffer);
-      const std::size_t got = ReadFirstValues(path, into, partial);
-      if (got < needed) {
-        // The first chosen value that the file lacks.
-        const auto missing =
-            std::lower_bound(columns.begin(), columns.end(), static_cast<int>(got));
-        throw MissingValueFailure(path, got, *missing);
-      }
+      NamingFile(path, [&] {
+        return ReadRecordPrefix(path, columns, into,
+                                partial ? Partial::kAllowed : Partial::kRefused);
+      });
       if (!every_value) {
         for (std::size_t c = 0; c < columns.size(); ++c) row[c] = buffer[columns[c]];
       }

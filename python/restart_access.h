@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "restart/files/record_files.h"
+
 namespace restart::python {
 
 enum class FailureKind {
@@ -58,38 +60,20 @@ Failure IncompleteRecordFailure(const std::string& path, std::uint64_t size);
 // "<path>: holds only 360 values, so no dz_zoneCAPIL_unsat (row 361)".
 Failure MissingValueFailure(const std::string& path, std::size_t count, int value_index);
 
-struct RecordRead {
-  std::vector<double> values;
-  std::uint32_t fragment_bytes = 0;  // bytes after the last whole value, never read
-};
-
 // The values of the file at `path` (UTF-8 or the system's bytes), read
-// whole, as restart-tool's get/set/export read a file:
-// - `allow_partial` false: exactly one complete record, kValueCount values
-//   and no trailing bytes; any other file is refused (kLength) unread when
-//   it is longer: "holds 360 values; expected exactly 361", "holds 361
-//   values and a trailing fragment of 3 bytes; expected exactly 361".
-// - `allow_partial` true: every whole value there is, up to
-//   kMaxPartialValues; a trailing fragment is left unread and counted.
-//   More is refused unread: "holds 5000 values, more than the 4096 read
-//   whole".
-// A missing file, a folder, a device, a pipe or FIFO and a file the user
-// may not read are kFile failures in the core's words ("File not found",
-// "Access denied"); a restart file is a regular file.
-RecordRead ReadRecord(const std::string& path, bool allow_partial);
+// whole, as restart-tool's get/set/export read a file (record_files.h):
+// with `allow_partial` every whole value there is, up to kMaxWholeValues
+// (ReadRestartValues); without, exactly one complete record
+// (ReadCompleteRecord). A file that holds other values is a kLength
+// failure, the others kFile failures in the core's words ("File not
+// found", "Access denied").
+RestartValues ReadRecord(const std::string& path, bool allow_partial);
 
-// The most values a partial read takes, as restart-tool's commands that
-// read a file whole: a file of many records is no restart file.
-inline constexpr std::size_t kMaxPartialValues = 4096;
-
-// Replaces the file at `path` with `values` (one complete record) through
-// the core's all-or-nothing replace, which keeps links, owner, group and
-// ACLs. As restart-tool's set --output and import, it replaces only a file
-// that holds exactly kValueCount values, or creates one where there is no
-// file: any other file is refused (kLength) before anything is written,
-// "notes.txt: holds 52 values and a trailing fragment of 1 byte; only a
-// file of exactly 361 values is replaced". A FIFO or device is refused
-// unread ("Access denied"). Precondition: values.size() == kValueCount.
+// Replaces the file at `path` with `values` (one complete record), as
+// restart-tool's set --output and import do (ReplaceRecordFile): only a
+// file that holds exactly kValueCount values, or none; any other file is a
+// kLength failure before anything is written. Precondition: values.size()
+// == kValueCount.
 void WriteRecord(const std::string& path, std::span<const double> values);
 
 // Which files of a table were read, and why the others were not.
@@ -100,11 +84,11 @@ struct TableRead {
 
 // The values numbered `columns` (strictly ascending, each below
 // kValueCount, not empty) of each file of `paths`, as restart-tool's table
-// reads them: a file that is not one complete record fails ("holds 362
-// values; expected exactly 361"), as do the files that cannot be read.
-// With `partial`, as table --partial: only the values up to the last
-// chosen one are read; a file holding fewer values than that fails
-// ("holds only 360 values, so no dz_zoneCAPIL_unsat (row 361)"), more
+// reads them (ReadRecordPrefix): a file that is not one complete record
+// fails ("holds 362 values; expected exactly 361"), as do the files that
+// cannot be read. With `partial`, as table --partial: only the values up
+// to the last chosen one are read; a file holding fewer values than that
+// fails ("holds only 360 values, so no dz_zoneCAPIL_unsat (row 361)"), more
 // values and a trailing fragment are no failure. Row r of `values`
 // (columns.size() values from r * columns.size() on, in the order of
 // `columns`) gets the values of the r-th file read; rows after the last

@@ -169,7 +169,7 @@ class RestartState:
             return NAMES
         if count < len(NAMES):
             return NAMES[:count]
-        return NAMES + tuple(f"#{k + 1}" for k in range(len(NAMES), count))
+        return NAMES + _core.display_names(len(NAMES), count)
 
     @property
     def path(self) -> str:

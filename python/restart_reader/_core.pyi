@@ -49,6 +49,10 @@ def describe(
     """(columns, rows): the description that path (or RESTART_DESCRIPTION,
     or the built-in one) gives, one row per variable in record order."""
 
+def display_names(first: int, end: int) -> tuple[str, ...]:
+    """The names of value numbers first to end - 1 as restart-tool lists
+    them: the state variables' names, then "#362", "#363", ... (the row)."""
+
 def value_index(name: str) -> int:
     """The value number of a name; UnknownNameError with suggestions otherwise."""
 

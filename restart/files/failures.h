@@ -47,6 +47,21 @@ class EGridException : public Exception {
   using Exception::Exception;
 };
 
+// A file that does not hold the values a command asked for: not a complete
+// record where one is needed, too many values to read whole, too few for a
+// value asked for (record_files.h).
+class ERecordLength : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// A file that no longer holds the values it was read with, and so is not
+// replaced by them as edited (record_files.h).
+class ERecordChanged : public Exception {
+ public:
+  using Exception::Exception;
+};
+
 // A run-time fault that an I/O error code stands for (division by zero,
 // range check, access violation and the like); carries the fault's number.
 class ERunError : public Exception {

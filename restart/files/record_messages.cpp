@@ -1,7 +1,7 @@
 #include "restart/files/record_messages.h"
 
-#include "restart/window/grid_layout.h"
 #include "restart/record/record_layout.h"
+#include "restart/record/value_labels.h"
 
 namespace restart {
 namespace {
@@ -46,9 +46,9 @@ std::string TooManyValuesText(std::uint64_t values, std::size_t max_values) {
 }
 
 std::string MissingValueText(std::uint64_t count, int value_index) {
-  return "holds only " + std::to_string(count) + " values, so no " +
-         std::string(kVariableNames[value_index]) + " (row " +
-         std::to_string(RowOfValue(value_index)) + ")";
+  const auto index = static_cast<std::uintmax_t>(value_index);
+  return "holds only " + std::to_string(count) + " values, so no " + DisplayName(index) +
+         " (row " + RowText(index) + ")";
 }
 
 }  // namespace restart

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "restart/record/record_layout.h"
+#include "restart/record/value_labels.h"
 
 namespace restart {
 
@@ -24,6 +25,7 @@ inline constexpr int kGridRowCount = kFixedRowCount + kValueCount;
 // The grid row that shows value number `value_index`, and back.
 constexpr int RowOfValue(int value_index) { return value_index + kFixedRowCount; }
 constexpr int ValueOfRow(int row) { return row - kFixedRowCount; }
+static_assert(RowOfValue(0) == kFirstValueRow, "listings number the rows as the grid does");
 
 // The name shown in the name column of `row`.
 // Precondition: RowOfValue(0) <= row < kGridRowCount.

@@ -5,9 +5,15 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QtGlobal>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "app/label.h"
 #include "restart/window/grid_layout.h"
@@ -157,6 +163,29 @@ TEST(Label1Caption, ReMeasuresOnOneLineKeepingItsCorner) {
               label.fontMetrics().size(Qt::TextSingleLine | Qt::TextShowMnemonic, c.caption));
     EXPECT_EQ(label.textFormat(), Qt::PlainText);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// "About Restart Reader" in the grid's menu: the program's name and
+// version, in an informational message, and nothing else changes.
+TEST_F(FormAtStart, TheGridsMenuShowsTheVersionInTheAboutBox) {
+  std::vector<std::string> messages;
+  const CommandMessageAnswerer previous =
+      SetCommandMessageAnswerer([&messages](const std::string& text) { messages.push_back(text); });
+  std::unique_ptr<QMenu> menu = Grid().BuildContextMenu();
+  QAction* about = menu->actions().last();
+  ASSERT_EQ(about->text(), "&About Restart Reader");
+  EXPECT_TRUE(menu->actions()[menu->actions().size() - 2]->isSeparator());
+  about->trigger();
+  SetCommandMessageAnswerer(previous);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_TRUE(messages[0].starts_with("Restart Reader " RESTART_VERSION "\n\n")) << messages[0];
+  EXPECT_TRUE(messages[0].ends_with(std::string("\n\nQt ") + qVersion())) << messages[0];
+  EXPECT_EQ(form_.Edit1->text(), "File name");
+  EXPECT_EQ(Grid().Cell(1, 1), "");
 }
 
 }  // namespace

@@ -322,26 +322,30 @@ TEST_F(GridEditing, TheContextMenuDisablesWhatCannotApply) {
   };
   QApplication::clipboard()->clear();
   EXPECT_EQ(enabled(), (std::vector<std::string>{"Cu&t", "&Copy", "&Delete", "&Find...",
-                                                 "Compare &with file..."}));
+                                                 "Compare &with file...",
+                                                 "&About Restart Reader"}));
   QApplication::clipboard()->setText("1");
   TypeInto(2, "7");
   EXPECT_EQ(enabled(), (std::vector<std::string>{"Cu&t", "&Copy", "&Paste", "&Delete", "&Undo",
-                                                 "Re&vert", "&Find...", "Compare &with file..."}));
+                                                 "Re&vert", "&Find...", "Compare &with file...",
+                                                 "&About Restart Reader"}));
   Press(Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(enabled(), (std::vector<std::string>{"Cu&t", "&Copy", "&Paste", "&Delete", "&Redo",
-                                                 "&Find...", "Compare &with file..."}));
+                                                 "&Find...", "Compare &with file...",
+                                                 "&About Restart Reader"}));
   restart::CellTable& cells = Grid().Cells();
   std::vector<std::uint64_t> other(restart::kValueCount);
   for (int row = 1; row < cells.RowCount(); ++row) other[row - 1] = *cells.ValueBits(1, row);
   Grid().StartComparison(restart::ValueComparison(other, cells));
   EXPECT_EQ(enabled(), (std::vector<std::string>{"Cu&t", "&Copy", "&Paste", "&Delete", "&Redo",
                                                  "&Find...", "Compare &with file...",
-                                                 "&Stop comparing"}));  // nothing differs
+                                                 "&Stop comparing", "&About Restart Reader"}));
+  // (nothing differs)
   other[9] += 1;
   Grid().StartComparison(restart::ValueComparison(other, cells));
-  EXPECT_EQ(enabled().size(), 9u);  // Next difference too
+  EXPECT_EQ(enabled().size(), 10u);  // Next difference too
   Grid().StopComparing();
-  EXPECT_EQ(enabled().size(), 7u);
+  EXPECT_EQ(enabled().size(), 8u);
 }
 
 // As each character is typed, the first match of the text so far becomes

@@ -13,8 +13,18 @@ endif()
 
 set(program ${prefix}/bin/restart-reader)
 set(entry ${prefix}/share/applications/restart-reader.desktop)
-set(type ${prefix}/share/mime/packages/restart-reader.xml)
-foreach(file IN ITEMS ${program} ${entry} ${type})
+set(type ${prefix}/share/mime/packages/application-x-restart-file.xml)
+# Beside them: the tool, the icon the entry names (drawn, and rendered where
+# rsvg-convert is there), the manual pages and the completion.
+set(companions ${prefix}/bin/restart-tool
+    ${prefix}/share/icons/hicolor/scalable/apps/restart-reader.svg
+    ${prefix}/share/man/man1/restart-tool.1.gz
+    ${prefix}/share/bash-completion/completions/restart-tool)
+find_program(rsvg_convert rsvg-convert)
+if(rsvg_convert)
+  list(APPEND companions ${prefix}/share/icons/hicolor/48x48/apps/restart-reader.png)
+endif()
+foreach(file IN ITEMS ${program} ${entry} ${type} ${companions})
   if(NOT EXISTS ${file})
     message(FATAL_ERROR "not installed: ${file}\n${output}")
   endif()
@@ -49,6 +59,8 @@ expect_equal("${result}:${said}"
 # under, and offers it for restart files alone, not for every binary file.
 line_of(${entry} "Exec=" exec)
 expect_equal("${exec}" "Exec=restart-reader %f" "the entry's command")
+line_of(${entry} "Icon=" icon)
+expect_equal("${icon}" "Icon=restart-reader" "the entry's icon")
 line_of(${entry} "MimeType=" types)
 expect_equal("${types}" "MimeType=application/x-restart-file;" "the entry's types")
 

@@ -639,7 +639,7 @@ TEST_F(ToolTest, HelpAndVersion) {
   EXPECT_NE(help.out.find("Subcommands:"), std::string::npos);
   const ToolRun version = RunTool({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_TRUE(version.out.starts_with("restart-tool ")) << version.out;
+  EXPECT_EQ(version.out, "restart-tool " RESTART_VERSION "\n");
 }
 
 // A small ensemble: a missing and a short file in the middle, and a path

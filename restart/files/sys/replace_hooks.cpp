@@ -54,6 +54,11 @@ WriteVerdict JudgeWriteCall(std::uint64_t offset, std::uint32_t size) {
   return {static_cast<std::uint32_t>(fault.first_byte - offset), 0};
 }
 
+std::uint32_t JudgeRestoreCall(std::uint32_t size) {
+  const Seams& seams = State();
+  return seams.fault ? std::min(size, seams.fault->restore_call_bytes) : size;
+}
+
 void StartWriteCalls() { State().calls = 0; }
 
 void ReachStep(ReplaceStep step) {

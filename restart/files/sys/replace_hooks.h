@@ -37,6 +37,7 @@ enum class ReplaceStep {
 struct WriteFault {
   static constexpr std::uint64_t kNoByte = std::numeric_limits<std::uint64_t>::max();
   static constexpr std::size_t kNoCall = std::numeric_limits<std::size_t>::max();
+  static constexpr std::uint32_t kNoLimit = std::numeric_limits<std::uint32_t>::max();
 
   // The call of this number fails at once, writing nothing.
   std::size_t call = kNoCall;
@@ -48,6 +49,9 @@ struct WriteFault {
   std::uint64_t end_byte = kNoByte;
   // The Windows error of a failing call.
   std::uint32_t error = windows_error::kDiskFull;
+  // While the old bytes of a failed in-place write are put back, each
+  // write call writes at most this many bytes, as a filling disk may.
+  std::uint32_t restore_call_bytes = kNoLimit;
 };
 
 // While alive, every replace's write calls fail as `fault` says.
@@ -99,6 +103,9 @@ struct WriteVerdict {
   std::uint32_t error;
 };
 WriteVerdict JudgeWriteCall(std::uint64_t offset, std::uint32_t size);
+
+// How many of `size` bytes a write call of the restore may write.
+std::uint32_t JudgeRestoreCall(std::uint32_t size);
 
 // Starts the count of write calls for a new replace.
 void StartWriteCalls();

@@ -3,7 +3,7 @@
 // file's attributes, ACL and streams, once the name is seen to be still the
 // file that was opened; in place, through the handle that was opened and
 // read, where a rename would split hard links or another program's open
-// handle stops it.
+// handle stops it (shared_replace.h).
 #include <windows.h>
 
 #include <algorithm>
@@ -14,25 +14,17 @@
 
 #include "restart/files/sys/native_file.h"
 #include "restart/files/sys/replace_hooks.h"
+#include "restart/files/sys/shared_replace.h"
 #include "restart/files/sys/temp_name.h"
 #include "restart/files/sys/win32/file_identity.h"
 #include "restart/files/sys/win32/wide_name.h"
+#include "restart/files/sys/win32/win32_system_file.h"
 
 namespace restart::detail {
 namespace {
 
-using WindowsError = std::uint32_t;
-constexpr WindowsError kDone = 0;
-constexpr WindowsError kAccessDenied = ERROR_ACCESS_DENIED;
+constexpr WindowsError kAccessDenied = windows_error::kAccessDenied;
 constexpr std::string_view kTempPrefix = "~restart-";
-
-// Other programs may create or remove the name between two looks at it;
-// after this many looks the replace gives up.
-constexpr int kMaxLooks = 8;
-
-// Not decided here: the caller goes on another way (in place, or another
-// look at the name).
-using Decided = std::optional<WindowsError>;
 
 // A handle that closes itself, so that no early return (or a raising
 // check) leaks it.
@@ -70,7 +62,6 @@ struct Target {
   std::wstring path;        // the file itself, past any link; empty if unknown
   FileIdentity identity;
   DWORD links = 1;
-  std::uint64_t size = 0;
 };
 
 // Opens the existing `name` for reading and writing, others allowed only
@@ -93,55 +84,6 @@ std::wstring FinalPathOf(HANDLE handle) {
   if (written == 0 || written >= units) return {};
   path.resize(written);
   return path;
-}
-
-WindowsError SeekTo(HANDLE handle, std::uint64_t offset) {
-  LARGE_INTEGER distance{};
-  distance.QuadPart = static_cast<LONGLONG>(offset);
-  return ::SetFilePointerEx(handle, distance, nullptr, FILE_BEGIN) ? kDone : ::GetLastError();
-}
-
-// Reads up to `size` bytes from the start into `bytes`; fewer at the end.
-WindowsError ReadStart(HANDLE handle, std::uint64_t size, std::string& bytes) {
-  if (const WindowsError error = SeekTo(handle, 0)) return error;
-  bytes.assign(static_cast<std::size_t>(size), '\0');
-  std::size_t filled = 0;
-  while (filled < bytes.size()) {
-    const auto want = static_cast<DWORD>(std::min(bytes.size() - filled, kMaxNativeCall));
-    DWORD got = 0;
-    if (!::ReadFile(handle, bytes.data() + filled, want, &got, nullptr)) return ::GetLastError();
-    if (got == 0) break;
-    filled += got;
-  }
-  bytes.resize(filled);
-  return kDone;
-}
-
-// Writes `contents` from the start in as few calls as the system takes,
-// honouring the write fault seam; `written` counts the bytes that reached
-// the file, also when a call fails. A call that writes nothing counts as a
-// full disk.
-WindowsError WriteContents(HANDLE handle, std::string_view contents, std::uint64_t& written) {
-  written = 0;
-  if (const WindowsError error = SeekTo(handle, 0)) return error;
-  while (written < contents.size()) {
-    const auto size = static_cast<std::uint32_t>(
-        std::min<std::uint64_t>(contents.size() - written, kMaxNativeCall));
-    const WriteVerdict verdict = JudgeWriteCall(written, size);
-    if (verdict.error != 0) return verdict.error;
-    DWORD put = 0;
-    if (!::WriteFile(handle, contents.data() + written, verdict.allowed, &put, nullptr)) {
-      return ::GetLastError();
-    }
-    if (put == 0) return ERROR_DISK_FULL;
-    written += put;
-  }
-  return kDone;
-}
-
-WindowsError CutTo(HANDLE handle, std::uint64_t length) {
-  if (const WindowsError error = SeekTo(handle, length)) return error;
-  return ::SetEndOfFile(handle) ? kDone : ::GetLastError();
 }
 
 // True the first time this process writes in the folder `prefix`: the
@@ -208,9 +150,10 @@ class Temp {
       if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return error;
     }
     if (!handle.Valid()) return kAccessDenied;
+    Win32SystemFile file(handle.Get());
     std::uint64_t written = 0;
-    if (const WindowsError error = WriteContents(handle.Get(), contents, written)) return error;
-    if (!::FlushFileBuffers(handle.Get())) return ::GetLastError();
+    if (const WindowsError error = WriteContents(file, contents, written)) return error;
+    if (const WindowsError error = file.Flush()) return error;
     if (!::CloseHandle(handle.Release())) return ::GetLastError();
     return kDone;
   }
@@ -218,68 +161,6 @@ class Temp {
  private:
   std::wstring path_;
 };
-
-// Puts back what a failed in-place write changed: the first `written`
-// bytes (of which `old` holds the original ones, as far as the file had
-// them) and the old length.
-void PutBack(HANDLE handle, const std::string& old, std::uint64_t written,
-             std::uint64_t old_size) {
-  const auto changed = static_cast<DWORD>(std::min<std::uint64_t>(written, old.size()));
-  DWORD put = 0;
-  if (SeekTo(handle, 0) == kDone) (void)::WriteFile(handle, old.data(), changed, &put, nullptr);
-  LARGE_INTEGER length{};
-  if (::GetFileSizeEx(handle, &length) && static_cast<std::uint64_t>(length.QuadPart) > old_size) {
-    (void)CutTo(handle, old_size);
-  }
-  (void)::FlushFileBuffers(handle);
-}
-
-// Writes the open target itself, all or nothing as far as this process
-// goes: the old bytes read first, a larger size reserved (so that a full
-// disk shows before a byte changes), the whole contents in one call from
-// the first byte, the file cut to the new length and flushed. Whatever
-// fails, what was changed is put back before the error is reported.
-WindowsError WriteInPlace(HANDLE handle, std::string_view contents) {
-  LARGE_INTEGER length{};
-  if (!::GetFileSizeEx(handle, &length)) return ::GetLastError();
-  const auto old_size = static_cast<std::uint64_t>(length.QuadPart);
-  const std::uint64_t new_size = contents.size();
-  std::string old;
-  if (const WindowsError error = ReadStart(handle, std::min(old_size, new_size), old)) {
-    return error;
-  }
-  if (new_size > old_size) {
-    FILE_ALLOCATION_INFO reserve{};
-    reserve.AllocationSize.QuadPart = static_cast<LONGLONG>(new_size);
-    if (!::SetFileInformationByHandle(handle, FileAllocationInfo, &reserve, sizeof reserve)) {
-      // A file system that cannot reserve is written all the same; a full
-      // disk then shows in the write, and is put back.
-      const DWORD error = ::GetLastError();
-      if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) return error;
-    }
-  }
-  ReachStep(ReplaceStep::kSpaceReserved);
-  std::uint64_t written = 0;
-  if (const WindowsError error = WriteContents(handle, contents, written)) {
-    PutBack(handle, old, written, old_size);
-    return error;
-  }
-  ReachStep(ReplaceStep::kContentWritten);
-  const bool shorter = new_size < old_size;
-  if (shorter) {
-    if (const WindowsError error = CutTo(handle, new_size)) {
-      PutBack(handle, old, written, old_size);
-      return error;
-    }
-  }
-  if (!::FlushFileBuffers(handle)) {
-    const DWORD error = ::GetLastError();
-    // Once cut shorter, the old tail is gone; the new bytes then stay.
-    if (!shorter) PutBack(handle, old, written, old_size);
-    return error;
-  }
-  return kDone;
-}
 
 // The replace by a temporary file, once the target is closed. Nothing
 // decided when another program's handle or the folder stops it: the target
@@ -343,24 +224,6 @@ Decided CreateByTemp(const std::wstring& path, std::string_view contents) {
   return error;
 }
 
-// What the replace found, for the caller's check: read through the open
-// target, so that what is checked is what is written.
-WindowsError LookAtTarget(const Target& target, std::size_t look_bytes,
-                          const TargetCheck& check) {
-  if (!check) return kDone;
-  TargetFound found;
-  found.exists = true;
-  found.size = target.size;
-  std::string bytes;
-  if (found.size <= look_bytes) {
-    if (const WindowsError error = ReadStart(target.held.Get(), found.size, bytes)) return error;
-    found.size = bytes.size();
-    found.bytes = bytes;
-  }
-  check(found);
-  return kDone;
-}
-
 // A file that the replace may not write (`refused`) looked at all the
 // same, read-only as any reader opens it, so that the caller's check sees it
 // first: a file that is no restart file says more than "Access denied".
@@ -372,10 +235,10 @@ WindowsError LookWithoutWriting(const std::wstring& name, WindowsError refused,
   target.held.Reset(::CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!target.held.Valid() || ::GetFileType(target.held.Get()) != FILE_TYPE_DISK) return refused;
-  LARGE_INTEGER length{};
-  if (!::GetFileSizeEx(target.held.Get(), &length)) return refused;
-  target.size = static_cast<std::uint64_t>(length.QuadPart);
-  if (const WindowsError error = LookAtTarget(target, look_bytes, check)) return error;
+  Win32SystemFile file(target.held.Get());
+  std::uint64_t length = 0;
+  if (file.Length(length) != kDone) return refused;
+  if (const WindowsError error = LookAtTarget(file, look_bytes, check)) return error;
   return refused;
 }
 
@@ -397,10 +260,8 @@ WindowsError ReplaceExisting(Target& target, DWORD attributes, std::size_t look_
   if (::GetFileInformationByHandle(target.held.Get(), &information)) {
     target.links = information.nNumberOfLinks;
   }
-  LARGE_INTEGER length{};
-  if (!::GetFileSizeEx(target.held.Get(), &length)) return ::GetLastError();
-  target.size = static_cast<std::uint64_t>(length.QuadPart);
-  if (const WindowsError error = LookAtTarget(target, look_bytes, check)) return error;
+  Win32SystemFile opened(target.held.Get());
+  if (const WindowsError error = LookAtTarget(opened, look_bytes, check)) return error;
   ReachStep(ReplaceStep::kTargetRead);
   // Where the name is a link, the file it leads to is the one replaced.
   if (const std::wstring final_path = FinalPathOf(target.held.Get()); !final_path.empty()) {
@@ -409,7 +270,7 @@ WindowsError ReplaceExisting(Target& target, DWORD attributes, std::size_t look_
     target.path.clear();  // a link to somewhere the system does not say
   }
   // Other hard links would keep the old contents after a replace.
-  if (target.links > 1 || target.path.empty()) return WriteInPlace(target.held.Get(), contents);
+  if (target.links > 1 || target.path.empty()) return WriteInPlace(opened, contents);
   target.held.Reset();  // the replace needs the file to itself
   if (const Decided done = ReplaceByTemp(target, contents)) return *done;
   // Written in place after all, through a handle on the same file.
@@ -418,7 +279,8 @@ WindowsError ReplaceExisting(Target& target, DWORD attributes, std::size_t look_
   if (!IdentityOfHandle(target.held.Get(), reopened) || !(reopened == target.identity)) {
     return kAccessDenied;
   }
-  return WriteInPlace(target.held.Get(), contents);
+  Win32SystemFile file(target.held.Get());
+  return WriteInPlace(file, contents);
 }
 
 }  // namespace
@@ -430,7 +292,7 @@ std::uint32_t ReplaceNative(const std::string& path, std::string_view contents,
   StartWriteCalls();
   std::wstring wide;
   if (const WindowsError error = WideName(path, wide)) return error;
-  for (int look = 0; look < kMaxLooks; ++look) {
+  return LookUntilDecided([&]() -> Decided {
     const DWORD attributes = ::GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
       const DWORD error = ::GetLastError();
@@ -439,8 +301,8 @@ std::uint32_t ReplaceNative(const std::string& path, std::string_view contents,
       // A new file: its temporary file goes into the folder it will be in.
       const std::wstring full = LongPathForm(FullPathOf(wide));
       if (full.empty()) return ERROR_INVALID_NAME;
-      if (const Decided done = CreateByTemp(full, contents)) return *done;
-      continue;  // created by another program meanwhile: look again
+      // Nothing decided: created by another program meanwhile, look again.
+      return CreateByTemp(full, contents);
     }
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return kAccessDenied;
     constexpr DWORD kNotWritten =
@@ -454,8 +316,7 @@ std::uint32_t ReplaceNative(const std::string& path, std::string_view contents,
     if (::GetFileType(target.held.Get()) != FILE_TYPE_DISK) return kAccessDenied;
     target.path = LongPathForm(FullPathOf(wide));
     return ReplaceExisting(target, attributes, look_bytes, check, contents);
-  }
-  return kAccessDenied;
+  });
 }
 
 }  // namespace restart::detail

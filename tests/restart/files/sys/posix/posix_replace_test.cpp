@@ -569,6 +569,8 @@ TEST_F(AllOrNothingTest, WriteErrorsAndKillsLeaveTheOldOrTheNewBytes) {
        101},
       {"device failure at value 150", WriteFault{.first_byte = 150 * kRecordSize, .error = 31},
        std::nullopt, 162},
+      {"disk full at value 180, the restore 100 bytes a call",
+       WriteFault{.first_byte = 180 * kRecordSize, .restore_call_bytes = 100}, std::nullopt, 101},
   };
   for (const ReplaceStep step : kSteps) {
     scenarios.push_back({"kill at step " + std::to_string(static_cast<int>(step)), std::nullopt,

@@ -114,7 +114,8 @@ TEST_F(Win32FileTest, HardLinkedFileIsWrittenInPlace) {
 }
 
 // In place (a hard-linked file), a write that fails anywhere leaves the old
-// bytes under both names, and the old length where the file was to grow.
+// bytes under both names, and the old length where the file was to grow,
+// also when the writes that put the old bytes back are short.
 TEST_F(Win32FileTest, FailedInPlaceWriteKeepsTheOldBytes) {
   struct Case {
     const char* what;
@@ -127,6 +128,8 @@ TEST_F(Win32FileTest, FailedInPlaceWriteKeepsTheOldBytes) {
       {"at value 180", kRecordFileSize, {.first_byte = 180 * kRecordSize}},
       {"at the last byte", kRecordFileSize, {.first_byte = kRecordFileSize - 1}},
       {"growing, past the old end", 16, {.first_byte = 1000}},
+      {"at value 180, the restore 100 bytes a call", kRecordFileSize,
+       {.first_byte = 180 * kRecordSize, .restore_call_bytes = 100}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

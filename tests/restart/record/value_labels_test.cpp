@@ -1,10 +1,10 @@
-#include "cli/value_labels.h"
+#include "restart/record/value_labels.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
-namespace restart::cli {
+namespace restart {
 namespace {
 
 TEST(ValueLabels, RowsBeyondTheRecordAreNumbered) {
@@ -18,4 +18,4 @@ TEST(ValueLabels, RowsBeyondTheRecordAreNumbered) {
 }
 
 }  // namespace
-}  // namespace restart::cli
+}  // namespace restart

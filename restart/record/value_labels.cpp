@@ -1,9 +1,8 @@
-#include "cli/value_labels.h"
+#include "restart/record/value_labels.h"
 
-#include "restart/window/grid_layout.h"
 #include "restart/record/record_layout.h"
 
-namespace restart::cli {
+namespace restart {
 
 std::string DisplayName(std::uintmax_t value_index) {
   if (value_index < static_cast<std::uintmax_t>(kValueCount)) {
@@ -14,8 +13,7 @@ std::string DisplayName(std::uintmax_t value_index) {
 }
 
 std::string RowText(std::uintmax_t value_index) {
-  // RowOfValue(k) is k + RowOfValue(0); this form needs no int.
-  return std::to_string(value_index + static_cast<std::uintmax_t>(RowOfValue(0)));
+  return std::to_string(value_index + static_cast<std::uintmax_t>(kFirstValueRow));
 }
 
-}  // namespace restart::cli
+}  // namespace restart
