@@ -94,11 +94,9 @@ int RunInflate(const InflateOptions& options, CommandOutput& output) {
   std::vector<double> table;
   table.reserve(members.size() * kValueCount);
   for (const Member& member : members) table.insert(table.end(), member.values.begin(), member.values.end());
-  std::vector<double> means(kValueCount);
-  for (int k = 0; k < kValueCount; ++k) {
-    means[static_cast<std::size_t>(k)] =
-        MeasureEnsemble({table.data() + k, static_cast<std::size_t>(kValueCount), members.size()})
-            .mean;
+  std::vector<double> means;
+  for (const EnsembleFigures& figures : MeasureEnsembleRows(table, kValueCount)) {
+    means.push_back(figures.mean);
   }
   table = {};
 

@@ -50,9 +50,6 @@ struct Ensemble {
   std::vector<std::string> paths;
   std::vector<double> values;  // paths.size() * kValueCount
 
-  MemberColumn Column(int value_index) const {
-    return {values.data() + value_index, static_cast<std::size_t>(kValueCount), paths.size()};
-  }
   std::span<const double> Record(std::size_t member) const {
     return std::span<const double>(values).subspan(member * kValueCount, kValueCount);
   }
@@ -175,26 +172,32 @@ int RunStats(const StatsOptions& options, CommandOutput& output) {
   if (ensemble.paths.empty()) throw ToolError("no member could be read");
 
   const std::span<const StatisticsEntry> entries = StatisticsEntries();
+  // Every variable, listed or not, for --mean and --spread; the groups'
+  // totals member by member, in a table of their own.
+  const std::vector<EnsembleFigures> variables = MeasureEnsembleRows(ensemble.values, kValueCount);
+  const std::span<const NameGroup> groups = NameGroups();
+  std::vector<double> totals;
+  totals.reserve(ensemble.paths.size() * groups.size());
+  for (std::size_t m = 0; m < ensemble.paths.size(); ++m) {
+    for (const NameGroup& group : groups) totals.push_back(GroupTotal(ensemble.Record(m), group));
+  }
+  const std::vector<EnsembleFigures> group_figures = MeasureEnsembleRows(totals, groups.size());
   std::vector<StatsRow> rows;
-  std::vector<double> means(kValueCount);
-  std::vector<double> spreads(kValueCount);
-  std::vector<double> totals(ensemble.paths.size());
   for (std::size_t e = 0; e < entries.size(); ++e) {
     const StatisticsEntry& entry = entries[e];
-    const bool wanted = chosen[e];
+    if (!chosen[e]) continue;
     if (entry.group != nullptr) {
-      if (!wanted) continue;
-      for (std::size_t m = 0; m < ensemble.paths.size(); ++m) {
-        totals[m] = GroupTotal(ensemble.Record(m), *entry.group);
-      }
-      rows.push_back({entry.name, MeasureEnsemble({totals.data(), 1, totals.size()})});
-      continue;
+      const auto group = static_cast<std::size_t>(entry.group - groups.data());
+      rows.push_back({entry.name, group_figures[group]});
+    } else {
+      rows.push_back({entry.name, variables[static_cast<std::size_t>(entry.value_index)]});
     }
-    // Every variable goes into --mean and --spread, listed or not.
-    const EnsembleFigures figures = MeasureEnsemble(ensemble.Column(entry.value_index));
-    means[static_cast<std::size_t>(entry.value_index)] = figures.mean;
-    spreads[static_cast<std::size_t>(entry.value_index)] = figures.sd;
-    if (wanted) rows.push_back({entry.name, figures});
+  }
+  std::vector<double> means(kValueCount);
+  std::vector<double> spreads(kValueCount);
+  for (std::size_t k = 0; k < variables.size(); ++k) {
+    means[k] = variables[k].mean;
+    spreads[k] = variables[k].sd;
   }
   AppendRows(output.out, options.format, ensemble, rows);
 

@@ -1,6 +1,7 @@
 #include "restart/numerics/ensemble_stats.h"
 
 #include <cmath>
+#include <limits>
 
 #include "restart/numerics/exact_sum.h"
 #include "restart/record/record_layout.h"
@@ -22,57 +23,105 @@ TwoSum AddExactly(double a, double b) noexcept {
   return {sum, error};
 }
 
+// The figures of one variable, gathered in two passes over its members: the
+// values (count, extremes, the exact sum), then their deviations from the
+// rounded mean.
+class Accumulator {
+ public:
+  void First(double value, std::size_t member) noexcept {
+    if (!std::isfinite(value)) return;
+    if (figures_.count == 0 || value < figures_.min) {
+      figures_.min = value;
+      figures_.min_member = member;
+    }
+    if (figures_.count == 0 || value > figures_.max) {
+      figures_.max = value;
+      figures_.max_member = member;
+    }
+    ++figures_.count;
+    sum_.Add(value);
+    all_negative_zero_ = all_negative_zero_ && value == 0 && std::signbit(value);
+  }
+
+  // After the first pass: the mean; true when a second pass is wanted.
+  bool EndFirst() noexcept {
+    if (figures_.count == 0) return false;
+    figures_.mean = all_negative_zero_ ? -0.0 : sum_.RoundedQuotient(figures_.count);
+    return figures_.count >= 2;
+  }
+
+  void Second(double value) noexcept {
+    if (!std::isfinite(value) || overflow_) return;
+    const TwoSum deviation = AddExactly(value, -figures_.mean);
+    if (!std::isfinite(deviation.sum)) {
+      overflow_ = true;  // a spread past the largest double
+      return;
+    }
+    squares_.AddProduct(deviation.sum, deviation.sum);
+    if (deviation.error != 0) {  // most deviations are exact as they are
+      squares_.AddProduct(deviation.sum, deviation.error);
+      squares_.AddProduct(deviation.sum, deviation.error);
+      squares_.AddProduct(deviation.error, deviation.error);
+    }
+  }
+
+  EnsembleFigures End() noexcept {
+    if (figures_.count < 2) return figures_;
+    if (overflow_) {
+      figures_.sd = std::numeric_limits<double>::infinity();
+      return figures_;
+    }
+    // sum((x - mean)^2) = sum((x - exact)^2) + count * (exact - mean)^2, and
+    // count * (exact - mean) = sum - count * mean, which is exact here.
+    // (Taken as the exact product of two doubles, which cannot overflow.)
+    const std::uint64_t count = figures_.count;
+    ExactSum offset = sum_;
+    offset.AddMultiple(-figures_.mean, count);
+    const double off = offset.Rounded();
+    squares_.AddProduct(-off, off / static_cast<double>(count));
+    const double variance = squares_.RoundedQuotient(count - 1);
+    figures_.sd = variance > 0 ? std::sqrt(variance) : 0.0;
+    return figures_;
+  }
+
+ private:
+  EnsembleFigures figures_;
+  ExactSum sum_;
+  ExactSum squares_;
+  bool all_negative_zero_ = true;
+  bool overflow_ = false;
+};
+
 }  // namespace
 
 EnsembleFigures MeasureEnsemble(MemberColumn members) {
-  EnsembleFigures figures;
-  ExactSum sum;
-  bool all_negative_zero = true;
-  for (std::size_t m = 0; m < members.size; ++m) {
-    const double value = members[m];
-    if (!std::isfinite(value)) continue;
-    if (figures.count == 0 || value < figures.min) {
-      figures.min = value;
-      figures.min_member = m;
-    }
-    if (figures.count == 0 || value > figures.max) {
-      figures.max = value;
-      figures.max_member = m;
-    }
-    ++figures.count;
-    sum.Add(value);
-    all_negative_zero = all_negative_zero && value == 0 && std::signbit(value);
+  Accumulator accumulator;
+  for (std::size_t m = 0; m < members.size; ++m) accumulator.First(members[m], m);
+  if (accumulator.EndFirst()) {
+    for (std::size_t m = 0; m < members.size; ++m) accumulator.Second(members[m]);
   }
-  if (figures.count == 0) return figures;
-  const std::uint64_t count = figures.count;
-  figures.mean = all_negative_zero ? -0.0 : sum.RoundedQuotient(count);
-  if (figures.count < 2) return figures;
+  return accumulator.End();
+}
 
-  const double mean = figures.mean;
-  ExactSum squares;
-  for (std::size_t m = 0; m < members.size; ++m) {
-    const double value = members[m];
-    if (!std::isfinite(value)) continue;
-    const TwoSum deviation = AddExactly(value, -mean);
-    if (!std::isfinite(deviation.sum)) {
-      // A spread past the largest double.
-      figures.sd = std::numeric_limits<double>::infinity();
-      return figures;
-    }
-    squares.AddProduct(deviation.sum, deviation.sum);
-    squares.AddProduct(deviation.sum, deviation.error);
-    squares.AddProduct(deviation.sum, deviation.error);
-    squares.AddProduct(deviation.error, deviation.error);
+std::vector<EnsembleFigures> MeasureEnsembleRows(std::span<const double> rows, std::size_t width) {
+  const std::size_t members = width == 0 ? 0 : rows.size() / width;
+  std::vector<Accumulator> accumulators(width);
+  // Row by row, as the members lie in memory.
+  for (std::size_t m = 0; m < members; ++m) {
+    const double* row = rows.data() + m * width;
+    for (std::size_t k = 0; k < width; ++k) accumulators[k].First(row[k], m);
   }
-  // sum((x - mean)^2) = sum((x - exact)^2) + count * (exact - mean)^2, and
-  // count * (exact - mean) = sum - count * mean, which is exact here.
-  ExactSum offset = sum;
-  offset.AddMultiple(-mean, count);
-  // (Taken as the exact product of two doubles, which cannot overflow.)
-  const double off = offset.Rounded();
-  squares.AddProduct(-off, off / static_cast<double>(count));
-  const double variance = squares.RoundedQuotient(count - 1);
-  figures.sd = variance > 0 ? std::sqrt(variance) : 0.0;
+  bool second = false;
+  for (Accumulator& accumulator : accumulators) second = accumulator.EndFirst() || second;
+  if (second) {
+    for (std::size_t m = 0; m < members; ++m) {
+      const double* row = rows.data() + m * width;
+      for (std::size_t k = 0; k < width; ++k) accumulators[k].Second(row[k]);
+    }
+  }
+  std::vector<EnsembleFigures> figures;
+  figures.reserve(width);
+  for (Accumulator& accumulator : accumulators) figures.push_back(accumulator.End());
   return figures;
 }
 

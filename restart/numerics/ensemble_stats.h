@@ -63,6 +63,11 @@ struct EnsembleFigures {
 // The figures of one variable over its members.
 EnsembleFigures MeasureEnsemble(MemberColumn members);
 
+// The figures of each of `width` variables of members that lie row by row
+// in `rows` (member m's value k at m * width + k): MeasureEnsemble of each
+// column, read in the order of memory.
+std::vector<EnsembleFigures> MeasureEnsembleRows(std::span<const double> rows, std::size_t width);
+
 // Member `member`'s total of `group`: its ten values of `record` (a
 // complete record) summed exactly and rounded once.
 double GroupTotal(std::span<const double> record, const NameGroup& group);

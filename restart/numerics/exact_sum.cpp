@@ -52,17 +52,15 @@ bool AnyBitBelow(const std::uint64_t* words, int first_word, int position) noexc
   return low != 0 && (words[word] & ((std::uint64_t{1} << low) - 1)) != 0;
 }
 
-// `length` (<= 64) bits of `words` from `position` up, bits below
-// `first_word` read as zero.
-std::uint64_t BitsFrom(const std::uint64_t* words, int first_word, int last_word, int position,
+// `length` (<= 64) bits of `words` from `position` up, bits above
+// `last_word` read as zero.
+std::uint64_t BitsFrom(const std::uint64_t* words, int last_word, int position,
                        int length) noexcept {
-  std::uint64_t result = 0;
-  for (int k = 0; k < length; ++k) {
-    const int at = position + k;
-    if (at / kLimbBits > last_word) break;
-    if (BitAt(words, first_word, at)) result |= std::uint64_t{1} << k;
-  }
-  return result;
+  const int word = position / kLimbBits;
+  const int shift = position % kLimbBits;
+  std::uint64_t result = word <= last_word ? words[word] >> shift : 0;
+  if (shift != 0 && word + 1 <= last_word) result |= words[word + 1] << (kLimbBits - shift);
+  return length < kLimbBits ? result & ((std::uint64_t{1} << length) - 1) : result;
 }
 
 }  // namespace
@@ -191,7 +189,7 @@ double ExactSum::RoundedQuotient(std::uint64_t divisor) const noexcept {
   for (int k = 0; k < low && !below; ++k) below = magnitude[static_cast<std::size_t>(k)] != 0;
 
   const std::uint64_t* q = quotient.data();
-  std::uint64_t kept = BitsFrom(q, low, top, drop, binary64::kSignificandBits + 1);
+  std::uint64_t kept = BitsFrom(q, top, drop, binary64::kSignificandBits + 1);
   const bool half = BitAt(q, low, drop - 1);
   below = below || AnyBitBelow(q, low, drop - 1);
   if (half && (below || (kept & 1) != 0)) ++kept;

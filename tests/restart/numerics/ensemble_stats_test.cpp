@@ -112,6 +112,22 @@ TEST(EnsembleStats, ColumnsOfARowMajorTable) {
   const EnsembleFigures second = MeasureEnsemble({table.data() + 1, 2, 3});
   EXPECT_EQ(second.mean, 30);
   EXPECT_EQ(second.max_member, 2u);
+
+  // Row by row, the same figures as column by column, NaNs and all.
+  const std::vector<double> rows = {1, kNan, 1e16, -0.0, 2, 5, 1, -0.0, 4, kInf, 1, 3};
+  const std::vector<EnsembleFigures> figures = MeasureEnsembleRows(rows, 4);
+  ASSERT_EQ(figures.size(), 4u);
+  for (std::size_t k = 0; k < 4; ++k) {
+    SCOPED_TRACE(k);
+    const EnsembleFigures column = MeasureEnsemble({rows.data() + k, 4, 3});
+    EXPECT_EQ(figures[k].count, column.count);
+    EXPECT_EQ(Bits(figures[k].mean), Bits(column.mean));
+    EXPECT_EQ(Bits(figures[k].sd), Bits(column.sd));
+    EXPECT_EQ(figures[k].min_member, column.min_member);
+    EXPECT_EQ(figures[k].max_member, column.max_member);
+  }
+  EXPECT_EQ(figures[3].mean, 1);  // -0, -0, 3
+  EXPECT_EQ(figures[2].mean, 3333333333333334);  // (1e16 + 2) / 3, exactly
 }
 
 TEST(EnsembleStats, GroupTotals) {
