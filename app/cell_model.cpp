@@ -62,6 +62,8 @@ QString TCellModel::ToolTip(int col, int row) const {
   if (col == restart::kValueColumn && comparison_ && comparison_->Differs(row)) {
     const std::optional<std::uint64_t> other = comparison_->OtherBits(row);
     const std::optional<std::uint64_t> mine = cells_.ValueBits(col, row);
+    // Both values, this one as the cell shows it.
+    lines << QStringLiteral("Value: ") + Shown(cells_.Cell(col, row));
     if (!other) {
       lines << QStringLiteral("Other file: no value");
     } else {

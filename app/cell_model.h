@@ -54,6 +54,7 @@ class TCellModel : public QAbstractTableModel {
   // The description that the names' tooltips tell from (the built-in one
   // until one is given).
   void SetDescription(restart::StateDescription description);
+  const restart::StateDescription& Description() const { return description_; }
 
   // Marks the cells that differ from `comparison`'s file from now on, as
   // they change, until StopComparing.

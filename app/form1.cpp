@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QResizeEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
@@ -22,6 +23,7 @@
 #include "app/error_reporting.h"
 #include "app/label.h"
 #include "app/open_dialog.h"
+#include "app/profiles.h"
 #include "app/qt_text.h"
 #include "app/about_text.h"
 #include "app/string_grid.h"
@@ -76,6 +78,7 @@ class Form1CommandWindow : public restart::CommandWindow {
   std::string EditText() const override { return ToUtf8(form_.Edit1->text()); }
   void SetEditText(std::string_view text) override { form_.Edit1->setText(ToQString(text)); }
   restart::CellTable& Cells() override { return form_.StringGrid1->Cells(); }
+  void ShowFailedCell(int col, int row) override { form_.StringGrid1->SetCurrentCell(col, row); }
 
  private:
   // The clicked button, not whatever the box's closing left focused.
@@ -123,6 +126,7 @@ TForm1::TForm1(const window_design::WindowDesign& design, QWidget* parent) : QWi
   RestSelect2 = MakeButton(design.rest_select2, this);
   StringGrid1 = new TStringGrid(design.string_grid1, this);
   Place(StringGrid1, design.string_grid1.name, design.string_grid1.bounds);
+  grid_design_size_ = StringGrid1->size();
   // The names' tooltips tell what RESTART_DESCRIPTION's file knows. A file
   // that cannot be used costs the window only its long names and units:
   // said on stderr, as restart-tool would say it.
@@ -143,6 +147,7 @@ TForm1::TForm1(const window_design::WindowDesign& design, QWidget* parent) : QWi
   connect(RestSelect2, &QPushButton::clicked, this,
           [this] { ReportFailures([this] { RestSelect2Click(RestSelect2); }); });
   connect(StringGrid1, &TStringGrid::CompareWanted, this, [this] { ReportFailures([this] { CompareClick(); }); });
+  connect(StringGrid1, &TStringGrid::ProfilesWanted, this, [this] { ReportFailures([this] { ShowProfiles(*this); }); });
   connect(StringGrid1, &TStringGrid::AboutWanted, this, [this] { ReportFailures([this] { AboutClick(); }); });
 
   struct TabStop {
@@ -213,6 +218,17 @@ void TForm1::showEvent(QShowEvent* event) {
   }
 }
 
+void TForm1::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const QPoint corner = StringGrid1->pos();
+  const QSize fitted(std::clamp(width() - corner.x(), 0, grid_design_size_.width()),
+                     std::clamp(height() - corner.y(), 0, grid_design_size_.height()));
+  if (fitted == StringGrid1->size()) return;
+  StringGrid1->resize(fitted);
+  // The current cell stays in view: typing must never edit a hidden cell.
+  StringGrid1->scrollTo(StringGrid1->currentIndex());
+}
+
 void TForm1::closeEvent(QCloseEvent* event) {
   StringGrid1->CloseEditor();
   bool may_close = false;
@@ -241,6 +257,11 @@ void TForm1::CompareClick() {
   if (!CompareDialog->Execute()) return;
   Form1CommandWindow window(*this, StringGrid1);
   StringGrid1->StartComparison(restart::CompareWithFile(window, CompareDialog->FileName()));
+  compared_path_ = CompareDialog->FileName();
+}
+
+std::string TForm1::ComparedPath() const {
+  return StringGrid1->Comparing() ? compared_path_ : std::string();
 }
 
 void TForm1::AboutClick() {

@@ -67,6 +67,9 @@ class TForm1 : public QWidget {
   // The dialog for the file to compare with.
   TOpenDialog* CompareDialog;
 
+  // The file the grid compares with, while it does; "" otherwise.
+  std::string ComparedPath() const;
+
  public slots:
   // "Read Restart File" and "Write Restart File": each a thin call into the
   // core's command over the window's controls. `sender` is the clicked
@@ -77,6 +80,10 @@ class TForm1 : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // A client area smaller than the design (a small screen, a large scale, a
+  // window made smaller) shrinks the grid to it, so that every row can
+  // still be scrolled into view; it never grows past its design.
+  void resizeEvent(QResizeEvent* event) override;
   // With unsaved edits, asks first (restart::SettleUnsavedEdits): Save
   // writes as "Write Restart File" does and closes only when that worked;
   // Cancel keeps the window open as it was.
@@ -91,6 +98,9 @@ class TForm1 : public QWidget {
 
  private:
   void PlaceOnScreen(const window_design::FormDesign& design);
+
+  std::string compared_path_;
+  QSize grid_design_size_;
 
   // Where the frame's corner goes in device pixels, once the window shows
   // (Windows only: there a frame can be placed to the pixel).

@@ -39,6 +39,11 @@ bool TypesCharacter(const QKeyEvent& event) {
          !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
 }
 
+// The edit's tint, laid over the base, and the difference's mark: apart from
+// each other and from any selection colour, also for colour-blind eyes.
+const QColor kEditTint(0xFF, 0xB0, 0x00);
+const QColor kDifferenceMark(0xD5, 0x5E, 0x00);
+
 // `weight` of `over` laid on `under`.
 QColor Mix(const QColor& under, const QColor& over, qreal weight) {
   return QColor::fromRgbF(static_cast<float>(under.redF() + (over.redF() - under.redF()) * weight),
@@ -74,34 +79,38 @@ class TStringGrid::CellDelegate : public QStyledItemDelegate {
     option->fontMetrics = QFontMetrics(option->font);
   }
 
-  // An unsaved edit, unless selected, on a tint of the selection colour
-  // over the base, both from the palette, so that light, dark and
-  // high-contrast themes keep the text readable. (Painted here: a style may
-  // leave an item's background brush undrawn, as Windows' did in a table.)
-  // A cell that differs from the file compared with: a triangle in its top
-  // right corner, in the link colour (or the selected text's on a selected
-  // cell), a mark of its own beside the edit's.
+  // An unsaved edit, unless selected, on an amber tint over the base (the
+  // base from the palette, so that dark and high-contrast themes keep the
+  // text readable), far from the selection's colour. (Painted here: a style
+  // may leave an item's background brush undrawn, as Windows' did in a
+  // table.) A cell that differs from the file compared with: a vermilion
+  // triangle in its top right corner, outlined in the base colour (the
+  // selected text's on a selected cell), a mark of its own beside the
+  // edit's tint and the selection.
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override {
     const bool selected = option.state.testFlag(QStyle::State_Selected);
     if (!selected && index.data(TCellModel::kEditedRole).toBool()) {
       // The active colours also while a box is open: the question about
       // unsaved edits leaves them in view.
-      painter->fillRect(option.rect, Mix(option.palette.color(QPalette::Active, QPalette::Base),
-                                         option.palette.color(QPalette::Active, QPalette::Highlight),
-                                         0.3));
+      painter->fillRect(option.rect,
+                        Mix(option.palette.color(QPalette::Active, QPalette::Base), kEditTint, 0.35));
     }
     QStyledItemDelegate::paint(painter, option, index);
     if (!index.data(TCellModel::kDiffersRole).toBool()) return;
     const QRect cell = option.rect;
-    const int side = std::max(5, cell.height() / 2);
-    const QPolygon corner{QPoint(cell.right() + 1 - side, cell.top()),
-                          QPoint(cell.right() + 1, cell.top()),
-                          QPoint(cell.right() + 1, cell.top() + side)};
+    const int side = std::max(8, cell.height() * 11 / 20);
+    // At the cell's visible end: the value column is wider than the view
+    // leaves it at the designed size, and the mark must not sit out of sight.
+    const int right = std::min(cell.right(), grid_->viewport()->width() - 1) + 1;
+    const QPolygon corner{QPoint(right - side, cell.top()), QPoint(right, cell.top()),
+                          QPoint(right, cell.top() + side)};
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Link));
+    painter->setPen(QPen(option.palette.color(QPalette::Active, selected ? QPalette::HighlightedText
+                                                                          : QPalette::Base),
+                         1));
+    painter->setBrush(kDifferenceMark);
     painter->drawPolygon(corner);
     painter->restore();
   }
@@ -154,6 +163,31 @@ class TStringGrid::CellDelegate : public QStyledItemDelegate {
   TStringGrid* grid_;
 };
 
+// The fixed cells of a flat grid: plain faces with single lines, not raised
+// buttons. Drawn here rather than by a style sheet, which would cost the
+// window's start-up a style of its own.
+class TStringGrid::FlatHeader : public QHeaderView {
+ public:
+  FlatHeader(Qt::Orientation orientation, QWidget* parent) : QHeaderView(orientation, parent) {}
+
+ protected:
+  void paintSection(QPainter* painter, const QRect& rect, int section) const override {
+    if (!rect.isValid()) return;
+    painter->save();
+    painter->fillRect(rect, palette().color(QPalette::Button));
+    painter->setPen(palette().color(QPalette::Mid));
+    painter->drawLine(rect.topRight(), rect.bottomRight());
+    painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+    painter->setPen(palette().color(QPalette::ButtonText));
+    const QString text = model() != nullptr
+                             ? model()->headerData(section, orientation(), Qt::DisplayRole).toString()
+                             : QString();
+    painter->drawText(rect.adjusted(2 + 1, 0, -1, -1), Qt::AlignLeft | Qt::AlignVCenter,
+                      fontMetrics().elidedText(text, Qt::ElideRight, rect.width() - 4));
+    painter->restore();
+  }
+};
+
 TStringGrid::TStringGrid(const window_design::GridDesign& design, QWidget* parent)
     : QTableView(parent),
       options_(design.options),
@@ -163,8 +197,7 @@ TStringGrid::TStringGrid(const window_design::GridDesign& design, QWidget* paren
       row_height_padding_(design.row_height_padding),
       model_(new TCellModel(design.col_count, design.row_count,
                             design.options.Has(GridOption::goEditing), this)),
-      delegate_(new CellDelegate(this)),
-      find_field_(new TFindField(this)) {
+      delegate_(new CellDelegate(this)) {
   setObjectName(ToQString(design.name));
   restart::CellTable& cells = Cells();
   cells.SetCell(restart::kNameColumn, restart::kHeaderRow, design.corner_text);
@@ -177,6 +210,10 @@ TStringGrid::TStringGrid(const window_design::GridDesign& design, QWidget* paren
   cells.SetBaseline();
   cells.ClearHistory();
 
+  if (flat_) {
+    setHorizontalHeader(new FlatHeader(Qt::Horizontal, this));
+    setVerticalHeader(new FlatHeader(Qt::Vertical, this));
+  }
   setModel(model_);
   setItemDelegate(delegate_);
   setCornerButtonEnabled(false);
@@ -190,29 +227,18 @@ TStringGrid::TStringGrid(const window_design::GridDesign& design, QWidget* paren
   for (int col = FixedCols(); col < ColCount(); ++col) {
     setColumnWidth(col - FixedCols(), col_widths_[static_cast<std::size_t>(col)]);
   }
-  if (flat_) {
-    setFrameStyle(QFrame::Box | QFrame::Plain);
-    // Fixed cells as plain faces with single lines, not raised buttons.
-    const char* const flat_sections =
-        "QHeaderView::section { background-color: palette(button); color: palette(button-text);"
-        " border: none; border-right: 1px solid palette(mid);"
-        " border-bottom: 1px solid palette(mid); padding-left: 2px; }";
-    horizontalHeader()->setStyleSheet(flat_sections);
-    verticalHeader()->setStyleSheet(flat_sections);
-  }
+  if (flat_) setFrameStyle(QFrame::Box | QFrame::Plain);
   ApplyOptions();
   ApplyRowHeight();
   setCurrentIndex(model_->IndexOfCell(FixedCols(), FixedRows()));
 
-  find_field_->hide();
-  connect(find_field_, &TFindField::TextEdited, this, [this] { Find(FindFrom::kTop); });
-  connect(find_field_, &TFindField::NextWanted, this, [this] { Find(FindFrom::kNext); });
-  connect(find_field_, &TFindField::PreviousWanted, this, [this] { Find(FindFrom::kPrevious); });
-  connect(find_field_, &TFindField::CloseWanted, this, &TStringGrid::CloseFind);
   // Wherever the focus is in the window, the in-place editor included.
   for (const GridCommand& command : GridCommands()) {
     if (command.reach != KeyReach::kWindow) continue;
-    auto* shortcut = new QShortcut(command.key.Shown(), this);
+    // A standard key with each of its bindings (Redo: Ctrl+Shift+Z, Ctrl+Y).
+    auto* shortcut = command.key.standard != QKeySequence::UnknownKey
+                         ? new QShortcut(command.key.standard, this)
+                         : new QShortcut(command.key.Shown(), this);
     shortcut->setContext(Qt::WindowShortcut);
     connect(shortcut, &QShortcut::activated, this, [this, run = command.run] { run(*this); });
   }
@@ -477,8 +503,22 @@ void TStringGrid::GoToRow(int row) {
   scrollTo(target, QAbstractItemView::PositionAtCenter);
 }
 
+TFindField* TStringGrid::FindField() {
+  if (find_field_ != nullptr) return find_field_;
+  // Made when first wanted: start-up does not pay for it.
+  find_field_ = new TFindField(this);
+  find_field_->hide();
+  connect(find_field_, &TFindField::TextEdited, this, [this] { Find(FindFrom::kTop); });
+  connect(find_field_, &TFindField::NextWanted, this, [this] { Find(FindFrom::kNext); });
+  connect(find_field_, &TFindField::PreviousWanted, this, [this] { Find(FindFrom::kPrevious); });
+  connect(find_field_, &TFindField::CloseWanted, this, &TStringGrid::CloseFind);
+  PlaceFindField();
+  return find_field_;
+}
+
 void TStringGrid::OpenFind() {
   CloseEditor();
+  FindField();
   PlaceFindField();
   find_field_->show();
   find_field_->raise();
@@ -487,7 +527,7 @@ void TStringGrid::OpenFind() {
 }
 
 void TStringGrid::CloseFind() {
-  if (find_field_->isHidden()) return;
+  if (find_field_ == nullptr || find_field_->isHidden()) return;
   find_field_->hide();
   find_field_->ShowNoMatch(false);
   // What lay under it, the corner included (on Windows its caret stayed).
@@ -497,9 +537,10 @@ void TStringGrid::CloseFind() {
   setFocus(Qt::OtherFocusReason);
 }
 
-bool TStringGrid::FindOpen() const { return !find_field_->isHidden(); }
+bool TStringGrid::FindOpen() const { return find_field_ != nullptr && !find_field_->isHidden(); }
 
 void TStringGrid::Find(FindFrom from) {
+  if (find_field_ == nullptr) return;
   const QString text = find_field_->Text();
   if (text.isEmpty()) {
     find_field_->ShowNoMatch(false);
@@ -512,8 +553,11 @@ void TStringGrid::Find(FindFrom from) {
 
 void TStringGrid::PlaceFindField() {
   // Over the header row, which it hides while it is open: no control moves.
+  // Not under the vertical scroll bar, which would cover its end.
+  if (find_field_ == nullptr) return;
   const int frame = frameWidth();
-  find_field_->setGeometry(frame, frame, width() - 2 * frame, horizontalHeader()->height());
+  const int bar = verticalScrollBar()->isVisible() ? verticalScrollBar()->width() : 0;
+  find_field_->setGeometry(frame, frame, width() - 2 * frame - bar, horizontalHeader()->height());
 }
 
 void TStringGrid::resizeEvent(QResizeEvent* event) {
@@ -557,6 +601,15 @@ void TStringGrid::contextMenuEvent(QContextMenuEvent* event) {
   BuildContextMenu()->exec(event->globalPos());
 }
 
+void TStringGrid::OpenContextMenuAtCurrentCell() {
+  CloseEditor();
+  scrollTo(currentIndex());
+  const QRect cell = visualRect(currentIndex());
+  const QPoint at = cell.isValid() ? cell.bottomLeft() : QPoint(0, 0);
+  QContextMenuEvent event(QContextMenuEvent::Keyboard, at, viewport()->mapToGlobal(at));
+  contextMenuEvent(&event);
+}
+
 QItemSelectionModel::SelectionFlags TStringGrid::selectionCommand(const QModelIndex& index,
                                                                   const QEvent* event) const {
   if (event != nullptr && event->type() == QEvent::KeyPress &&
@@ -576,14 +629,21 @@ void TStringGrid::keyPressEvent(QKeyEvent* event) {
   const bool shift = event->modifiers().testFlag(Qt::ShiftModifier);
   // The commands' keys first (Ctrl+C, Ctrl+Z, F7, ...).
   if (const GridCommand* command = GridCommandOfKey(*event, EditorMode())) {
-    (shift && command->run_shifted != nullptr ? command->run_shifted : command->run)(*this);
+    command->run(*this);
+    return;
+  }
+  // Shift+F10 opens the context menu, as the Menu key does, at the current cell.
+  if (event->key() == Qt::Key_F10 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier) {
+    OpenContextMenuAtCurrentCell();
     return;
   }
   if (!EditorMode()) {
     const std::optional<CellRange> range = SelectedRange();
     // The next (Shift: previous) match of the last text found.
     if (event->key() == Qt::Key_F3) {
-      if (!find_field_->Text().isEmpty()) Find(shift ? FindFrom::kPrevious : FindFrom::kNext);
+      if (find_field_ != nullptr && !find_field_->Text().isEmpty()) {
+        Find(shift ? FindFrom::kPrevious : FindFrom::kNext);
+      }
       return;
     }
     // Delete on several cells empties them all at once.

@@ -122,7 +122,8 @@ class TStringGrid : public QTableView {
   // field says "No match" and the current cell stays.
   void OpenFind();
   void CloseFind();
-  TFindField* FindField() const { return find_field_; }
+  // The find field, made the first time it is asked for.
+  TFindField* FindField();
   bool FindOpen() const;
 
   // Marks the cells that differ from the comparison's file (a corner mark,
@@ -133,6 +134,7 @@ class TStringGrid : public QTableView {
   // The comparison going on, or null.
   const restart::ValueComparison* Comparison() const { return model_->Comparison(); }
   // What the names' tooltips tell of each variable (TCellModel::SetDescription).
+  const restart::StateDescription& Description() const { return model_->Description(); }
   void SetDescription(restart::StateDescription description) {
     model_->SetDescription(std::move(description));
   }
@@ -144,10 +146,14 @@ class TStringGrid : public QTableView {
   // GridCommands() in their order and groups, each with its shortcut shown
   // and disabled where it cannot apply.
   std::unique_ptr<QMenu> BuildContextMenu();
+  // Shift+F10: the context menu below the current cell, as the Menu key opens it.
+  void OpenContextMenuAtCurrentCell();
 
  signals:
   // "Compare with file..." was chosen; the window asks for the file.
   void CompareWanted();
+  // "Show profiles" (Ctrl+P) was chosen; the window shows them.
+  void ProfilesWanted();
   // "About Restart Reader" was chosen; the window shows its version.
   void AboutWanted();
 
@@ -170,6 +176,7 @@ class TStringGrid : public QTableView {
  private:
   class CellDelegate;
   friend class CellDelegate;
+  class FlatHeader;
 
   enum class EditStart { kSelectAll, kCaretAtEnd, kEmpty };
 
@@ -204,5 +211,5 @@ class TStringGrid : public QTableView {
   std::string text_at_open_;  // what Esc puts back
   bool editor_step_open_ = false;
   bool click_on_current_ = false;
-  TFindField* find_field_;  // owned as a child widget
+  TFindField* find_field_ = nullptr;  // owned as a child widget, once made
 };

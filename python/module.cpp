@@ -20,6 +20,7 @@
 #include "restart/record/description_file.h"
 #include "restart/record/description_table.h"
 #include "restart/record/record_layout.h"
+#include "restart/record/state_pools.h"
 #include "restart/text/shown_field.h"
 #include "restart/text/shown_text.h"
 #include "restart/record/value_labels.h"
@@ -228,6 +229,42 @@ py::dict GroupIndices() {
   return groups;
 }
 
+// ((name, element, (value numbers)), ...), in the core's order of pools.
+py::tuple Pools() {
+  const std::span<const restart::StatePool> pools = restart::StatePools();
+  py::tuple all(pools.size());
+  for (std::size_t p = 0; p < pools.size(); ++p) {
+    const char* element = pools[p].element == restart::PoolElement::kCarbon     ? "carbon"
+                          : pools[p].element == restart::PoolElement::kNitrogen ? "nitrogen"
+                                                                                  : "water";
+    all[p] = py::make_tuple(NameText(pools[p].name), element, py::tuple(py::cast(pools[p].indices)));
+  }
+  return all;
+}
+
+// {stem: heading}: "water", "carbon", "nitrogen" or "mineral nitrogen".
+py::dict GroupHeadings() {
+  const restart::StateDescription& description = restart::BuiltInDescription();
+  py::dict headings;
+  for (const restart::LayerGroupDescription& group : description.Groups()) {
+    headings[NameText(group.stem)] = NameText(restart::GroupHeading(group, description));
+  }
+  return headings;
+}
+
+// The totals of every pool over `values` (the 361 values in record order),
+// added as the window adds them.
+py::array_t<double> PoolTotalsForPython(py::array_t<double, py::array::c_style | py::array::forcecast> values) {
+  if (values.ndim() != 1 || values.shape(0) != kValueCount) {
+    throw py::value_error("pool totals need the " + std::to_string(kValueCount) + " values of a record");
+  }
+  const std::span<const double> all(values.data(), static_cast<std::size_t>(kValueCount));
+  const std::span<const restart::StatePool> pools = restart::StatePools();
+  py::array_t<double> totals(static_cast<py::ssize_t>(pools.size()));
+  for (std::size_t p = 0; p < pools.size(); ++p) totals.mutable_at(static_cast<py::ssize_t>(p)) = restart::PoolTotal(pools[p], all);
+  return totals;
+}
+
 std::vector<int> ValueIndicesForPython(const std::vector<std::string>& names) {
   return ValueIndicesOfNames(names);
 }
@@ -314,6 +351,8 @@ PYBIND11_MODULE(_core, module) {
 
   module.attr("NAMES") = VariableNames();
   module.attr("GROUP_INDICES") = GroupIndices();
+  module.attr("GROUP_HEADINGS") = GroupHeadings();
+  module.attr("POOLS") = Pools();
   module.attr("__version__") = RESTART_READER_VERSION;
 
   module.def("_set_error_classes", &SetErrorClasses, py::arg("file_error"), py::arg("not_found"),
@@ -341,6 +380,8 @@ PYBIND11_MODULE(_core, module) {
              "(values, fragment_bytes) of the file at path (bytes): a read-only float64 array.");
   module.def("write_record", &WriteRecordForPython, py::arg("path"), py::arg("values").noconvert(),
              "Replaces the file at path (bytes) with the 361 values, all or nothing.");
+  module.def("pool_totals", &PoolTotalsForPython, py::arg("values"),
+             "The total of each pool of POOLS over the 361 values of a record.");
   module.def("read_table", &ReadTableForPython, py::arg("paths"), py::arg("columns"),
              py::arg("stop_at_failure"), py::arg("partial"),
              "(values, rows, failures): the chosen columns of each file that could be read.");

@@ -16,7 +16,8 @@ all-or-nothing replace.
     ensemble = rr.open_ensemble(paths, chunks=10_000)  # dask arrays, read by the workers
 
 read, write and NAMES need numpy only; table and describe need pandas,
-to_xarray and open_ensemble xarray, open_ensemble with chunks dask.
+to_xarray and open_ensemble xarray (with chunks, dask), plot_profile and
+plot_pools matplotlib.
 """
 
 from __future__ import annotations
@@ -53,6 +54,9 @@ __all__ = [
     "describe",
     "format_value",
     "parse_value",
+    "POOLS",
+    "plot_profile",
+    "plot_pools",
 ]
 
 __version__: str = _core.__version__
@@ -64,6 +68,15 @@ NAMES: tuple[str, ...] = _core.NAMES
 #: ("soilw1", ..., "soilw10"), element n at position n - 1.
 GROUPS: Mapping[str, tuple[str, ...]] = MappingProxyType(
     {stem: tuple(NAMES[k] for k in indices) for stem, indices in _core.GROUP_INDICES.items()}
+)
+
+#: The pools that plot_pools totals, as the Restart Reader window's Pools
+#: view does: (name, element, names) with element "carbon", "nitrogen" or
+#: "water"; a plant part with its storage and transfer companions, litter
+#: 1 to 4, coarse woody debris and soil 1 to 4 over their ten layers, then
+#: the water stores.
+POOLS: tuple[tuple[str, str, tuple[str, ...]], ...] = tuple(
+    (name, element, tuple(NAMES[k] for k in indices)) for name, element, indices in _core.POOLS
 )
 
 PathArg = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
@@ -593,3 +606,121 @@ def parse_value(text: str) -> float:
     leading "+", "Infinity", "1,5") and for a decimal beyond the doubles'
     range ('value "1e999" is out of the range of a double')."""
     return _core.parse_value(text)
+
+
+# The window's colours (Okabe and Ito's, apart for colour-blind eyes) and
+# markers, so that runs keep apart in greyscale too.
+_COLOURS = ("#000000", "#E69F00", "#0072B2", "#D55E00", "#56B4E9", "#009E73", "#CC79A7", "#F0E442")
+_MARKERS = ("o", "s", "^", "D", "*", "p")
+_LINE_STYLES = ("-", ":", "-.")
+
+
+def _pyplot(function: str):
+    try:
+        import matplotlib.pyplot as plt
+    except ImportError as missing:
+        raise ImportError(
+            f"restart_reader.{function} needs matplotlib (Debian: python3-matplotlib)"
+        ) from missing
+    return plt
+
+
+def _state_of(source) -> RestartState:
+    return source if isinstance(source, RestartState) else read(source)
+
+
+def _label_of(state: RestartState) -> str:
+    return os.path.basename(state.path) or state.path
+
+
+def _run_style(run: int) -> dict[str, Any]:
+    return {
+        "color": _COLOURS[run % len(_COLOURS)],
+        "marker": _MARKERS[run % len(_MARKERS)],
+        "linestyle": _LINE_STYLES[run % len(_LINE_STYLES)],
+    }
+
+
+def plot_profile(source, group: str, others: Iterable = (), ax=None):
+    """Draws the ten-layer group `group` ("soilw", "litr1c", "NH4", ...; see
+    GROUPS) of `source` as a profile, as the window's Profiles view does:
+    layer 1 at the top, the values along the horizontal axis, one line per
+    run, `source` first and then each of `others`, labelled by file name.
+
+    `source` and each of `others` is a RestartState or a path, read with
+    read()'s rules and failures. A NaN or infinite layer is a gap in its
+    line. Draws on `ax`, or on new axes of a new figure; returns the axes.
+
+    Raises KeyError for a group that is not one of GROUPS, ImportError when
+    matplotlib is missing.
+    """
+    if group not in GROUPS:
+        raise KeyError(f"unknown group {group!r}; the groups are {', '.join(GROUPS)}")
+    plt = _pyplot("plot_profile")
+    states = [_state_of(source)] + [_state_of(other) for other in others]
+    if ax is None:
+        _, ax = plt.subplots()
+    indices = _core.GROUP_INDICES[group]
+    layers = np.arange(1, len(indices) + 1)
+    for run, state in enumerate(states):
+        values = np.array(state.values[list(indices)], dtype=np.float64)
+        values[~np.isfinite(values)] = np.nan  # a gap, not a point off the chart
+        ax.plot(values, layers, label=_label_of(state), **_run_style(run))
+    ax.set_yticks(layers)
+    ax.set_ylim(len(indices) + 0.5, 0.5)  # layer 1 at the top
+    ax.set_ylabel("Layer")
+    ax.set_xlabel("Value")
+    ax.set_title(group)
+    ax.legend()
+    return ax
+
+
+_ELEMENTS = ("carbon", "nitrogen", "water")
+
+
+def plot_pools(source, others: Iterable = (), element: str | None = None, ax=None):
+    """Draws the totals of POOLS for `source` and each of `others` as bars,
+    one bar per run, as the window's Pools view does: the pools of one
+    `element` ("carbon", "nitrogen" or "water") on `ax` (or new axes),
+    returning the axes; with no element, all three side by side on new
+    axes (or on `ax`, a sequence of three), returning the three.
+
+    The totals are the core's (the values added in pool order); a total
+    that is NaN or infinite is drawn as 0. Sources are read as read() does.
+    Raises ValueError for another element, ImportError when matplotlib is
+    missing.
+    """
+    if element is not None and element not in _ELEMENTS:
+        raise ValueError(f"element must be one of {', '.join(_ELEMENTS)}, not {element!r}")
+    plt = _pyplot("plot_pools")
+    states = [_state_of(source)] + [_state_of(other) for other in others]
+    totals = [_core.pool_totals(np.ascontiguousarray(state.values)) for state in states]
+    if element is None:
+        if ax is None:
+            _, ax = plt.subplots(1, len(_ELEMENTS), figsize=(12, 5))
+        if len(ax) != len(_ELEMENTS):
+            raise ValueError("plot_pools without an element draws on three axes")
+        for one, each in zip(_ELEMENTS, ax):
+            _draw_pools(each, states, totals, one)
+        return tuple(ax)
+    if ax is None:
+        _, ax = plt.subplots()
+    _draw_pools(ax, states, totals, element)
+    return ax
+
+
+def _draw_pools(ax, states, totals, element: str) -> None:
+    chosen = [p for p, pool in enumerate(POOLS) if pool[1] == element]
+    names = [POOLS[p][0] for p in chosen]
+    positions = np.arange(len(chosen))
+    height = 0.8 / len(states)
+    for run, (state, run_totals) in enumerate(zip(states, totals)):
+        widths = np.array([run_totals[p] for p in chosen], dtype=np.float64)
+        widths[~np.isfinite(widths)] = 0.0
+        style = _run_style(run)
+        ax.barh(positions + run * height, widths, height=height, color=style["color"],
+                label=_label_of(state), edgecolor="black", linewidth=0.5)
+    ax.set_yticks(positions + height * (len(states) - 1) / 2, names)
+    ax.invert_yaxis()  # the first pool at the top
+    ax.set_title(element.capitalize())
+    ax.legend()

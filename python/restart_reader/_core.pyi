@@ -14,6 +14,14 @@ __version__: str
 NAMES: tuple[str, ...]
 #: The ten-element groups: stem -> the value numbers of elements 1 to 10.
 GROUP_INDICES: dict[str, tuple[int, ...]]
+#: stem -> "water", "carbon", "nitrogen" or "mineral nitrogen".
+GROUP_HEADINGS: dict[str, str]
+#: (name, element, value numbers) of each pool: element "carbon",
+#: "nitrogen" or "water".
+POOLS: tuple[tuple[str, str, tuple[int, ...]], ...]
+
+def pool_totals(values: npt.NDArray[np.float64]) -> npt.NDArray[np.float64]:
+    """The total of each pool of POOLS over the 361 values of a record."""
 
 def _set_error_classes(
     file_error: type[OSError],

@@ -79,19 +79,34 @@ void CellTable::SetCellFromValue(int col, int row, std::string_view text, std::u
   Store(index, CellState{std::string(text), CellState::Kept{std::string(text), bits}});
 }
 
-std::optional<std::uint64_t> CellTable::KeptBits(int col, int row) const {
-  const CellState& cell = cells_[IndexOf(col, row)];
+namespace {
+
+std::optional<std::uint64_t> KeptBitsOf(const CellState& cell) {
   if (!cell.kept || cell.kept->text != cell.text) return std::nullopt;
   return cell.kept->bits;
 }
 
-std::optional<std::uint64_t> CellTable::ValueBits(int col, int row) const {
-  if (const std::optional<std::uint64_t> kept = KeptBits(col, row)) return kept;
+std::optional<std::uint64_t> ValueBitsOf(const CellState& cell) {
+  if (const std::optional<std::uint64_t> kept = KeptBitsOf(cell)) return kept;
   try {
-    return std::bit_cast<std::uint64_t>(ParseValue(Cell(col, row)));
+    return std::bit_cast<std::uint64_t>(ParseValue(cell.text));
   } catch (const EConvertError&) {
     return std::nullopt;
   }
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> CellTable::KeptBits(int col, int row) const {
+  return KeptBitsOf(cells_[IndexOf(col, row)]);
+}
+
+std::optional<std::uint64_t> CellTable::ValueBits(int col, int row) const {
+  return ValueBitsOf(cells_[IndexOf(col, row)]);
+}
+
+std::optional<std::uint64_t> CellTable::BaselineValueBits(int col, int row) const {
+  return ValueBitsOf(baseline_[IndexOf(col, row)]);
 }
 
 void CellTable::ClearCell(int col, int row) { Store(IndexOf(col, row), CellState{}); }

@@ -99,6 +99,9 @@ class CellTable {
 
   // The cell's text at the last SetBaseline. Raises as CheckInside.
   const std::string& BaselineText(int col, int row) const;
+  // ValueBits of the cell as it was at the last SetBaseline: the bytes a
+  // read kept with it, else the value of its text then.
+  std::optional<std::uint64_t> BaselineValueBits(int col, int row) const;
 
   // Whether any cell holds an unsaved edit, and how many do.
   bool HasUnsavedEdits() const noexcept { return edited_count_ > 0; }

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "restart/files/failures.h"
 #include "restart/files/io_codes.h"
 #include "restart/files/io_error.h"
 #include "restart/text/message_format.h"
@@ -125,8 +126,14 @@ void WriteRestartFile(CommandWindow& window) {
     // from; its 15-digit text alone would lose -0, NaN payloads and digits.
     if (const std::optional<std::uint64_t> kept = cells.KeptBits(kValueColumn, row)) {
       values.push_back(std::bit_cast<double>(*kept));
-    } else {
+      continue;
+    }
+    try {
       values.push_back(ParseValue(cells.Cell(kValueColumn, row)));
+    } catch (const EConvertError&) {
+      // The message names the text only; the user needs to see which cell.
+      window.ShowFailedCell(kValueColumn, row);
+      throw;
     }
   }
   ReplaceRestartFile(target, values);
@@ -135,8 +142,7 @@ void WriteRestartFile(CommandWindow& window) {
   window.ShowMessage(FormatMessageText("The file: %s has been successfully written", {target}));
 }
 
-ValueComparison CompareWithFile(CommandWindow& window, const std::string& path) {
-  const CellTable& cells = window.Cells();
+std::vector<std::uint64_t> ReadOtherRun(const CellTable& cells, const std::string& path) {
   RestartFile file;
   OpenToRead(file, path);
   std::vector<std::uint64_t> other;
@@ -146,10 +152,34 @@ ValueComparison CompareWithFile(CommandWindow& window, const std::string& path) 
   });
   file.Close();
   CheckIo();
+  return other;
+}
+
+std::vector<std::uint64_t> ReadCompleteRun(const CellTable& cells, const std::string& path) {
+  std::vector<std::uint64_t> values = ReadOtherRun(cells, path);
+  const std::size_t rows = static_cast<std::size_t>(cells.RowCount() - RowOfValue(0));
+  if (values.size() < rows) {
+    throw Exception("holds " + std::to_string(values.size()) + " values; expected exactly " +
+                    std::to_string(rows));
+  }
+  return values;
+}
+
+ValueComparison CompareWithFile(CommandWindow& window, const std::string& path) {
+  const CellTable& cells = window.Cells();
+  std::vector<std::uint64_t> other = ReadOtherRun(cells, path);
+  const int rows = cells.RowCount() - RowOfValue(0);
+  const std::size_t held = other.size();
 
   ValueComparison comparison(std::move(other), cells);
-  window.ShowMessage(FormatMessageText("%d of the %d values differ",
-                                       {comparison.DifferingCount(), cells.RowCount() - RowOfValue(0)}));
+  std::string text = FormatMessageText("%d of the %d values differ", {comparison.DifferingCount(), rows});
+  // Missing values count as differences; without a word they read as real ones.
+  if (held == 0) {
+    text += ": the other file holds no values; it is no restart record";
+  } else if (held < static_cast<std::size_t>(rows)) {
+    text += FormatMessageText(": the other file holds only %d values", {static_cast<int>(held)});
+  }
+  window.ShowMessage(text);
   return comparison;
 }
 

@@ -48,6 +48,11 @@ class CommandWindow {
 
   // The grid's cells: the commands read, fill and empty its value column.
   virtual CellTable& Cells() = 0;
+
+  // The cell a command failed on (a write's cell that is not a number) is
+  // to be shown: made current and scrolled into view. Called before the
+  // failure travels on.
+  virtual void ShowFailedCell(int /*col*/, int /*row*/) {}
 };
 
 // Before the value column is replaced (a read) or the window closes: true
@@ -92,17 +97,31 @@ void ReadChosenRestartFile(CommandWindow& window, const std::string& path);
 //
 // Raises, touching no file: EInOutError 102 "File not assigned" when the
 // box is empty or still reads "File name"; the EConvertError of the first
-// cell that is not a number. Raises the I/O error of a failing replace
+// cell that is not a number, after ShowFailedCell of that cell. Raises the I/O error of a failing replace
 // ("Access denied", "Invalid filename", "Disk Full", ...), which leaves the
 // target's old bytes in place.
 void WriteRestartFile(CommandWindow& window);
 
-// "Compare with file...": reads the restart file at `path` as
+// The values of another run: the restart file at `path` read as
 // ReadChosenRestartFile reads, with the same failures (the open, end test,
 // read and close; EGridException "Index Out of range Cell[Col=1 Row=362]"
-// for a value beyond the last row), but changes nothing in the window; then
-// shows "%d of the %d values differ" with the count of differing rows and
-// of value rows. The file is never written.
+// for a value beyond the last row of `cells`), as bit patterns in record
+// order, as many as the file holds. Nothing else changes; the file is never
+// written.
+std::vector<std::uint64_t> ReadOtherRun(const CellTable& cells, const std::string& path);
+
+// ReadOtherRun, and a run to draw beside the grid's needs every value row:
+// a file of fewer values is refused with Exception "holds 10 values;
+// expected exactly 361" (the count of value rows of `cells`).
+std::vector<std::uint64_t> ReadCompleteRun(const CellTable& cells, const std::string& path);
+
+// "Compare with file...": reads the restart file at `path` (ReadOtherRun,
+// with its failures), then shows "%d of the %d values differ" with the
+// count of differing rows and of value rows; when the file holds fewer
+// values than there are value rows, which then all differ, the message
+// says so: "351 of the 361 values differ: the other file holds only 10
+// values", or "...: the other file holds no values; it is no restart
+// record".
 ValueComparison CompareWithFile(CommandWindow& window, const std::string& path);
 
 }  // namespace restart

@@ -124,11 +124,42 @@ TEST_F(FormAtStart, TabVisitsGridButtonsThenEditBox) {
 }
 
 TEST_F(FormAtStart, ResizedWindowKeepsTheUsersSizeAndControlsStayPut) {
-  form_.resize(640, 300);
+  form_.resize(640, 900);
   QApplication::processEvents();
-  EXPECT_EQ(form_.size(), QSize(640, 300));
-  EXPECT_EQ(Grid().geometry(), QRect(0, 80, 351, 632));
+  EXPECT_EQ(form_.size(), QSize(640, 900));
+  EXPECT_EQ(Grid().geometry(), QRect(0, 80, 351, 632));  // never past its design
   EXPECT_EQ(form_.Edit1->geometry(), QRect(0, 16, 351, 23));
+}
+
+// As on an 800 x 600 screen, or at twice the scale on 1920 x 1080: the grid
+// takes the room the window has, and the current cell stays in view.
+TEST_F(FormAtStart, AWindowSmallerThanTheDesignShrinksTheGridToIt) {
+  form_.resize(300, 300);
+  QApplication::processEvents();
+  EXPECT_EQ(Grid().geometry(), QRect(0, 80, 300, 220));
+  EXPECT_EQ(form_.Edit1->geometry(), QRect(0, 16, 351, 23));
+  const auto current_in_view = [this] {
+    QApplication::processEvents();
+    // Its rows in view (the narrow window leaves part of the column out).
+    const QRect cell = Grid().visualRect(Grid().currentIndex());
+    return cell.top() >= 0 && cell.bottom() < Grid().viewport()->height();
+  };
+  for (const Qt::Key key : {Qt::Key_End, Qt::Key_Home}) {
+    SCOPED_TRACE(key);
+    Press(key, Qt::ControlModifier);
+    EXPECT_EQ(Grid().Row(), key == Qt::Key_End ? 361 : 1);
+    EXPECT_TRUE(current_in_view());
+  }
+  // Row 361 current, then the window shrinks further: it is scrolled back into view.
+  Press(Qt::Key_End, Qt::ControlModifier);
+  form_.resize(300, 200);
+  QApplication::processEvents();
+  EXPECT_EQ(Grid().height(), 120);
+  EXPECT_TRUE(current_in_view());
+  // Back at the designed size, nothing differs from the design.
+  form_.resize(351, 712);
+  QApplication::processEvents();
+  EXPECT_EQ(Grid().geometry(), QRect(0, 80, 351, 632));
 }
 
 TEST_F(FormAtStart, ClickOnAButtonWhileEditingKeepsTheTypedText) {

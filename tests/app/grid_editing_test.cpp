@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTest>
 
@@ -28,6 +29,7 @@
 #include "app/cell_model.h"
 #include "app/find_field.h"
 #include "app/grid_commands.h"
+#include "app/profiles.h"
 #include "app/string_grid.h"
 #include "restart/window/grid_layout.h"
 #include "tests/app/shown_form.h"
@@ -176,8 +178,9 @@ TEST_F(GridEditing, UndoInTheOpenEditorIsTheEditorsOwn) {
   EXPECT_EQ(Grid().Cell(1, 3), "3.5");
 }
 
-// A cell edited is drawn in bold on a tint of the palette's selection
-// colour over its base, whatever the palette; one as read is drawn plain.
+// A cell edited is drawn in bold on an amber tint over the palette's base,
+// whatever the palette, and far from its selection colour; one as read is
+// drawn plain.
 TEST_F(GridEditing, EditedCellsAreDrawnWithATintOfTheirPalette) {
   struct Case {
     const char* why;
@@ -206,10 +209,15 @@ TEST_F(GridEditing, EditedCellsAreDrawnWithATintOfTheirPalette) {
     };
     const QColor tinted = background(3);
     const auto near = [](int a, int b) { return std::abs(a - b) <= 2; };
-    EXPECT_TRUE(near(tinted.red(), c.base.red() + (c.highlight.red() - c.base.red()) * 3 / 10) &&
-                near(tinted.green(), c.base.green() + (c.highlight.green() - c.base.green()) * 3 / 10) &&
-                near(tinted.blue(), c.base.blue() + (c.highlight.blue() - c.base.blue()) * 3 / 10))
+    const QColor amber(0xFF, 0xB0, 0x00);
+    EXPECT_TRUE(near(tinted.red(), c.base.red() + (amber.red() - c.base.red()) * 35 / 100) &&
+                near(tinted.green(), c.base.green() + (amber.green() - c.base.green()) * 35 / 100) &&
+                near(tinted.blue(), c.base.blue() + (amber.blue() - c.base.blue()) * 35 / 100))
         << tinted.name().toStdString();
+    const int from_selection = std::abs(tinted.red() - c.highlight.red()) +
+                               std::abs(tinted.green() - c.highlight.green()) +
+                               std::abs(tinted.blue() - c.highlight.blue());
+    EXPECT_GT(from_selection, 150) << tinted.name().toStdString();
     EXPECT_EQ(background(4), c.base);
   }
   EXPECT_TRUE(Grid().model()->data(At(3), TCellModel::kEditedRole).toBool());
@@ -272,9 +280,10 @@ TEST_F(GridEditing, TheContextMenuShowsEachCommandOfTheTableWithItsShortcut) {
 }
 
 // The keys are the command table's too: every binding of a command's key
-// (both of Redo's, F7 with and without Shift) runs that command and no
-// other, from the grid or also from the open editor as its reach says; Find
-// is a shortcut of the whole window; Delete is left to the editing keys.
+// (both of Redo's; F7 and Shift+F7 each its own) runs that command and no
+// other, from the grid or also from the open editor as its reach says; Find,
+// Undo, Redo and Show profiles are shortcuts of the whole window as well;
+// Delete is left to the editing keys.
 TEST_F(GridEditing, EachKeyOfTheTableRunsItsCommandWhereItReaches) {
   const QList<QShortcut*> shortcuts = Grid().findChildren<QShortcut*>();
   for (const GridCommand& command : GridCommands()) {
@@ -285,16 +294,16 @@ TEST_F(GridEditing, EachKeyOfTheTableRunsItsCommandWhereItReaches) {
         keys.push_back(binding[0]);
       }
     } else if (command.key.plain != Qt::Key_unknown) {
-      keys = {QKeyCombination(command.key.plain), QKeyCombination(Qt::SHIFT, command.key.plain)};
+      keys = {QKeyCombination(command.key.modifiers, command.key.plain)};
     }
     for (const QKeyCombination key : keys) {
       SCOPED_TRACE(QKeySequence(key).toString().toStdString());
       const QKeyEvent event(QEvent::KeyPress, key.key(), key.keyboardModifiers());
-      const bool from_grid =
-          command.reach == KeyReach::kGrid || command.reach == KeyReach::kGridAndEditor;
+      const bool with_editor =
+          command.reach == KeyReach::kGridAndEditor || command.reach == KeyReach::kWindow;
+      const bool from_grid = with_editor || command.reach == KeyReach::kGrid;
       EXPECT_EQ(GridCommandOfKey(event, false), from_grid ? &command : nullptr);
-      EXPECT_EQ(GridCommandOfKey(event, true),
-                command.reach == KeyReach::kGridAndEditor ? &command : nullptr);
+      EXPECT_EQ(GridCommandOfKey(event, true), with_editor ? &command : nullptr);
     }
     const bool window_shortcut =
         std::any_of(shortcuts.begin(), shortcuts.end(), [&](const QShortcut* shortcut) {
@@ -312,26 +321,32 @@ TEST_F(GridEditing, EachKeyOfTheTableRunsItsCommandWhereItReaches) {
 
 // Which commands apply, as the state of the grid changes.
 TEST_F(GridEditing, TheContextMenuDisablesWhatCannotApply) {
+  // Show profiles is always there, but for a build without it.
   const auto enabled = [this] {
     std::vector<std::string> on;
     const std::unique_ptr<QMenu> menu = Grid().BuildContextMenu();
     for (QAction* action : menu->actions()) {
       if (!action->isSeparator() && action->isEnabled()) on.push_back(action->text().toStdString());
     }
+    if (!ProfilesAvailable()) {
+      on.insert(std::find(on.begin(), on.end(), "&About Restart Reader"), "Show &profiles");
+    }
     return on;
   };
   QApplication::clipboard()->clear();
   EXPECT_EQ(enabled(), (std::vector<std::string>{"Cu&t", "&Copy", "&Delete", "&Find...",
-                                                 "Compare &with file...",
+                                                 "Compare &with file...", "Show &profiles",
                                                  "&About Restart Reader"}));
   QApplication::clipboard()->setText("1");
   TypeInto(2, "7");
   EXPECT_EQ(enabled(), (std::vector<std::string>{"Cu&t", "&Copy", "&Paste", "&Delete", "&Undo",
                                                  "Re&vert", "&Find...", "Compare &with file...",
+                                                 "Show &profiles",
                                                  "&About Restart Reader"}));
   Press(Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(enabled(), (std::vector<std::string>{"Cu&t", "&Copy", "&Paste", "&Delete", "&Redo",
                                                  "&Find...", "Compare &with file...",
+                                                 "Show &profiles",
                                                  "&About Restart Reader"}));
   restart::CellTable& cells = Grid().Cells();
   std::vector<std::uint64_t> other(restart::kValueCount);
@@ -339,13 +354,13 @@ TEST_F(GridEditing, TheContextMenuDisablesWhatCannotApply) {
   Grid().StartComparison(restart::ValueComparison(other, cells));
   EXPECT_EQ(enabled(), (std::vector<std::string>{"Cu&t", "&Copy", "&Paste", "&Delete", "&Redo",
                                                  "&Find...", "Compare &with file...",
-                                                 "&Stop comparing", "&About Restart Reader"}));
-  // (nothing differs)
+                                                 "&Stop comparing", "Show &profiles",
+                                                 "&About Restart Reader"}));  // nothing differs
   other[9] += 1;
   Grid().StartComparison(restart::ValueComparison(other, cells));
-  EXPECT_EQ(enabled().size(), 10u);  // Next difference too
+  EXPECT_EQ(enabled().size(), 12u);  // Next and Previous difference too
   Grid().StopComparing();
-  EXPECT_EQ(enabled().size(), 8u);
+  EXPECT_EQ(enabled().size(), 9u);
 }
 
 // As each character is typed, the first match of the text so far becomes
@@ -404,6 +419,20 @@ TEST_F(GridEditing, FindGoesOnWithEnterAndF3AndBackWithShiftF3) {
   Press(Qt::Key_F3, Qt::ShiftModifier);
   EXPECT_EQ(Grid().Cell(0, Grid().Row()), "annmax_yieldc");
   EXPECT_FALSE(Grid().FindField()->NoMatchShown());
+}
+
+// "No match" is read whole: nothing of the field lies under the scroll bar.
+TEST_F(GridEditing, NoMatchShowsWholeBesideTheScrollBar) {
+  Press(Qt::Key_F, Qt::ControlModifier);
+  QTest::keyClicks(Grid().FindField()->Edit(), "no such name");
+  ASSERT_TRUE(Grid().FindField()->NoMatchShown());
+  ASSERT_TRUE(Grid().verticalScrollBar()->isVisible());
+  EXPECT_LT(Grid().FindField()->geometry().right(),
+            Grid().verticalScrollBar()->mapTo(&Grid(), QPoint(0, 0)).x());
+  auto* note = Grid().FindField()->findChild<QLabel*>(QStringLiteral("find_note"));
+  ASSERT_NE(note, nullptr);
+  EXPECT_GE(note->width(), note->fontMetrics().horizontalAdvance(QStringLiteral("No match")));
+  EXPECT_LE(note->geometry().right(), Grid().FindField()->width());
 }
 
 // Esc leaves the focus on the grid, on the row found: typing edits it.

@@ -90,6 +90,19 @@ if(update_desktop)
                "the desktop database's programs for the type")
 endif()
 
+# The Profiles window's drawing code, where the build has it, where the
+# program looks for it: lib/restart-reader beside bin.
+if(EXISTS ${BUILD_DIR}/app/restart-profiles.so)
+  file(GLOB_RECURSE modules ${prefix}/*/restart-profiles.so)
+  list(LENGTH modules module_count)
+  expect_equal("${module_count}" "1" "installed drawing modules")
+  if(module_count EQUAL 1)
+    get_filename_component(module_folder ${modules} DIRECTORY)
+    get_filename_component(module_folder_name ${module_folder} NAME)
+    expect_equal("${module_folder_name}" "restart-reader" "the drawing module's folder")
+  endif()
+endif()
+
 if(failures)
   message(FATAL_ERROR "installed, but:${failures}")
 endif()

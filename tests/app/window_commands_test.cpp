@@ -555,9 +555,9 @@ TEST_F(CompareOnWindow, MarksTheCellsThatDifferAndTellsHowMany) {
   Compare("other.rst");
   EXPECT_EQ(window_.ShownTexts(), std::vector<std::string>{"3 of the 361 values differ"});
   EXPECT_EQ(MarkedRows(), (std::vector<int>{3, 100, 361}));
-  EXPECT_EQ(Tip(3), "Other file: 2.5\nDifference: 1 (40 %)");
-  EXPECT_EQ(Tip(100), "Other file: 0\nDifference: 100.5");  // no relative to a zero
-  EXPECT_EQ(Tip(361), "Other file: 361.5\nDifference: -5.6843418860808E-14 (-1.57243205700714E-14 %)");
+  EXPECT_EQ(Tip(3), "Value: 3.5\nOther file: 2.5\nDifference: 1 (40 %)");
+  EXPECT_EQ(Tip(100), "Value: 100.5\nOther file: 0\nDifference: 100.5");  // no relative to a zero
+  EXPECT_EQ(Tip(361), "Value: 361.5\nOther file: 361.5\nDifference: -5.6843418860808E-14 (-1.57243205700714E-14 %)");
   EXPECT_FALSE(Grid().model()->data(Grid().model()->index(3, 0), Qt::ToolTipRole).isValid());
   // Not the edit's mark: nothing is edited.
   EXPECT_FALSE(Grid().Cells().HasUnsavedEdits());
@@ -570,7 +570,7 @@ TEST_F(CompareOnWindow, MarksFollowEditsAndANewReadAndGoWhenStopped) {
   TypeIntoCell(3, "2.5");  // now as in the other file
   TypeIntoCell(4, "1");
   EXPECT_EQ(MarkedRows(), (std::vector<int>{4, 100, 361}));
-  EXPECT_EQ(Tip(4), "Last read or written: 4.5\nOther file: 4.5\nDifference: -3.5 (-77.7777777777778 %)");
+  EXPECT_EQ(Tip(4), "Last read or written: 4.5\nValue: 1\nOther file: 4.5\nDifference: -3.5 (-77.7777777777778 %)");
   ReadFileOf(other_, "b.rst");  // keeps comparing with other.rst
   EXPECT_TRUE(MarkedRows().empty());
   EXPECT_TRUE(Grid().Comparing());
@@ -634,6 +634,68 @@ TEST_F(CompareOnWindow, AFileThatCannotBeReadIsReportedAndChangesNothing) {
   Compare(std::nullopt);  // a cancelled dialog: nothing at all
   EXPECT_TRUE(window_.shown.empty());
   EXPECT_EQ(MarkedRows(), (std::vector<int>{3, 100, 361}));
+}
+
+// After Write the focus is on the button (as after every message box);
+// undo and redo still reach the grid, but not the path box's own editing.
+TEST_F(ClicksOnWindow, UndoAndRedoWorkWhereverTheFocusIsButInThePathBox) {
+  WhenMessageBoxOpens([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); });
+  ReadFileOf(FullRecordBits());
+  TypeIntoCell(5, "7");
+  WhenMessageBoxOpens([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); });
+  QTest::mouseClick(form_.RestSelect2, Qt::LeftButton);
+  form_.activateWindow();  // as the box's closing does on a desktop
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
+  ASSERT_EQ(QApplication::focusWidget(), form_.RestSelect2);
+  TypeIntoCell(6, "8");
+  form_.RestSelect2->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(form_.StringGrid1->Cell(kValueColumn, 6), "6.5");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(form_.StringGrid1->Cell(kValueColumn, 6), "8");
+
+  form_.Edit1->setFocus();
+  QTest::keyClicks(form_.Edit1, "x");
+  QTest::keyClick(form_.Edit1, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(form_.Edit1->text(), ToQString(Name("a.rst")));  // the box's own undo
+  EXPECT_EQ(form_.StringGrid1->Cell(kValueColumn, 6), "8");
+  window_.edits_answer = restart::UnsavedEditsChoice::kDiscard;
+}
+
+TEST_F(ClicksOnWindow, AWriteThatFailsOnACellMakesThatCellCurrentAndVisible) {
+  WhenMessageBoxOpens([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); });
+  ReadFileOf(FullRecordBits());
+  TypeIntoCell(300, "abc");
+  form_.StringGrid1->SetCurrentCell(kValueColumn, 1);
+  QString text;
+  WhenMessageBoxOpens([&](QMessageBox* box) {
+    text = box->text();
+    QTest::mouseClick(ButtonWithCaption(box, "&OK"), Qt::LeftButton);
+  });
+  QTest::mouseClick(form_.RestSelect2, Qt::LeftButton);
+  EXPECT_TRUE(text.startsWith(QStringLiteral("\"abc\" is an invalid float."))) << text.toStdString();
+  TStringGrid& grid = *form_.StringGrid1;
+  EXPECT_EQ(grid.Row(), 300);
+  const QRect cell = grid.visualRect(grid.currentIndex());
+  EXPECT_TRUE(cell.top() >= 0 && cell.bottom() < grid.viewport()->height());
+  EXPECT_EQ(ReadBytes(Path("a.rst")), FileOfBits(FullRecordBits()));
+  window_.edits_answer = restart::UnsavedEditsChoice::kDiscard;
+}
+
+TEST_F(ClicksOnWindow, ShiftF10OpensTheContextMenuAtTheCurrentCell) {
+  TStringGrid& grid = *form_.StringGrid1;
+  grid.SetCurrentCell(kValueColumn, 3);
+  grid.setFocus();
+  QStringList entries;
+  QTimer::singleShot(50, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) return;
+    for (QAction* action : menu->actions()) entries << action->text();
+    menu->close();
+  });
+  QTest::keyClick(&grid, Qt::Key_F10, Qt::ShiftModifier);
+  EXPECT_TRUE(entries.contains(QStringLiteral("Show &profiles")));
+  EXPECT_TRUE(entries.contains(QStringLiteral("P&revious difference")));
 }
 
 }  // namespace

@@ -128,6 +128,21 @@ TEST(CellTableKept, ValueBitsAreWhatAWriteStores) {
   EXPECT_EQ(table.ValueBits(1, 4), 0x4008000000000000u);  // the edit, not the kept pi
 }
 
+// What a profile draws as "what was read" under an edit.
+TEST(CellTableBaseline, BaselineValueBitsAreTheBitsAtTheLastBaseline) {
+  CellTable table = DesignedTable();
+  table.SetCellFromValue(1, 1, "Nan", kPayloadNanBits);
+  table.SetCell(1, 2, "2.5");
+  table.SetBaseline();
+  table.SetCell(1, 1, "1");
+  table.SetCell(1, 2, "abc");
+  table.SetCell(1, 3, "4");
+  EXPECT_EQ(table.BaselineValueBits(1, 1), kPayloadNanBits);  // the kept payload
+  EXPECT_EQ(table.BaselineValueBits(1, 2), 0x4004000000000000u);
+  EXPECT_EQ(table.BaselineValueBits(1, 3), std::nullopt);  // empty then
+  EXPECT_EQ(table.ValueBits(1, 1), 0x3FF0000000000000u);
+}
+
 // One operation on cell (1, 5), then whether it holds an unsaved edit.
 TEST(CellTableBaseline, ACellIsEditedWhileItsTextDiffersFromTheBaseline) {
   struct Case {

@@ -39,6 +39,7 @@ class FakeWindow : public CommandWindow, public ScenarioWindow {
   std::string EditText() const override { return edit_; }
   void SetEditText(std::string_view text) override { edit_ = text; }
   CellTable& Cells() override { return cells_; }
+  void ShowFailedCell(int col, int row) override { failed_cells.push_back({col, row}); }
 
   // ScenarioWindow
   void AnswerDialog(std::optional<std::string> path) override { dialog_answer_ = std::move(path); }
@@ -51,6 +52,7 @@ class FakeWindow : public CommandWindow, public ScenarioWindow {
   // What the question about unsaved edits gets as its answer, and what it asked.
   UnsavedEditsChoice edits_answer = UnsavedEditsChoice::kCancel;
   std::vector<std::string> questions;
+  std::vector<CellPosition> failed_cells;  // what ShowFailedCell was given
 
  private:
   std::optional<std::string> dialog_answer_;
@@ -345,6 +347,86 @@ TEST_F(CommandsTest, CompareFailsAsTheReadDoes) {
     }
     EXPECT_TRUE(window.shown.empty());
   }
+}
+
+// Missing values count as differences, and the message says why so many.
+TEST_F(CommandsTest, CompareWithAShortFileSaysHowManyValuesItHolds) {
+  struct Case {
+    const char* why;
+    std::vector<unsigned char> file;
+    const char* message;
+  };
+  std::vector<std::uint64_t> ten = FullRecordBits();
+  ten.resize(10);
+  std::vector<unsigned char> fragment = FileOfBits(FullRecordBits());
+  fragment.push_back(7);
+  const Case cases[] = {
+      {"ten values", FileOfBits(ten), "351 of the 361 values differ: the other file holds only 10 values"},
+      {"empty", {}, "361 of the 361 values differ: the other file holds no values; it is no restart record"},
+      {"a fragment alone", {1, 2, 3},
+       "361 of the 361 values differ: the other file holds no values; it is no restart record"},
+      {"all values and a fragment: nothing is missing", fragment, "0 of the 361 values differ"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    FakeWindow window;
+    scenarios::ReadFileOf(window, ScenarioFolder{folder_}, FullRecordBits());
+    WriteBytes(Path("other.rst"), c.file);
+    window.shown.clear();
+    (void)CompareWithFile(window, Name("other.rst"));
+    EXPECT_EQ(window.ShownTexts(), std::vector<std::string>{c.message});
+  }
+}
+
+TEST_F(CommandsTest, ACompleteRunIsReadAsTheReadDoesAndAShortOneRefused) {
+  struct Case {
+    const char* why;
+    std::optional<std::vector<unsigned char>> file;  // nullopt: none
+    const char* name;
+    const char* message;  // null: read
+  };
+  std::vector<std::uint64_t> too_long = FullRecordBits();
+  too_long.push_back(kOneBits);
+  std::vector<std::uint64_t> short_run = FullRecordBits();
+  short_run.pop_back();
+  fs::create_directory(Path("folder"));
+  const Case cases[] = {
+      {"a full record", FileOfBits(FullRecordBits()), "full.rst", nullptr},
+      {"one value short", FileOfBits(short_run), "short.rst", "holds 360 values; expected exactly 361"},
+      {"empty", std::vector<unsigned char>{}, "empty.rst", "holds 0 values; expected exactly 361"},
+      {"missing file", std::nullopt, "missing.rst", "File not found"},
+      {"a folder", std::nullopt, "folder", "Access denied"},
+      {"a value beyond the last row", FileOfBits(too_long), "long.rst",
+       "Index Out of range Cell[Col=1 Row=362]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    FakeWindow window;
+    if (c.file) WriteBytes(Path(c.name), *c.file);
+    try {
+      const std::vector<std::uint64_t> values = ReadCompleteRun(window.Cells(), Name(c.name));
+      EXPECT_EQ(c.message, nullptr);
+      EXPECT_EQ(values, FullRecordBits());
+    } catch (const Exception& e) {
+      ASSERT_NE(c.message, nullptr) << e.Message();
+      EXPECT_EQ(e.Message(), c.message);
+    }
+    EXPECT_TRUE(window.shown.empty());
+  }
+}
+
+TEST_F(CommandsTest, AWriteThatFailsOnACellShowsThatCell) {
+  FakeWindow window;
+  scenarios::ReadFileOf(window, ScenarioFolder{folder_}, FullRecordBits());
+  window.Cells().SetCell(kValueColumn, 200, "abc");
+  window.Cells().SetCell(kValueColumn, 300, "def");
+  try {
+    window.Write();
+    ADD_FAILURE() << "no failure";
+  } catch (const EConvertError& e) {
+    EXPECT_EQ(e.Message(), "\"abc\" is an invalid float");
+  }
+  EXPECT_EQ(window.failed_cells, (std::vector<CellPosition>{{kValueColumn, 200}}));
 }
 
 }  // namespace
