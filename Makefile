@@ -90,7 +90,7 @@ windows-package:
 	@sed 's/$$/\r/' packaging/windows/LICENSES.txt > build/package/restart-reader-$(VERSION)/LICENSES.txt
 	@mkdir -p build/package/restart-reader-$(VERSION)/licences
 	@for notice in qt6-base:libqt6core6 cli11:libcli11-dev mingw-w64:mingw-w64-common \
-	    gcc-runtime:gcc-mingw-w64-base; do \
+	    gcc-runtime:gcc-mingw-w64-base netcdf:libnetcdf-dev tomlplusplus:libtomlplusplus-dev; do \
 	  sed 's/$$/\r/' /usr/share/doc/$${notice#*:}/copyright \
 	    > build/package/restart-reader-$(VERSION)/licences/$${notice%%:*}.txt || exit 1; \
 	done

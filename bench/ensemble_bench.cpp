@@ -1,13 +1,16 @@
 // Whole restart-tool processes over ensembles, each against the command it
 // is measured by:
 //   check over 10,000 files        vs table of all 361 names over them
+//   export --format netcdf of them vs that table (at most 1.5 times)
+//   stats over them (csv)          vs that table (at most 1.2 times)
 //   check with a description       vs check without one
 //   describe, as a file and as csv (a target of 10 ms each)
 //   perturb of 1,000 members       vs set over 1,000 existing files
 //   set --scale over 10,000 files  vs set --assign of as many values
 // Every command that writes replaces each file through the core's replace.
 // Run the pairs together (--benchmark_filter=Check, =Perturb, =Scale) and
-// compare the medians.
+// compare the medians (Check's table is also export's and stats' measure:
+// --benchmark_filter='Check|Export|Stats').
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -103,6 +106,19 @@ void BM_CheckTableAllNames(benchmark::State& state) {
 
 void BM_CheckEnsemble(benchmark::State& state) {
   Measure(state, ReadEnsemble(), With(Files(kEnsembleFiles), "check"), kEnsembleFiles);
+}
+
+// The netCDF file is written through the replace (flushed to disk) as any
+// save; the table goes to /dev/null.
+void BM_ExportNetcdf(benchmark::State& state) {
+  Measure(state, ReadEnsemble(),
+          With(Files(kEnsembleFiles), "export", "--format", "netcdf", "--output", "ensemble.nc"),
+          kEnsembleFiles);
+}
+
+void BM_StatsEnsemble(benchmark::State& state) {
+  Measure(state, ReadEnsemble(), With(Files(kEnsembleFiles), "stats", "--format", "csv"),
+          kEnsembleFiles);
 }
 
 // A description that bounds every variable: a pattern for all, a group's
@@ -207,6 +223,8 @@ void Settings(benchmark::internal::Benchmark* benchmark) {
 
 BENCHMARK(BM_CheckTableAllNames)->Apply(Settings);
 BENCHMARK(BM_CheckEnsemble)->Apply(Settings);
+BENCHMARK(BM_ExportNetcdf)->Apply(Settings);
+BENCHMARK(BM_StatsEnsemble)->Apply(Settings);
 BENCHMARK(BM_CheckEnsembleWithDescription)->Apply(Settings);
 BENCHMARK(BM_DescribeBuiltIn)->Apply(Settings);
 BENCHMARK(BM_DescribeAsFile)->Apply(Settings);

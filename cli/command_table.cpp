@@ -7,7 +7,7 @@ std::span<const CommandEntry> Commands() {
       ShowCommand(), GetCommand(),    SetCommand(),  DiffCommand(),
       ExportCommand(), ImportCommand(), TableCommand(),
       CheckCommand(), ByteswapCommand(), PerturbCommand(), DriftCommand(),
-      DescribeCommand(),
+      DescribeCommand(), StatsCommand(), InflateCommand(),
   };
   return commands;
 }

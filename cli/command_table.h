@@ -11,7 +11,7 @@
 namespace restart::cli {
 
 // show, get, set, diff, export, import, table, check, byteswap, perturb,
-// drift, describe, in the order --help lists them.
+// drift, describe, stats, inflate, in the order --help lists them.
 std::span<const CommandEntry> Commands();
 
 CommandEntry ShowCommand();
@@ -26,5 +26,7 @@ CommandEntry ByteswapCommand();
 CommandEntry PerturbCommand();
 CommandEntry DriftCommand();
 CommandEntry DescribeCommand();
+CommandEntry StatsCommand();
+CommandEntry InflateCommand();
 
 }  // namespace restart::cli

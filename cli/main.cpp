@@ -146,8 +146,8 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", std::string(kToolName) + " " RESTART_VERSION);
   app.require_subcommand(1);
   app.footer("Exit status: 0 on success (diff: no value differs), 1 when diff finds differences, "
-             "table leaves out a file that failed, check finds something or drift exceeds "
-             "--max-rel, 2 on any other error.");
+             "table, stats or export --format netcdf leaves out a file that failed, check "
+             "finds something or drift exceeds --max-rel, 2 on any other error.");
 
   struct Declared {
     CLI::App* command;

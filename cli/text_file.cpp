@@ -6,14 +6,6 @@
 #include "restart/files/whole_file.h"
 
 namespace restart::cli {
-namespace {
-
-// A CSV of the 361 values is a few tens of kilobytes; a file far beyond that
-// is not one, and must not take the machine's memory to find out.
-constexpr std::size_t kMaxTextBytes = std::size_t{64} << 20;
-
-}  // namespace
-
 std::string ShownSource(const std::string& path) {
   return path == kStandardStream ? "standard input" : path;
 }
@@ -21,8 +13,8 @@ std::string ShownSource(const std::string& path) {
 std::string ReadTextFile(const std::string& path) {
   const std::string shown = ShownSource(path);
   TextFileRead read = NamingFileFailure(shown, [&] {
-    return path == kStandardStream ? ReadWholeStandardInput(kMaxTextBytes)
-                                   : ReadWholeTextFile(path, kMaxTextBytes);
+    return path == kStandardStream ? ReadWholeStandardInput(kMaxCsvBytes)
+                                   : ReadWholeTextFile(path, kMaxCsvBytes);
   });
   switch (read.outcome) {
     case WholeReadOutcome::kRead:
@@ -30,7 +22,7 @@ std::string ReadTextFile(const std::string& path) {
     case WholeReadOutcome::kNotFound:
       throw ToolError(ShownField(shown) + ": " + IoErrorMessage(io_code::kFileNotFound));
     case WholeReadOutcome::kTooLarge:
-      throw ToolError(ShownField(shown) + ": more than " + std::to_string(kMaxTextBytes >> 20) +
+      throw ToolError(ShownField(shown) + ": more than " + std::to_string(kMaxCsvBytes >> 20) +
                       " MiB; not a CSV of restart values");
   }
   return std::move(read.bytes);

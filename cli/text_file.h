@@ -4,6 +4,7 @@
 // path cut as every message quotes it (ShownField).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,11 @@ namespace restart::cli {
 // The path that stands for standard input (a CSV, a list) or standard
 // output (export).
 inline constexpr std::string_view kStandardStream = "-";
+
+// The largest CSV read: one of the 361 values is a few tens of kilobytes; a
+// file far beyond that is not one, and must not take the machine's memory
+// to find out.
+inline constexpr std::size_t kMaxCsvBytes = std::size_t{64} << 20;
 
 // How messages name `path`: "standard input" for kStandardStream, else the
 // path itself.

@@ -13,8 +13,11 @@ all-or-nothing replace.
     rr.write("runs/site7/start.rst", {"soilw1": 0.29}, base=state)
     rr.describe("model.toml")                      # kind, place, units, ... per variable
 
+    ensemble = rr.open_ensemble(paths, chunks=10_000)  # dask arrays, read by the workers
+
 read, write and NAMES need numpy only; table and describe need pandas,
-to_xarray xarray, plot_profile and plot_pools matplotlib.
+to_xarray and open_ensemble xarray (with chunks, dask), plot_profile and
+plot_pools matplotlib.
 """
 
 from __future__ import annotations
@@ -48,6 +51,7 @@ __all__ = [
     "write",
     "table",
     "to_xarray",
+    "open_ensemble",
     "describe",
     "format_value",
     "parse_value",
@@ -473,6 +477,63 @@ def _cf_attributes(described: "pandas.DataFrame", names: Sequence[str]) -> dict[
     return attributes
 
 
+def _columns_of(values, columns: "list[int]"):
+    """values[:, columns], as a slice where the columns stand together (a
+    view of a numpy array, one task per chunk of a dask array)."""
+    if columns == list(range(columns[0], columns[0] + len(columns))):
+        return values[:, columns[0] : columns[0] + len(columns)]
+    return values[:, columns]
+
+
+def _layered_dataset(values, columns: "list[int]", dim: str, labels, paths_read, described):
+    """The Dataset of `values` (files x `columns`, a numpy or dask array):
+    each group whose ten names are all among `columns` over (dim, layer),
+    every other column over `dim`, with the description's CF attributes and
+    depths; `labels` along `dim`, and `paths_read` as the coordinate path
+    when they are not the labels themselves (None)."""
+    import xarray
+
+    column_of = {k: c for c, k in enumerate(columns)}
+    layered = {
+        stem: [column_of[k] for k in indices]
+        for stem, indices in _core.GROUP_INDICES.items()
+        if all(k in column_of for k in indices)
+    }
+    # A group's elements stand together in the record: the group goes where
+    # its first element is.
+    group_at = {group[0]: stem for stem, group in layered.items()}
+    in_group = {c for group in layered.values() for c in group}
+    depths = {
+        stem: tuple(described.loc[list(GROUPS[stem]), "depth"])
+        for stem in layered
+        if not described.loc[list(GROUPS[stem]), "depth"].isna().any()
+    }
+    shared_depths = len(set(depths.values())) == 1 and len(depths) == len(layered)
+    variables: dict[str, Any] = {}
+    for c, k in enumerate(columns):
+        if c in group_at:
+            stem = group_at[c]
+            variables[stem] = (
+                (dim, "layer"),
+                _columns_of(values, layered[stem]),
+                _cf_attributes(described, GROUPS[stem]),
+            )
+        elif c not in in_group:
+            variables[NAMES[k]] = ((dim,), values[:, c], _cf_attributes(described, [NAMES[k]]))
+    dataset_coords: dict[str, Any] = {dim: labels}
+    if paths_read is not None:
+        dataset_coords["path"] = ((dim,), paths_read)
+    if layered:
+        dataset_coords["layer"] = ("layer", np.arange(1, 11), {"long_name": "layer number"})
+    depth_attributes = {"units": "m", "positive": "down", "long_name": "depth of the layer"}
+    if shared_depths:
+        dataset_coords["depth"] = ("layer", np.array(next(iter(depths.values()))), depth_attributes)
+    else:
+        for stem, stem_depths in depths.items():
+            dataset_coords[f"{stem}_depth"] = ("layer", np.array(stem_depths), depth_attributes)
+    return xarray.Dataset(variables, coords=dataset_coords)
+
+
 def to_xarray(
     paths: Iterable[PathArg],
     names: "str | Iterable[str] | None" = None,
@@ -510,51 +571,101 @@ def to_xarray(
             raise ValueError(f"coords: one value per path, {len(paths)}, not {len(coords)}")
     described = describe(description)
     values, rows, index, columns, failed = _read_table(paths, names, errors, partial)
-    column_of = {k: c for c, k in enumerate(columns)}
-    layered = {
-        stem: [column_of[k] for k in indices]
-        for stem, indices in _core.GROUP_INDICES.items()
-        if all(k in column_of for k in indices)
-    }
-    # A group's elements stand together in the record: the group goes where
-    # its first element is.
-    group_at = {group[0]: stem for stem, group in layered.items()}
-    in_group = {c for group in layered.values() for c in group}
-    depths = {
-        stem: tuple(described.loc[list(GROUPS[stem]), "depth"])
-        for stem in layered
-        if not described.loc[list(GROUPS[stem]), "depth"].isna().any()
-    }
-    shared_depths = len(set(depths.values())) == 1 and len(depths) == len(layered)
-    variables: dict[str, Any] = {}
-    for c, k in enumerate(columns):
-        if c in group_at:
-            stem = group_at[c]
-            variables[stem] = (
-                (dim, "layer"),
-                values[:, layered[stem]],
-                _cf_attributes(described, GROUPS[stem]),
-            )
-        elif c not in in_group:
-            variables[NAMES[k]] = ((dim,), values[:, c], _cf_attributes(described, [NAMES[k]]))
-    dataset_coords: dict[str, Any] = {}
+    paths_read = np.array(index, dtype=object)
     if coords is None:
-        dataset_coords[dim] = np.array(index, dtype=object)
+        dataset = _layered_dataset(values, columns, dim, paths_read, None, described)
     else:
-        dataset_coords[dim] = np.array([coords[r] for r in rows])
-        dataset_coords["path"] = ((dim,), np.array(index, dtype=object))
-    if layered:
-        dataset_coords["layer"] = ("layer", np.arange(1, 11), {"long_name": "layer number"})
-    depth_attributes = {"units": "m", "positive": "down", "long_name": "depth of the layer"}
-    if shared_depths:
-        dataset_coords["depth"] = ("layer", np.array(next(iter(depths.values()))), depth_attributes)
-    else:
-        for stem, stem_depths in depths.items():
-            dataset_coords[f"{stem}_depth"] = ("layer", np.array(stem_depths), depth_attributes)
-    dataset = xarray.Dataset(variables, coords=dataset_coords)
+        labels = np.array([coords[r] for r in rows])
+        dataset = _layered_dataset(values, columns, dim, labels, paths_read, described)
     if failed:
         dataset.attrs["failed"] = "\n".join(f"{path}: {reason}" for path, reason in failed.items())
     return dataset
+
+
+_ALL_COLUMNS = list(range(len(NAMES)))
+
+
+def _read_members(paths: "list[bytes]") -> np.ndarray:
+    """The complete records of `paths` as a (len(paths), 361) float64 array,
+    read through the core: the task of each dask chunk of open_ensemble,
+    importable by name wherever a worker runs it."""
+    values, _, _ = _core.read_table(paths, _ALL_COLUMNS, True, False)
+    return values
+
+
+def _members_per_chunk(chunks: "int | Mapping[str, int] | None", dim: str) -> "int | None":
+    if chunks is None:
+        return None
+    if isinstance(chunks, Mapping):
+        unknown = set(chunks) - {dim}
+        if unknown:
+            raise ValueError(f"chunks: only the dimension {dim!r} is chunked, not {sorted(unknown)}")
+        if dim not in chunks:
+            return None
+        chunks = chunks[dim]
+    if isinstance(chunks, bool) or not isinstance(chunks, numbers.Integral) or chunks < 1:
+        raise ValueError(f"chunks: members per chunk, a whole number >= 1, not {chunks!r}")
+    return int(chunks)
+
+
+def open_ensemble(
+    paths: Iterable[PathArg],
+    dim: str = "member",
+    coords: "Sequence[Any] | np.ndarray | None" = None,
+    chunks: "int | Mapping[str, int] | None" = None,
+    *,
+    description: "PathArg | None" = None,
+) -> "xarray.Dataset":
+    """An ensemble of restart files, each one complete record, as an xarray
+    Dataset along `dim`: the Dataset of to_xarray() of every name (groups
+    over (`dim`, ``layer``), depths and CF attributes from `description`),
+    bit for bit the files' values. The coordinate along `dim` is the paths,
+    or `coords` (one label per file, such as member numbers) with the paths
+    as the coordinate ``path`` beside it.
+
+    Without `chunks` the files are read at once, as table() reads them,
+    into numpy arrays; the first file that fails raises (RestartFileError,
+    RecordLengthError). With ``chunks=N`` (or ``{dim: N}``) nothing is read
+    yet: the variables are dask arrays over chunks of N files, and each
+    chunk is one task that reads its files through the core when it is
+    computed, wherever dask runs it, so that a ``dask.distributed`` cluster
+    spreads the reading over its workers and machines (which need
+    restart_reader importable and the files at the same paths). A file that
+    fails then raises when its chunk is computed. Chunks of thousands of
+    files keep the scheduler's share small: each chunk is a task per
+    variable.
+    """
+    if isinstance(paths, (str, bytes, os.PathLike)):
+        raise TypeError("paths: a list of paths, not one path")
+    paths = list(paths)
+    if not paths:
+        raise ValueError("paths: an ensemble needs at least one file")
+    if not isinstance(dim, str) or not dim or dim in ("layer", "path", "depth"):
+        raise ValueError(f"dim: a name other than layer, path and depth, not {dim!r}")
+    texts = np.array([_path_text(p) for p in paths], dtype=object)
+    labels = None
+    if coords is not None:
+        labels = np.asarray(coords)
+        if labels.ndim != 1 or len(labels) != len(paths):
+            raise ValueError(f"coords: one label per file ({len(paths)}), not {labels.shape}")
+    per_chunk = _members_per_chunk(chunks, dim)
+    described = describe(description)
+    encoded = [os.fsencode(p) for p in paths]
+    if per_chunk is None:
+        values = _read_members(encoded)
+    else:
+        import dask
+        import dask.array
+
+        blocks = []
+        for start in range(0, len(encoded), per_chunk):
+            chunk = encoded[start : start + per_chunk]
+            task = dask.delayed(_read_members, pure=True)(chunk)
+            blocks.append(dask.array.from_delayed(task, (len(chunk), len(NAMES)), np.float64))
+        values = dask.array.concatenate(blocks, axis=0)
+    if labels is None:
+        return _layered_dataset(values, _ALL_COLUMNS, dim, texts, None, described)
+    return _layered_dataset(values, _ALL_COLUMNS, dim, labels, texts, described)
 
 
 def format_value(value: float) -> str:
