@@ -1,6 +1,6 @@
 // The --description FILE option of the commands whose results depend on
 // what is known of the state beyond its names (describe, check, perturb,
-// drift), and the description it chooses: the file given, else the one
+// export, inflate), and the description it chooses: the file given, else the one
 // RESTART_DESCRIPTION names, else the built-in description.
 #pragma once
 
