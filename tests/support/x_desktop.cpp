@@ -4,6 +4,8 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <gtest/gtest.h>
+
 namespace restart::testing {
 
 QString MissingPrograms(const QStringList& programs) {
@@ -12,6 +14,24 @@ QString MissingPrograms(const QStringList& programs) {
     if (QStandardPaths::findExecutable(program).isEmpty()) missing << program;
   }
   return missing.join(u", ");
+}
+
+ProgramRun RunToEnd(const QString& program, const QStringList& arguments,
+                    const QProcessEnvironment& environment, int wait_ms) {
+  QProcess process;
+  process.setProcessEnvironment(environment);
+  process.start(program, arguments);
+  ProgramRun run;
+  if (!process.waitForStarted(20000) || !process.waitForFinished(wait_ms)) {
+    process.kill();
+    process.waitForFinished();
+    ADD_FAILURE() << program.toStdString() << ' ' << arguments.join(u' ').toStdString()
+                  << " did not finish";
+    return run;
+  }
+  run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  run.out = QString::fromUtf8(process.readAllStandardOutput()).replace("\r\n", "\n");
+  return run;
 }
 
 QString OutputOf(const QString& program, const QStringList& arguments,

@@ -15,6 +15,19 @@ namespace restart::testing {
 // are there.
 QString MissingPrograms(const QStringList& programs);
 
+// How a program run by RunToEnd ended: its exit status (-1 when it could
+// not start, was killed or did not end in time) and its standard output,
+// lines ended by "\n" (a Windows program ends them with CR LF).
+struct ProgramRun {
+  int status = -1;
+  QString out;
+};
+
+// Runs `program` in `environment` and waits up to `wait_ms` for its end; a
+// test failure names it when it did not end.
+ProgramRun RunToEnd(const QString& program, const QStringList& arguments,
+                    const QProcessEnvironment& environment, int wait_ms);
+
 // The standard output of `program`, or empty when it failed or did not end
 // within `wait_ms`.
 QString OutputOf(const QString& program, const QStringList& arguments,

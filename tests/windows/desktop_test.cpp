@@ -25,6 +25,8 @@ namespace {
 
 using restart::testing::MissingPrograms;
 using restart::testing::OutputOf;
+using restart::testing::ProgramRun;
+using restart::testing::RunToEnd;
 using restart::testing::WindowNamed;
 using restart::testing::XDesktop;
 
@@ -33,13 +35,6 @@ const QString kWineServer = QFileInfo(kWine).dir().filePath(QStringLiteral("wine
 const QString kProbe = QStringLiteral(WINDOWS_PROBE_PATH);
 const QString kReader = QStringLiteral(WINDOWS_READER_PATH);
 const QString kWorkFolder = QStringLiteral(WORK_FOLDER);
-
-// A program's end: its exit status and its standard output, lines joined
-// by "\n" (a Windows program ends them with CR LF).
-struct ProgramRun {
-  int status = -1;
-  QString out;
-};
 
 class WineDesktop : public testing::Test {
  protected:
@@ -86,20 +81,8 @@ class WineDesktop : public testing::Test {
   }
 
   static ProgramRun RunProgram(const QProcessEnvironment& environment, const QString& program,
-                        const QStringList& arguments) {
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
-    ProgramRun run;
-    if (!process.waitForStarted(20000) || !process.waitForFinished(120000)) {
-      process.kill();
-      process.waitForFinished();
-      ADD_FAILURE() << program.toStdString() << " did not finish";
-      return run;
-    }
-    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput()).replace("\r\n", "\n");
-    return run;
+                               const QStringList& arguments) {
+    return RunToEnd(program, arguments, environment, 120000);
   }
 
   static ProgramRun Wine(const QProcessEnvironment& environment, const QString& program,

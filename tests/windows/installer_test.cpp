@@ -43,6 +43,8 @@ namespace {
 
 using restart::testing::MissingPrograms;
 using restart::testing::OutputOf;
+using restart::testing::ProgramRun;
+using restart::testing::RunToEnd;
 using restart::testing::WindowNamed;
 using restart::testing::XDesktop;
 
@@ -57,11 +59,6 @@ const QString kUninstallKey =
     QStringLiteral("HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\RestartReader");
 const QString kClasses = QStringLiteral("HKCU\\Software\\Classes");
 const QString kProgId = QStringLiteral("RestartReader.RestartFile");
-
-struct WineRun {
-  int status = -1;
-  QString out;
-};
 
 // A registry value as `reg query` shows it.
 struct RegistryValue {
@@ -84,19 +81,8 @@ class Prefix {
     Wine({QStringLiteral("wineboot"), QStringLiteral("--init")});
   }
 
-  WineRun Wine(const QStringList& arguments) const {
-    QProcess process;
-    process.setProcessEnvironment(environment_);
-    process.start(kWine, arguments);
-    WineRun run;
-    if (!process.waitForStarted(20000) || !process.waitForFinished(180000)) {
-      process.kill();
-      process.waitForFinished();
-      ADD_FAILURE() << "wine " << arguments.join(u' ').toStdString() << " did not finish";
-      return run;
-    }
-    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput()).replace("\r\n", "\n");
+  ProgramRun Wine(const QStringList& arguments) const {
+    const ProgramRun run = RunToEnd(kWine, arguments, environment_, 180000);
     // Everything the prefix runs has ended, its registry written out.
     QProcess server;
     server.setProcessEnvironment(environment_);
@@ -108,7 +94,7 @@ class Prefix {
   // The values of `key` (not of its subkeys) by name; "" for the default.
   std::map<QString, RegistryValue> Values(const QString& key) const {
     std::map<QString, RegistryValue> values;
-    const WineRun run = Wine({QStringLiteral("reg"), QStringLiteral("query"), key});
+    const ProgramRun run = Wine({QStringLiteral("reg"), QStringLiteral("query"), key});
     if (run.status != 0) return values;
     for (const QString& line : run.out.split(u'\n')) {
       if (!line.startsWith(QStringLiteral("    "))) continue;
@@ -239,7 +225,7 @@ class WindowsInstaller : public testing::Test {
     ASSERT_TRUE(display_->Failure().isEmpty()) << display_->Failure().toStdString();
   }
 
-  static WineRun Install(const Prefix& prefix, const QStringList& options) {
+  static ProgramRun Install(const Prefix& prefix, const QStringList& options) {
     QStringList arguments{kInstaller, QStringLiteral("/S")};
     arguments << options;
     return prefix.Wine(arguments);
@@ -262,7 +248,7 @@ TEST_F(WindowsInstaller, InstallsSilentlyForTheUser) {
   ASSERT_EQ(prefix.Values(QStringLiteral("HKCU\\Environment"))[QStringLiteral("Path")].data,
             LongPath());
 
-  const WineRun run = Install(prefix, {QStringLiteral("/PATH=yes")});
+  const ProgramRun run = Install(prefix, {QStringLiteral("/PATH=yes")});
   ASSERT_EQ(run.status, 0) << run.out.toStdString();
 
   // The zip's files, the same bytes, and the uninstaller.
@@ -295,7 +281,7 @@ TEST_F(WindowsInstaller, InstallsSilentlyForTheUser) {
     EXPECT_EQ(VersionText(bytes, QStringLiteral("FileDescription")), QString::fromLatin1(p.description));
   }
   EXPECT_EQ(VersionText(Bytes(kInstaller), QStringLiteral("ProductVersion")), kVersion);
-  const WineRun tool =
+  const ProgramRun tool =
       prefix.Wine({folder_ + QStringLiteral("\\restart-tool.exe"), QStringLiteral("--version")});
   EXPECT_EQ(tool.out.toStdString(), "restart-tool " + kVersion.toStdString() + "\n");
   EXPECT_TRUE(QFileInfo::exists(prefix.StartMenuEntry()));
@@ -493,7 +479,7 @@ TEST_F(WindowsInstaller, UninstallLeavesNothingAndThePathAsItWas) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("kept\n");
   }
-  const WineRun run = prefix.Wine({folder_ + QStringLiteral("\\uninstall.exe"), QStringLiteral("/S")});
+  const ProgramRun run = prefix.Wine({folder_ + QStringLiteral("\\uninstall.exe"), QStringLiteral("/S")});
   ASSERT_EQ(run.status, 0);
   EXPECT_EQ(FilesUnder(unix_folder_), QStringList{QStringLiteral("my notes.txt")});
   QFile::remove(notes);
