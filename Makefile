@@ -172,3 +172,4 @@ python:
 python-bench: python
 	@$(PYTHON_RUN) bench/python_read_bench.py
 	@$(PYTHON_RUN) bench/python_table_bench.py --tool $(CURDIR)/$(PYTHON_BUILD)/cli/restart-tool
+	@$(PYTHON_RUN) bench/python_ensemble_bench.py --tool $(CURDIR)/$(PYTHON_BUILD)/cli/restart-tool

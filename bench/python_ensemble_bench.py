@@ -20,23 +20,14 @@ import os
 import subprocess
 import sys
 import tempfile
-import time
 from pathlib import Path
 
 import numpy as np
 
 import restart_reader as rr
+from bench_timing import best_of
 
 LIMIT = 1.2
-
-
-def best_of(repeat: int, run) -> float:
-    times = []
-    for _ in range(repeat):
-        start = time.perf_counter()
-        run()
-        times.append(time.perf_counter() - start)
-    return min(times)
 
 
 def make_ensemble(folder: Path, count: int) -> list[str]:
