@@ -463,17 +463,32 @@ def describe(description: "PathArg | None" = None) -> "pandas.DataFrame":
 _CF_ATTRIBUTES = ("long_name", "units", "valid_min", "valid_max")
 
 
-def _cf_attributes(described: "pandas.DataFrame", names: Sequence[str]) -> dict[str, Any]:
+def _known_by_name(description: "PathArg | None") -> dict[str, dict[str, Any]]:
+    """The CF attributes and depths that `description` (as for describe)
+    gives, per key a dict by name (None where unknown): a Dataset looks up
+    hundreds of them, taken straight from the core's rows."""
+    columns, rows = _core.describe(None if description is None else os.fsencode(description))
+    name = columns.index("name")
+    return {
+        key: {row[name]: row[columns.index(key)] for row in rows}
+        for key in (*_CF_ATTRIBUTES, "depth")
+    }
+
+
+def _is_unknown(value: Any) -> bool:
+    return value is None or (isinstance(value, float) and np.isnan(value))
+
+
+def _cf_attributes(known: dict[str, dict[str, Any]], names: Sequence[str]) -> dict[str, Any]:
     """The CF attributes that all of `names` share and know."""
     attributes: dict[str, Any] = {}
     for key in _CF_ATTRIBUTES:
-        values = {described.at[name, key] for name in names}
+        values = {known[key][name] for name in names}
         if len(values) != 1:
             continue
         (value,) = values
-        if value is None or (isinstance(value, float) and np.isnan(value)):
-            continue
-        attributes[key] = value
+        if not _is_unknown(value):
+            attributes[key] = value
     return attributes
 
 
@@ -485,11 +500,11 @@ def _columns_of(values, columns: "list[int]"):
     return values[:, columns]
 
 
-def _layered_dataset(values, columns: "list[int]", dim: str, labels, paths_read, described):
+def _layered_dataset(values, columns: "list[int]", dim: str, labels, paths_read, known):
     """The Dataset of `values` (files x `columns`, a numpy or dask array):
     each group whose ten names are all among `columns` over (dim, layer),
-    every other column over `dim`, with the description's CF attributes and
-    depths; `labels` along `dim`, and `paths_read` as the coordinate path
+    every other column over `dim`, with the CF attributes and depths that
+    `known` (_known_by_name) gives; `labels` along `dim`, and `paths_read` as the coordinate path
     when they are not the labels themselves (None)."""
     import xarray
 
@@ -504,9 +519,9 @@ def _layered_dataset(values, columns: "list[int]", dim: str, labels, paths_read,
     group_at = {group[0]: stem for stem, group in layered.items()}
     in_group = {c for group in layered.values() for c in group}
     depths = {
-        stem: tuple(described.loc[list(GROUPS[stem]), "depth"])
+        stem: tuple(known["depth"][name] for name in GROUPS[stem])
         for stem in layered
-        if not described.loc[list(GROUPS[stem]), "depth"].isna().any()
+        if not any(_is_unknown(known["depth"][name]) for name in GROUPS[stem])
     }
     shared_depths = len(set(depths.values())) == 1 and len(depths) == len(layered)
     variables: dict[str, Any] = {}
@@ -516,10 +531,10 @@ def _layered_dataset(values, columns: "list[int]", dim: str, labels, paths_read,
             variables[stem] = (
                 (dim, "layer"),
                 _columns_of(values, layered[stem]),
-                _cf_attributes(described, GROUPS[stem]),
+                _cf_attributes(known, GROUPS[stem]),
             )
         elif c not in in_group:
-            variables[NAMES[k]] = ((dim,), values[:, c], _cf_attributes(described, [NAMES[k]]))
+            variables[NAMES[k]] = ((dim,), values[:, c], _cf_attributes(known, [NAMES[k]]))
     dataset_coords: dict[str, Any] = {dim: labels}
     if paths_read is not None:
         dataset_coords["path"] = ((dim,), paths_read)
@@ -569,14 +584,14 @@ def to_xarray(
         coords = list(coords)
         if isinstance(paths, list) and len(coords) != len(paths):
             raise ValueError(f"coords: one value per path, {len(paths)}, not {len(coords)}")
-    described = describe(description)
+    known = _known_by_name(description)
     values, rows, index, columns, failed = _read_table(paths, names, errors, partial)
     paths_read = np.array(index, dtype=object)
     if coords is None:
-        dataset = _layered_dataset(values, columns, dim, paths_read, None, described)
+        dataset = _layered_dataset(values, columns, dim, paths_read, None, known)
     else:
         labels = np.array([coords[r] for r in rows])
-        dataset = _layered_dataset(values, columns, dim, labels, paths_read, described)
+        dataset = _layered_dataset(values, columns, dim, labels, paths_read, known)
     if failed:
         dataset.attrs["failed"] = "\n".join(f"{path}: {reason}" for path, reason in failed.items())
     return dataset
@@ -649,7 +664,7 @@ def open_ensemble(
         if labels.ndim != 1 or len(labels) != len(paths):
             raise ValueError(f"coords: one label per file ({len(paths)}), not {labels.shape}")
     per_chunk = _members_per_chunk(chunks, dim)
-    described = describe(description)
+    known = _known_by_name(description)
     encoded = [os.fsencode(p) for p in paths]
     if per_chunk is None:
         values = _read_members(encoded)
@@ -664,8 +679,8 @@ def open_ensemble(
             blocks.append(dask.array.from_delayed(task, (len(chunk), len(NAMES)), np.float64))
         values = dask.array.concatenate(blocks, axis=0)
     if labels is None:
-        return _layered_dataset(values, _ALL_COLUMNS, dim, texts, None, described)
-    return _layered_dataset(values, _ALL_COLUMNS, dim, labels, texts, described)
+        return _layered_dataset(values, _ALL_COLUMNS, dim, texts, None, known)
+    return _layered_dataset(values, _ALL_COLUMNS, dim, labels, texts, known)
 
 
 def format_value(value: float) -> str:
