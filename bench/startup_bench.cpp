@@ -43,7 +43,8 @@ class VirtualScreen {
     const ssize_t got = read(fds[0], number, sizeof number - 1);
     close(fds[0]);
     if (got <= 0) return;
-    display_ = ":" + std::string(number, static_cast<std::size_t>(got));
+    display_ = ':';
+    display_.append(number, static_cast<std::size_t>(got));
     while (!display_.empty() && (display_.back() == '\n')) display_.pop_back();
     connection_ = XOpenDisplay(display_.c_str());
     if (connection_ != nullptr) XSelectInput(connection_, DefaultRootWindow(connection_), SubstructureNotifyMask);

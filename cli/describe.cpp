@@ -103,7 +103,9 @@ int RunDescribe(const DescribeOptions& options, CommandOutput& output) {
         json.Next(text);
         for (std::size_t c = 0; c < row.size(); ++c) {
           if (c > 0) text += ", ";
-          text += "\"" + std::string(columns[c]) + "\": ";
+          text += '"';
+          text += columns[c];
+          text += "\": ";
           AppendJsonCell(text, row[c]);
         }
       }
