@@ -171,7 +171,8 @@ void RequireRecordShape(const ValueArray& values, std::string_view what) {
   if (values.ndim() != 1) {
     std::string shape;
     for (py::ssize_t d = 0; d < values.ndim(); ++d) {
-      shape += (d == 0 ? "" : ", ") + std::to_string(values.shape(d));
+      if (d > 0) shape += ", ";
+      shape += std::to_string(values.shape(d));
     }
     throw py::value_error(std::string(what) + "a restart record is one row of exactly " +
                           std::to_string(kValueCount) + " values, not an array of shape (" +
