@@ -27,6 +27,7 @@
 #include "restart/record/record_layout.h"
 #include "restart/text/exact_text.h"
 #include "restart/text/shown_field.h"
+#include "restart/text/shown_text.h"
 
 namespace restart::cli {
 namespace {
@@ -61,11 +62,17 @@ std::string_view MemberOf(const Ensemble& ensemble, const EnsembleFigures& figur
   return figures.count == 0 ? std::string_view() : std::string_view(ensemble.paths[member]);
 }
 
-std::vector<std::string> Cells(const Ensemble& ensemble, const StatsRow& row) {
+// A row's texts; `shown` escapes the members' control bytes, so that a
+// line end in a path cannot forge a row of the aligned table.
+std::vector<std::string> Cells(const Ensemble& ensemble, const StatsRow& row, bool shown) {
   const EnsembleFigures& f = row.figures;
+  const auto member = [&](std::size_t index) {
+    const std::string_view path = MemberOf(ensemble, f, index);
+    return shown ? ShownText(path) : std::string(path);
+  };
   return {std::string(row.name), std::to_string(f.count), ExactText(f.mean), ExactText(f.sd),
-          ExactText(f.min),      std::string(MemberOf(ensemble, f, f.min_member)),
-          ExactText(f.max),      std::string(MemberOf(ensemble, f, f.max_member))};
+          ExactText(f.min),      member(f.min_member),
+          ExactText(f.max),      member(f.max_member)};
 }
 
 void AppendRows(std::string& text, ListingFormat format, const Ensemble& ensemble,
@@ -77,9 +84,9 @@ void AppendRows(std::string& text, ListingFormat format, const Ensemble& ensembl
       std::vector<TableColumn> columns;
       for (const std::string& heading : headings) columns.push_back({heading, Align::kLeft});
       AlignedColumns aligned(columns);
-      for (const StatsRow& row : rows) aligned.Measure(Cells(ensemble, row));
+      for (const StatsRow& row : rows) aligned.Measure(Cells(ensemble, row, true));
       aligned.AppendHeader(text);
-      for (const StatsRow& row : rows) aligned.AppendRow(text, Cells(ensemble, row));
+      for (const StatsRow& row : rows) aligned.AppendRow(text, Cells(ensemble, row, true));
       return;
     }
     case ListingFormat::kTsv:
@@ -98,7 +105,7 @@ void AppendRows(std::string& text, ListingFormat format, const Ensemble& ensembl
         text += '\n';
       };
       append_line(headings);
-      for (const StatsRow& row : rows) append_line(Cells(ensemble, row));
+      for (const StatsRow& row : rows) append_line(Cells(ensemble, row, false));
       return;
     }
     case ListingFormat::kJson: {

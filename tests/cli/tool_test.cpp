@@ -825,6 +825,8 @@ TEST_F(ToolTest, TextOutputShowsControlCharactersInPathsEscaped) {
       // A series: each step's rows start with its two paths.
       {{"drift", "base.rst", forged, "base.rst", "--format", "tsv", "--max-rel", "1"}, ""},
       {{"drift", "base.rst", forged, "base.rst", "--max-rel", "1"}, ""},
+      // The first member holding an extreme is named in its row.
+      {{"stats", forged, "base.rst", "--names", "soilw1"}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
