@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCursor>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGraphicsLayout>
 #include <QHBoxLayout>
@@ -185,6 +186,9 @@ TProfilesWindow::TProfilesWindow(std::unique_ptr<profiles::Host> host)
   pools_layout->addWidget(pool_views_[2], 1, 0, 1, 2);
   pools_layout->setRowStretch(0, 4);
   pools_layout->setRowStretch(1, 1);
+  // The water chart's three names need a line and a half each beside its
+  // title and value axis, or Qt Charts cuts them to "...".
+  pools_layout->setRowMinimumHeight(1, 9 * QFontMetrics(font()).lineSpacing());
   pools_note_ = new QLabel(pools_page_);
   pools_note_->setWordWrap(true);
   pools_layout->addWidget(pools_note_, 2, 0, 1, 2);
