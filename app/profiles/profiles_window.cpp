@@ -25,6 +25,7 @@
 #include <QSaveFile>
 #include <QScatterSeries>
 #include <QScreen>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QSvgGenerator>
 #include <QTabWidget>
@@ -186,13 +187,20 @@ TProfilesWindow::TProfilesWindow(std::unique_ptr<profiles::Host> host)
   pools_layout->addWidget(pool_views_[2], 1, 0, 1, 2);
   pools_layout->setRowStretch(0, 4);
   pools_layout->setRowStretch(1, 1);
-  // The water chart's three names need a line and a half each beside its
-  // title and value axis, or Qt Charts cuts them to "...".
-  pools_layout->setRowMinimumHeight(1, 9 * QFontMetrics(font()).lineSpacing());
+  // Room for each pool's name, a line of height, beside each chart's title
+  // and value axis: 17 pools above, 3 below. Where the window has less room
+  // the page scrolls.
+  const int line = QFontMetrics(font()).lineSpacing();
+  pools_layout->setRowMinimumHeight(0, 24 * line);
+  pools_layout->setRowMinimumHeight(1, 9 * line);
   pools_note_ = new QLabel(pools_page_);
   pools_note_->setWordWrap(true);
   pools_layout->addWidget(pools_note_, 2, 0, 1, 2);
-  views_->addTab(pools_page_, QStringLiteral("P&ools"));
+  auto* pools_scroll = new QScrollArea;
+  pools_scroll->setFrameShape(QFrame::NoFrame);
+  pools_scroll->setWidgetResizable(true);
+  pools_scroll->setWidget(pools_page_);
+  views_->addTab(pools_scroll, QStringLiteral("P&ools"));
   connect(views_, &QTabWidget::currentChanged, this, [this](int view) {
     log_axis_->setEnabled(view == 0);
     if (view == 1 && pools_stale_) DrawPools();
@@ -247,15 +255,18 @@ void TProfilesWindow::PlaceBesideMainWindow() {
   QWidget* main = host_->MainWindow();
   const QScreen* screen = main != nullptr ? main->screen() : QGuiApplication::primaryScreen();
   const QRect room = screen->availableGeometry();
-  const QSize wanted(std::min(860, room.width()), std::min(720, room.height()));
-  resize(wanted);
+  // This window gets the frame the main window has (none before a window
+  // manager framed it): the frame too must fit the screen.
+  const QRect beside = main != nullptr ? main->frameGeometry() : QRect();
+  const QSize frame = main != nullptr ? beside.size() - main->size() : QSize(0, 0);
+  resize(std::min(860, room.width() - frame.width()), std::min(720, room.height() - frame.height()));
   if (main == nullptr) return;
-  const QRect beside = main->frameGeometry();
+  const QSize outer = size() + frame;
   constexpr int kGap = 8;
   int left = beside.right() + 1 + kGap;
-  if (left + wanted.width() > room.right() + 1) left = beside.left() - kGap - wanted.width();
+  if (left + outer.width() > room.right() + 1) left = beside.left() - kGap - outer.width();
   if (left < room.left()) left = room.left();
-  const int top = std::clamp(beside.top(), room.top(), std::max(room.top(), room.bottom() + 1 - wanted.height()));
+  const int top = std::clamp(beside.top(), room.top(), std::max(room.top(), room.bottom() + 1 - outer.height()));
   move(left, top);
 }
 
@@ -574,10 +585,14 @@ void TProfilesWindow::DrawPools() {
     chart.addSeries(series);
     auto* category_axis = new QBarCategoryAxis;
     category_axis->append(categories);
-    // Seventeen pools: a smaller face keeps every name whole.
+    // Seventeen pools: a smaller face keeps every name whole. Qt Charts
+    // would cut a name to "..." wherever its text box (taller than its
+    // letters) is taller than the bar's band; the page's room keeps the
+    // letters apart.
     QFont small = category_axis->labelsFont();
     small.setPointSizeF(small.pointSizeF() * 0.8);
     category_axis->setLabelsFont(small);
+    category_axis->setTruncateLabels(false);
     auto* value_axis = new QValueAxis;
     const auto [left, right] = LinearRange(lo, hi);
     value_axis->setRange(lo < 0 ? left : 0, right);

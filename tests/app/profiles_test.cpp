@@ -405,29 +405,33 @@ TEST_F(ProfilesTest, TheFileComparedWithAndAddedRunsAreDrawnWithTheirNames) {
   EXPECT_TRUE(SeriesOf(window, "points", 2).empty());
 }
 
-// Qt Charts cuts a name that has no room to "...": at the size the window
-// opens with, the water chart's three names (under a note, which takes a
-// line) show whole, as the carbon and nitrogen pools' do.
-TEST_F(ProfilesTest, EveryPoolsNameShowsWholeAtTheOpeningSize) {
+// Qt Charts cuts a name that has no room to "...". At the size the window
+// opens with, and in a window too small for them (the page scrolls then),
+// every pool's name shows whole, under a note too, which takes a line.
+TEST_F(ProfilesTest, EveryPoolsNameShowsWholeAtAnySize) {
   Profiles window = Open();
   Grid().SetCell(kValueColumn, 1, "abc");  // soil water is no number: a note says so
   window.ShowView(1);
   window.Window()->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window.Window()));
-  Settle();
-  for (int element = 0; element < 3; ++element) {
-    SCOPED_TRACE(element);
-    auto* view = window.Window()->findChild<QChartView*>(QStringLiteral("pools_%1").arg(element));
-    ASSERT_NE(view, nullptr);
-    auto* pools = qobject_cast<QBarCategoryAxis*>(view->chart()->axes(Qt::Vertical).front());
-    ASSERT_NE(pools, nullptr);
-    QStringList shown;
-    for (QGraphicsItem* item : view->scene()->items()) {
-      if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text != nullptr && text->isVisible()) {
-        shown << text->toPlainText();
+  for (const QSize size : {window.Window()->size(), QSize(780, 520)}) {
+    SCOPED_TRACE(::testing::Message() << size.width() << "x" << size.height());
+    window.Window()->resize(size);
+    Settle();
+    for (int element = 0; element < 3; ++element) {
+      SCOPED_TRACE(element);
+      auto* view = window.Window()->findChild<QChartView*>(QStringLiteral("pools_%1").arg(element));
+      ASSERT_NE(view, nullptr);
+      auto* pools = qobject_cast<QBarCategoryAxis*>(view->chart()->axes(Qt::Vertical).front());
+      ASSERT_NE(pools, nullptr);
+      QStringList shown;
+      for (QGraphicsItem* item : view->scene()->items()) {
+        if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text != nullptr && text->isVisible()) {
+          shown << text->toPlainText();
+        }
       }
+      for (const QString& name : pools->categories()) EXPECT_TRUE(shown.contains(name)) << name.toStdString();
     }
-    for (const QString& name : pools->categories()) EXPECT_TRUE(shown.contains(name)) << name.toStdString();
   }
 }
 

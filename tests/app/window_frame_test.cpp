@@ -32,6 +32,13 @@ const char* const kServer = "Xvfb";
 const char* const kWindowManager = "openbox";
 const char* const kTools[] = {"xdotool", "xwininfo", "xprop"};
 
+// The X server and the tools, without the window manager.
+QStringList DesktopPrograms() {
+  QStringList programs{QString::fromLatin1(kServer)};
+  for (const char* tool : kTools) programs << QString::fromLatin1(tool);
+  return programs;
+}
+
 // Where a window is, as X clients read it.
 struct Seen {
   QRect client;
@@ -85,15 +92,16 @@ class XDisplay : public testing::Test {
     ASSERT_TRUE(reader_->waitForStarted(10000));
   }
 
-  // The main window once it has stayed where it is for half a second (and,
-  // under a window manager, has been framed).
-  std::optional<Seen> SettledWindow(bool framed) {
+  // The window titled `title` (the main window by default) once it has
+  // stayed where it is for half a second (and, under a window manager, has
+  // been framed).
+  std::optional<Seen> SettledWindow(bool framed, const QString& title = kMainTitle) {
     const QDeadlineTimer deadline(30000);
     std::optional<Seen> last;
     int same = 0;
     while (!deadline.hasExpired() && reader_->state() == QProcess::Running) {
       QThread::msleep(100);
-      const std::optional<Seen> seen = Look();
+      const std::optional<Seen> seen = Look(title);
       if (!seen || (framed && !seen->frame)) continue;
       same = seen == last ? same + 1 : 0;
       last = seen;
@@ -104,9 +112,20 @@ class XDisplay : public testing::Test {
     return std::nullopt;
   }
 
+  // Presses `keys` (as xdotool names them) in the main window.
+  void PressInMainWindow(const QString& keys) {
+    const QString id = WindowNamed(kMainTitle, environment_);
+    ASSERT_FALSE(id.isEmpty());
+    OutputOf(QStringLiteral("xdotool"),
+             {QStringLiteral("windowactivate"), QStringLiteral("--sync"), id, QStringLiteral("key"), keys},
+             environment_);
+  }
+
+  static inline const QString kMainTitle = QStringLiteral("^Restart Reader$");
+
  private:
-  std::optional<Seen> Look() {
-    const QString id = WindowNamed(QStringLiteral("^Restart Reader$"), environment_);
+  std::optional<Seen> Look(const QString& title) {
+    const QString id = WindowNamed(title, environment_);
     if (id.isEmpty()) return std::nullopt;
     const QString info =
         OutputOf(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}, environment_);
@@ -173,9 +192,7 @@ TEST_F(XDisplay, MainWindowsFrameSitsWhereTheDesignPutsIt) {
                          {351, 600 - frame.top() - frame.bottom()}};
        }},
   };
-  QStringList needed{QString::fromLatin1(kServer)};
-  for (const char* tool : kTools) needed << QString::fromLatin1(tool);
-  if (const QString missing = MissingPrograms(needed); !missing.isEmpty()) {
+  if (const QString missing = MissingPrograms(DesktopPrograms()); !missing.isEmpty()) {
     GTEST_SKIP() << "needs " << missing.toStdString();
   }
   const QString missing_window_manager = MissingPrograms({QString::fromLatin1(kWindowManager)});
@@ -198,6 +215,23 @@ TEST_F(XDisplay, MainWindowsFrameSitsWhereTheDesignPutsIt) {
   if (!missing_window_manager.isEmpty()) {
     GTEST_SKIP() << "tried without a window manager only; framed needs " << kWindowManager;
   }
+}
+
+// The Profiles window opens beside the main window with its frame, not
+// just its client area, on a screen too small for its usual size.
+TEST_F(XDisplay, ProfilesWindowsFrameFitsASmallScreen) {
+  if (const QString missing = MissingPrograms(DesktopPrograms() << QString::fromLatin1(kWindowManager));
+      !missing.isEmpty()) {
+    GTEST_SKIP() << "needs " << missing.toStdString();
+  }
+  ASSERT_NO_FATAL_FAILURE(StartDesktop({800, 600}, true));
+  ASSERT_NO_FATAL_FAILURE(StartReader());
+  ASSERT_TRUE(SettledWindow(true));
+  ASSERT_NO_FATAL_FAILURE(PressInMainWindow(QStringLiteral("ctrl+p")));
+  const std::optional<Seen> seen = SettledWindow(true, QStringLiteral("^Profiles$"));
+  ASSERT_TRUE(seen);
+  const QMargins frame = seen->frame.value_or(QMargins());
+  EXPECT_TRUE(QRect(0, 0, 800, 600).contains(seen->client.marginsAdded(frame))) << seen->Text();
 }
 
 }  // namespace
