@@ -268,16 +268,6 @@ py::tuple Pools() {
   return all;
 }
 
-// {stem: heading}: "water", "carbon", "nitrogen" or "mineral nitrogen".
-py::dict GroupHeadings() {
-  const restart::StateDescription& description = restart::BuiltInDescription();
-  py::dict headings;
-  for (const restart::LayerGroupDescription& group : description.Groups()) {
-    headings[NameText(group.stem)] = NameText(restart::GroupHeading(group, description));
-  }
-  return headings;
-}
-
 // The totals of every pool over `values` (the 361 values in record order),
 // added as the window adds them.
 py::array_t<double> PoolTotalsForPython(py::array_t<double, py::array::c_style | py::array::forcecast> values) {
@@ -377,7 +367,6 @@ PYBIND11_MODULE(_core, module) {
 
   module.attr("NAMES") = VariableNames();
   module.attr("GROUP_INDICES") = GroupIndices();
-  module.attr("GROUP_HEADINGS") = GroupHeadings();
   module.attr("POOLS") = Pools();
   module.attr("__version__") = RESTART_READER_VERSION;
 

@@ -15,7 +15,6 @@ NAMES: tuple[str, ...]
 #: The ten-element groups: stem -> the value numbers of elements 1 to 10.
 GROUP_INDICES: dict[str, tuple[int, ...]]
 #: stem -> "water", "carbon", "nitrogen" or "mineral nitrogen".
-GROUP_HEADINGS: dict[str, str]
 #: (name, element, value numbers) of each pool: element "carbon",
 #: "nitrogen" or "water".
 POOLS: tuple[tuple[str, str, tuple[int, ...]], ...]

@@ -30,7 +30,7 @@ std::vector<DriftEntry> FindEntries() {
     entries.push_back({kVariableNames[k], {k}, false});
   }
   for (const StateTotal& total : StateTotals()) {
-    entries.push_back({total.name, total.indices, false, true});
+    entries.push_back({total.name, total.indices, false});
   }
   return entries;
 }

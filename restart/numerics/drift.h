@@ -20,7 +20,6 @@ struct DriftEntry {
   std::string_view name;
   std::vector<int> value_indices;  // ten for a group, one for a variable
   bool group = false;
-  bool total = false;
 };
 
 // Every entry: those of the record, in record order (a group where its
