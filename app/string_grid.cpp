@@ -633,7 +633,7 @@ void TStringGrid::keyPressEvent(QKeyEvent* event) {
     return;
   }
   // Shift+F10 opens the context menu, as the Menu key does, at the current cell.
-  if (event->key() == Qt::Key_F10 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier) {
+  if (GridKey{QKeySequence::UnknownKey, Qt::Key_F10, Qt::ShiftModifier}.Matches(*event)) {
     OpenContextMenuAtCurrentCell();
     return;
   }

@@ -39,6 +39,8 @@
 #include <cmath>
 #include <limits>
 
+#include "app/qt_text.h"
+
 namespace {
 
 using profiles::Group;
@@ -99,9 +101,6 @@ void Refill(QXYSeries* series, const QList<QPointF>& points) {
   series->replace(points);
 }
 
-// The file name alone, for a legend.
-QString Shown(const std::string& text) { return QString::fromStdString(text); }
-
 }  // namespace
 
 TProfilesWindow::TProfilesWindow(std::unique_ptr<profiles::Host> host)
@@ -121,14 +120,14 @@ TProfilesWindow::TProfilesWindow(std::unique_ptr<profiles::Host> host)
   group_list_->setFixedWidth(group_list_->fontMetrics().horizontalAdvance(QStringLiteral("mineral nitrogen")) + 40);
   for (std::size_t g = 0; g < groups_.size(); ++g) {
     if (g == 0 || groups_[g].heading != groups_[g - 1].heading) {
-      auto* heading = new QListWidgetItem(Shown(groups_[g].heading), group_list_);
+      auto* heading = new QListWidgetItem(ToQString(groups_[g].heading), group_list_);
       QFont bold = heading->font();
       bold.setBold(true);
       heading->setFont(bold);
       heading->setFlags(Qt::ItemIsEnabled);  // never current: Up and Down pass over it
       heading->setData(Qt::UserRole, -1);
     }
-    auto* item = new QListWidgetItem(QStringLiteral("  ") + Shown(groups_[g].stem), group_list_);
+    auto* item = new QListWidgetItem(QStringLiteral("  ") + ToQString(groups_[g].stem), group_list_);
     item->setData(Qt::UserRole, static_cast<int>(g));
   }
   group_list_->installEventFilter(this);
@@ -304,6 +303,10 @@ void TProfilesWindow::RedrawNow() {
   redraw_timer_->stop();
   grid_ = host_->GridRun();
   compared_ = host_->ComparedRun();
+  RedrawViews();
+}
+
+void TProfilesWindow::RedrawViews() {
   DrawProfile();
   if (views_->currentIndex() == 1) {
     DrawPools();
@@ -396,7 +399,7 @@ void TProfilesWindow::DrawProfile() {
   if (group_ < 0) return;
   const Group& group = groups_[static_cast<std::size_t>(group_)];
   QChart& chart = *profile_chart_;
-  const QString title = Shown(group.stem);
+  const QString title = ToQString(group.stem);
   if (chart.title() != title) chart.setTitle(title);
   UseXAxis(logarithmic_);
 
@@ -442,8 +445,8 @@ void TProfilesWindow::DrawProfile() {
       } else {
         out.gaps.append(QPointF(0, y_of(layer)));
         gaps << QStringLiteral("%1 in %2 (%3)")
-                    .arg(Shown(group.names[static_cast<std::size_t>(layer)]), Shown(run.label),
-                         point.present ? Shown(point.text) : QStringLiteral("no number"));
+                    .arg(ToQString(group.names[static_cast<std::size_t>(layer)]), ToQString(run.label),
+                         point.present ? ToQString(point.text) : QStringLiteral("no number"));
       }
     }
     if (!segment.isEmpty()) out.segments.push_back(segment);
@@ -492,7 +495,7 @@ void TProfilesWindow::DrawProfile() {
   for (std::size_t r = 0; r < runs.size(); ++r) {
     const Pending& out = pending[r];
     RunSeries& series = SeriesOfRun(r);
-    const QString label = Shown(runs[r].run->label);
+    const QString label = ToQString(runs[r].run->label);
     if (series.points->name() != label) series.points->setName(label);
     const QString read_label = label + QStringLiteral(" as read");
     if (series.read->name() != read_label) series.read->setName(read_label);
@@ -544,22 +547,22 @@ void TProfilesWindow::DrawPools() {
     // Bottom up, as horizontal bars go: the first pool at the top.
     for (std::size_t p = pools_.size(); p-- > 0;) {
       if (pools_[p].element != element) continue;
-      categories << Shown(pools_[p].name);
+      categories << ToQString(pools_[p].name);
       members.push_back(p);
     }
     auto* series = new QHorizontalBarSeries;
     double lo = 0;
     double hi = 0;
     for (std::size_t r = 0; r < runs.size(); ++r) {
-      auto* set = new QBarSet(Shown(runs[r].run->label));
+      auto* set = new QBarSet(ToQString(runs[r].run->label));
       set->setColor(ColourOf(runs[r].style));
       set->setBorderColor(ColourOf(runs[r].style).darker(150));
       for (const std::size_t p : members) {
         const double total = totals[r][p];
         if (!std::isfinite(total)) {
           not_drawn << QStringLiteral("%1 %2 in %3 (%4)")
-                           .arg(Shown(pools_[p].name), QString::fromLatin1(kElementTitles[element]).toLower(),
-                                Shown(runs[r].run->label), Shown(host_->ValueText(total)));
+                           .arg(ToQString(pools_[p].name), QString::fromLatin1(kElementTitles[element]).toLower(),
+                                ToQString(runs[r].run->label), ToQString(host_->ValueText(total)));
           set->append(0);
           continue;
         }
@@ -575,9 +578,9 @@ void TProfilesWindow::DrawPools() {
         const std::size_t p = members[static_cast<std::size_t>(index)];
         QToolTip::showText(QCursor::pos(),
                            QStringLiteral("%1 %2\n%3: %4")
-                               .arg(Shown(pools_[p].name),
+                               .arg(ToQString(pools_[p].name),
                                     QString::fromLatin1(kElementTitles[element]).toLower(),
-                                    set->label(), Shown(host_->ValueText(totals[r][p]))),
+                                    set->label(), ToQString(host_->ValueText(totals[r][p]))),
                            pool_views_[element]);
       });
       series->append(set);
@@ -626,21 +629,21 @@ QString TProfilesWindow::PointText(int layer) const {
   const Group& group = groups_[static_cast<std::size_t>(group_)];
   const std::size_t index = static_cast<std::size_t>(layer - 1);
   const std::size_t row = static_cast<std::size_t>(group.rows[index]);
-  QStringList lines{Shown(group.names[index])};
+  QStringList lines{ToQString(group.names[index])};
   const auto text_of = [](const Point& point) {
-    return point.text.empty() ? QStringLiteral("(empty)") : Shown(point.text);
+    return point.text.empty() ? QStringLiteral("(empty)") : ToQString(point.text);
   };
   const Point& mine = grid_.points[row];
   for (const DrawnRun& drawn : DrawnRuns()) {
     const Run& run = *drawn.run;
     const Point& point = run.points[row];
-    QString line = Shown(run.label) + QStringLiteral(": ") + text_of(point);
+    QString line = ToQString(run.label) + QStringLiteral(": ") + text_of(point);
     if (drawn.run != &grid_ && point.present && mine.present) {
-      line += QStringLiteral(" (difference ") + Shown(host_->ValueText(point.value - mine.value)) + u')';
+      line += QStringLiteral(" (difference ") + ToQString(host_->ValueText(point.value - mine.value)) + u')';
     }
     lines << line;
     if (!run.edited.empty() && run.edited[row]) {
-      lines << Shown(run.label) + QStringLiteral(" as read: ") + text_of(run.read[row]);
+      lines << ToQString(run.label) + QStringLiteral(" as read: ") + text_of(run.read[row]);
     }
   }
   return lines.join(u'\n');
@@ -663,33 +666,15 @@ void TProfilesWindow::PointClicked(const QPointF& point) {
 QString TProfilesWindow::Note() const { return note_text_; }
 
 void TProfilesWindow::AddRuns(std::vector<Run> runs) {
-  int refused = 0;
-  for (Run& run : runs) {
-    if (static_cast<int>(added_.size()) >= kMaxAddedRuns) {
-      ++refused;
-      continue;
-    }
-    added_.push_back(std::move(run));
-  }
+  for (Run& run : runs) added_.push_back(std::move(run));
   remove_runs_->setEnabled(!added_.empty());
-  DrawProfile();
-  if (views_->currentIndex() == 1) {
-    DrawPools();
-  } else {
-    pools_stale_ = true;
-  }
-  if (refused > 0) {
-    host_->ReportFailure("At most " + std::to_string(kMaxAddedRuns) + " runs can be added; " +
-                         std::to_string(refused) + " not added");
-  }
+  RedrawViews();
 }
 
 void TProfilesWindow::RemoveAddedRuns() {
   added_.clear();
   remove_runs_->setEnabled(false);
-  DrawProfile();
-  pools_stale_ = true;
-  if (views_->currentIndex() == 1) DrawPools();
+  RedrawViews();
 }
 
 void TProfilesWindow::AskForRuns() {
@@ -705,7 +690,7 @@ void TProfilesWindow::AskForRuns() {
 
 QString TProfilesWindow::ImageTitle() const {
   if (views_->currentIndex() == 1 || group_ < 0) return QStringLiteral("pools");
-  return Shown(groups_[static_cast<std::size_t>(group_)].stem);
+  return ToQString(groups_[static_cast<std::size_t>(group_)].stem);
 }
 
 QImage TProfilesWindow::Image() const {
@@ -744,8 +729,8 @@ QString TProfilesWindow::SaveImage(const QString& path) {
 void TProfilesWindow::AskForImageFile() {
   const std::optional<std::string> path = host_->ChooseImageFile(this);
   if (!path) return;
-  const QString error = SaveImage(QString::fromStdString(*path));
-  if (!error.isEmpty()) host_->ReportFailure(*path + ": " + error.toStdString());
+  const QString error = SaveImage(ToQString(*path));
+  if (!error.isEmpty()) host_->ReportFailure(*path + ": " + ToUtf8(error));
 }
 
 void TProfilesWindow::CopyImage() { QApplication::clipboard()->setImage(Image()); }

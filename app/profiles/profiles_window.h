@@ -49,19 +49,15 @@ class TProfilesWindow : public QWidget {
   // meta-object calls alone (QMetaObject::invokeMethod), never through its
   // symbols, which stay in the module.
 
-  // The group drawn, by its place in Groups() (the list's order without
-  // its headings); -1 for none.
+  // The group drawn, by its place in the host's Groups() (the list's order
+  // without its headings); -1 for none.
   Q_INVOKABLE int CurrentGroup() const { return group_; }
   Q_INVOKABLE void SetCurrentGroup(int group);
-  const std::vector<profiles::Group>& Groups() const { return groups_; }
 
   Q_INVOKABLE void SetLogarithmic(bool logarithmic);
   // 0: the profiles, 1: the pools.
   Q_INVOKABLE void ShowView(int view);
 
-  // Adds runs as "Add runs..." does once they are read; beyond the room
-  // left, the rest are refused with a reported failure.
-  void AddRuns(std::vector<profiles::Run> runs);
   Q_INVOKABLE void RemoveAddedRuns();
   Q_INVOKABLE int AddedRunCount() const { return static_cast<int>(added_.size()); }
 
@@ -106,8 +102,13 @@ class TProfilesWindow : public QWidget {
   void ScheduleRedraw();
   void DrawProfile();
   void DrawPools();
+  // The profile now, the pools now when shown, else when they next are.
+  void RedrawViews();
   void PlaceBesideMainWindow();
   void AskForRuns();
+  // Adds runs read by "Add runs...", which asks for no more than there is
+  // room for.
+  void AddRuns(std::vector<profiles::Run> runs);
   void AskForImageFile();
   void CopyImage();
   void PointClicked(const QPointF& point);
