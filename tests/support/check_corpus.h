@@ -17,6 +17,7 @@
 #include "restart/record/byte_order.h"
 #include "restart/record/record_layout.h"
 #include "restart/record/state_description.h"
+#include "tests/support/file_bytes.h"
 
 namespace restart::testing {
 
@@ -88,30 +89,21 @@ inline std::vector<double> ComputedState(std::uint64_t seed) {
   return values;
 }
 
-inline std::vector<unsigned char> BytesOf(const std::vector<double>& values) {
-  std::vector<unsigned char> bytes;
-  for (const double value : values) {
-    const auto encoded = EncodeValue(value);
-    bytes.insert(bytes.end(), encoded.begin(), encoded.end());
-  }
-  return bytes;
-}
-
 // The file of `kind` for `seed`: kRecordFileSize bytes.
 inline std::vector<unsigned char> CorpusFile(CorpusKind kind, std::uint64_t seed) {
   SplitMix64 draws(seed ^ 0x5EED0000u);
   switch (kind) {
     case CorpusKind::kSaneComputed:
-      return BytesOf(ComputedState(seed));
+      return FileOfValues(ComputedState(seed));
     case CorpusKind::kSaneTyped: {
       std::vector<double> values = ComputedState(seed);
       for (double& value : values) value = std::round(value * 100) / 100;
-      return BytesOf(values);
+      return FileOfValues(values);
     }
     case CorpusKind::kSaneWhole: {
       std::vector<double> values = ComputedState(seed);
       for (double& value : values) value = std::round(value);
-      return BytesOf(values);
+      return FileOfValues(values);
     }
     case CorpusKind::kSaneTiny: {
       std::vector<double> values = ComputedState(seed);
@@ -123,7 +115,7 @@ inline std::vector<unsigned char> CorpusFile(CorpusKind kind, std::uint64_t seed
           values[static_cast<std::size_t>(k)] = tiny[next++ % std::size(tiny)];
         }
       }
-      return BytesOf(values);
+      return FileOfValues(values);
     }
     case CorpusKind::kRandom: {
       std::vector<unsigned char> bytes(kRecordFileSize);
@@ -154,7 +146,7 @@ inline std::vector<unsigned char> CorpusFile(CorpusKind kind, std::uint64_t seed
     case CorpusKind::kBigEndian: {
       std::vector<double> values = ComputedState(seed);
       for (double& value : values) value = ByteSwapped(value);
-      return BytesOf(values);
+      return FileOfValues(values);
     }
   }
   return {};
