@@ -3,25 +3,15 @@
 #include <cmath>
 #include <limits>
 
+#include "restart/numerics/double_double.h"
 #include "restart/numerics/exact_sum.h"
 #include "restart/record/record_layout.h"
 
 namespace restart {
 namespace {
 
-// a + b as the rounded sum and its error, together exactly a + b (Knuth's
-// two-sum; finite inputs whose sum does not overflow).
-struct TwoSum {
-  double sum;
-  double error;
-};
-
-TwoSum AddExactly(double a, double b) noexcept {
-  const double sum = a + b;
-  const double b_part = sum - a;
-  const double error = (a - (sum - b_part)) + (b - b_part);
-  return {sum, error};
-}
+using detail::DoubleDouble;
+using detail::TwoSum;
 
 // The figures of one variable, gathered in two passes over its members: the
 // values (count, extremes, the exact sum), then their deviations from the
@@ -52,16 +42,16 @@ class Accumulator {
 
   void Second(double value) noexcept {
     if (!std::isfinite(value) || overflow_) return;
-    const TwoSum deviation = AddExactly(value, -figures_.mean);
-    if (!std::isfinite(deviation.sum)) {
+    const DoubleDouble deviation = TwoSum(value, -figures_.mean);
+    if (!std::isfinite(deviation.hi)) {
       overflow_ = true;  // a spread past the largest double
       return;
     }
-    squares_.AddProduct(deviation.sum, deviation.sum);
-    if (deviation.error != 0) {  // most deviations are exact as they are
-      squares_.AddProduct(deviation.sum, deviation.error);
-      squares_.AddProduct(deviation.sum, deviation.error);
-      squares_.AddProduct(deviation.error, deviation.error);
+    squares_.AddProduct(deviation.hi, deviation.hi);
+    if (deviation.lo != 0) {  // most deviations are exact as they are
+      squares_.AddProduct(deviation.hi, deviation.lo);
+      squares_.AddProduct(deviation.hi, deviation.lo);
+      squares_.AddProduct(deviation.lo, deviation.lo);
     }
   }
 
@@ -183,12 +173,12 @@ std::vector<bool> ChosenStatisticsEntries(std::span<const std::string> names) {
 
 double InflatedValue(double value, double mean, double factor) noexcept {
   if (!std::isfinite(value) || !std::isfinite(mean) || value == mean) return value;
-  const TwoSum deviation = AddExactly(value, -mean);
-  if (!std::isfinite(deviation.sum)) return mean + factor * deviation.sum;
+  const DoubleDouble deviation = TwoSum(value, -mean);
+  if (!std::isfinite(deviation.hi)) return mean + factor * deviation.hi;
   ExactSum result;
   result.Add(mean);
-  result.AddProduct(factor, deviation.sum);
-  result.AddProduct(factor, deviation.error);
+  result.AddProduct(factor, deviation.hi);
+  result.AddProduct(factor, deviation.lo);
   // A zero result keeps the sign of a zero value (a factor of 1 keeps -0).
   if (result.IsZero()) return value == 0 ? value : 0.0;
   return result.Rounded();

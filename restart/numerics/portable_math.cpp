@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "restart/numerics/double_double.h"
 #include "restart/record/binary64.h"
 
 namespace restart {
@@ -12,31 +13,11 @@ namespace {
 
 using binary64::BitsOf;
 using binary64::FromBits;
+using detail::DoubleDouble;
+using detail::FastTwoSum;
+using detail::TwoSum;
 
 __extension__ using UInt128 = unsigned __int128;
-
-// A double-double: the unevaluated sum hi + lo with |lo| at most half a
-// unit in the last place of hi, about 106 bits. The operations are the
-// classic error-free ones (Dekker, Knuth), from +, -, * and / alone, so
-// that they give the same bits everywhere; constexpr, so that the tables
-// below are made by the same arithmetic at compile time.
-struct DoubleDouble {
-  double hi = 0;
-  double lo = 0;
-};
-
-// a + b exactly, when |a| >= |b| or a is 0.
-constexpr DoubleDouble FastTwoSum(double a, double b) {
-  const double sum = a + b;
-  return {sum, b - (sum - a)};
-}
-
-// a + b exactly.
-constexpr DoubleDouble TwoSum(double a, double b) {
-  const double sum = a + b;
-  const double b_part = sum - a;
-  return {sum, (a - (sum - b_part)) + (b - b_part)};
-}
 
 // a * b exactly (for |a|, |b| below 2^995), by Veltkamp's split of each
 // factor into two halves of 26 bits.
