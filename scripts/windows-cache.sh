@@ -56,6 +56,21 @@ lock_cache() {
   fi
 }
 
+# With --prefix (`$2`), or when `$1` holds a finished build, prints `$1`
+# and ends the script; otherwise takes the cache's lock, and ends the
+# same way should another build have finished it meanwhile.
+use_cached_or_lock() {
+  if [ "$2" = "--prefix" ] || [ -f "$1/.restart-reader-stamp" ]; then
+    echo "$1"
+    exit 0
+  fi
+  lock_cache
+  if [ -f "$1/.restart-reader-stamp" ]; then
+    echo "$1"
+    exit 0
+  fi
+}
+
 step() {
   echo "$tool: $*" >&2
   echo "== $*" >> "$log"
