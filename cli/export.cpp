@@ -112,21 +112,12 @@ int ExportNetcdf(const ExportOptions& options, CommandOutput& output) {
   if (options.files_from) list.emplace(*options.files_from);
   FileSource files(options.files, std::move(list));
   EnsembleStates states;
-  const std::size_t failed = ForEachFile(files, "export", output, [&](const std::string& path) {
-    const RestartValues record = ReadCompleteRecord(path);
-    states.values.insert(states.values.end(), record.values.begin(), record.values.end());
-    states.paths.push_back(path);
-  });
+  const std::size_t failed = ForEachFile(files, "export", output,
+                                         [&](const std::string& path) { AppendMember(states, path); });
   if (states.paths.empty()) throw ToolError("no restart file could be read; nothing written");
   // Not over a member: a restart file is never a netCDF file, but a forced
   // export would replace it.
-  if (options.force) {
-    for (const std::string& path : states.paths) {
-      if (SameFile(path, target)) {
-        throw UsageError("--output: " + ShownField(target) + " is one of the restart files");
-      }
-    }
-  }
+  if (options.force) RefuseMemberAsOutput("--output", target, states, "restart files");
   const std::string bytes = NamingMemoryFailure(target, [&] {
     try {
       return EncodeEnsembleNetcdf(states, description,

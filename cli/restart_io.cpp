@@ -2,6 +2,8 @@
 
 #include "cli/tool_error.h"
 #include "restart/files/record_messages.h"
+#include "restart/files/restart_file.h"
+#include "restart/text/shown_field.h"
 
 namespace restart::cli {
 
@@ -11,6 +13,21 @@ RestartValues ReadRestartValues(const std::string& path) {
 
 RestartValues ReadCompleteRecord(const std::string& path) {
   return NamingFileFailure(path, [&] { return restart::ReadCompleteRecord(path); });
+}
+
+void AppendMember(EnsembleStates& states, const std::string& path) {
+  const RestartValues record = ReadCompleteRecord(path);
+  states.values.insert(states.values.end(), record.values.begin(), record.values.end());
+  states.paths.push_back(path);
+}
+
+void RefuseMemberAsOutput(const std::string& option, const std::string& target,
+                          const EnsembleStates& states, std::string_view what) {
+  for (const std::string& path : states.paths) {
+    if (SameFile(path, target)) {
+      throw UsageError(option + ": " + ShownField(target) + " is one of the " + std::string(what));
+    }
+  }
 }
 
 std::uint32_t ReadRecordPrefix(const std::string& path, std::span<const int> columns,

@@ -16,7 +16,9 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
+#include "restart/files/ensemble_states.h"
 #include "restart/files/record_files.h"
 #include "restart/files/restart_stream.h"
 
@@ -36,6 +38,15 @@ std::uint32_t ReadRecordPrefix(const std::string& path, std::span<const int> col
 void ReplaceRecord(const std::string& path, std::span<const double> values);
 void ReplaceEditedRecord(const std::string& path, std::span<const double> as_read,
                          std::span<const double> values);
+
+// Reads `path`'s complete record (ReadCompleteRecord) onto the end of
+// `states`.
+void AppendMember(EnsembleStates& states, const std::string& path);
+
+// Raises UsageError "<option>: <target> is one of the <what>" when `target`
+// is the same file as one of `states`' members: writing it would lose one.
+void RefuseMemberAsOutput(const std::string& option, const std::string& target,
+                          const EnsembleStates& states, std::string_view what);
 
 // "<path>: a trailing fragment of 3 bytes ignored", or empty when there is
 // no fragment.

@@ -46,25 +46,16 @@ struct StatsRow {
   EnsembleFigures figures;
 };
 
-// The members read, in order, with their complete records one after another.
-struct Ensemble {
-  std::vector<std::string> paths;
-  std::vector<double> values;  // paths.size() * kValueCount
-
-  std::span<const double> Record(std::size_t member) const {
-    return std::span<const double>(values).subspan(member * kValueCount, kValueCount);
-  }
-};
 
 // The member's path for a row: empty where no member holds the extreme.
-std::string_view MemberOf(const Ensemble& ensemble, const EnsembleFigures& figures,
+std::string_view MemberOf(const EnsembleStates& ensemble, const EnsembleFigures& figures,
                           std::size_t member) {
   return figures.count == 0 ? std::string_view() : std::string_view(ensemble.paths[member]);
 }
 
 // A row's texts; `shown` escapes the members' control bytes, so that a
 // line end in a path cannot forge a row of the aligned table.
-std::vector<std::string> Cells(const Ensemble& ensemble, const StatsRow& row, bool shown) {
+std::vector<std::string> Cells(const EnsembleStates& ensemble, const StatsRow& row, bool shown) {
   const EnsembleFigures& f = row.figures;
   const auto member = [&](std::size_t index) {
     const std::string_view path = MemberOf(ensemble, f, index);
@@ -75,7 +66,7 @@ std::vector<std::string> Cells(const Ensemble& ensemble, const StatsRow& row, bo
           ExactText(f.max),      member(f.max_member)};
 }
 
-void AppendRows(std::string& text, ListingFormat format, const Ensemble& ensemble,
+void AppendRows(std::string& text, ListingFormat format, const EnsembleStates& ensemble,
                 const std::vector<StatsRow>& rows) {
   const std::vector<std::string> headings = {"name", "count", "mean", "sd",
                                              "min",  "min_member", "max", "max_member"};
@@ -140,17 +131,6 @@ void AppendRows(std::string& text, ListingFormat format, const Ensemble& ensembl
   }
 }
 
-// Refuses an output file that is one of the members: the mean written over
-// a member would lose it.
-void RefuseMemberAsOutput(const std::string& option, const std::string& target,
-                          const Ensemble& ensemble) {
-  for (const std::string& path : ensemble.paths) {
-    if (SameFile(path, target)) {
-      throw UsageError(option + ": " + ShownField(target) + " is one of the members");
-    }
-  }
-}
-
 // A file that fails is reported and left out (exit status 1); --mean and
 // --spread are then not written, since they would not be the ensemble's.
 int RunStats(const StatsOptions& options, CommandOutput& output) {
@@ -166,15 +146,13 @@ int RunStats(const StatsOptions& options, CommandOutput& output) {
   std::optional<FileList> list;
   if (options.files_from) list.emplace(*options.files_from);
   FileSource files(options.files, std::move(list));
-  Ensemble ensemble;
+  EnsembleStates ensemble;
   const std::size_t failed = ForEachFile(files, "stats", output, [&](const std::string& path) {
     if (options.format == ListingFormat::kTsv &&
         path.find_first_of("\t\r\n") != std::string::npos) {
       throw ToolError(ShownField(path) + ": a tab or line break in the path, which tsv cannot hold");
     }
-    const RestartValues record = ReadCompleteRecord(path);
-    ensemble.values.insert(ensemble.values.end(), record.values.begin(), record.values.end());
-    ensemble.paths.push_back(path);
+    AppendMember(ensemble, path);
   });
   if (ensemble.paths.empty()) throw ToolError("no member could be read");
 
@@ -213,8 +191,8 @@ int RunStats(const StatsOptions& options, CommandOutput& output) {
     throw ToolError(std::to_string(failed) + " of " + std::to_string(failed + ensemble.paths.size()) +
                     " files could not be read; --mean and --spread not written");
   }
-  if (options.mean_file) RefuseMemberAsOutput("--mean", *options.mean_file, ensemble);
-  if (options.spread_file) RefuseMemberAsOutput("--spread", *options.spread_file, ensemble);
+  if (options.mean_file) RefuseMemberAsOutput("--mean", *options.mean_file, ensemble, "members");
+  if (options.spread_file) RefuseMemberAsOutput("--spread", *options.spread_file, ensemble, "members");
   if (options.mean_file) ReplaceRecord(*options.mean_file, means);
   if (options.spread_file) ReplaceRecord(*options.spread_file, spreads);
   return failed == 0 ? kExitSuccess : kExitSome;

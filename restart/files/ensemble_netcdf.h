@@ -32,6 +32,7 @@
 #include <string_view>
 #include <vector>
 
+#include "restart/files/ensemble_states.h"
 #include "restart/files/failures.h"
 #include "restart/record/state_description.h"
 
@@ -51,12 +52,6 @@ class ENetcdfError : public Exception {
 
 // The largest netCDF file read or looked at: 1,000,000 members take 2.9 GB.
 inline constexpr std::size_t kMaxNetcdfBytes = std::size_t{8} << 30;
-
-// Complete records of the members, one after another.
-struct EnsembleStates {
-  std::vector<std::string> paths;
-  std::vector<double> values;  // paths.size() * kValueCount
-};
 
 // The netCDF file of `states`. `source` says what wrote it ("restart-tool
 // 1.0.0"). Raises ENetcdfError for states of no member, and where the
