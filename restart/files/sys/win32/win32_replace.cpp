@@ -350,8 +350,6 @@ Decided ReplaceExisting(const std::wstring& name, Target& target, DWORD attribut
 
 }  // namespace
 
-void IgnoreFileSizeSignalNative() noexcept {}
-
 std::uint32_t ReplaceNative(const std::string& path, std::string_view contents,
                             std::size_t look_bytes, const TargetCheck& check) {
   StartWriteCalls();
