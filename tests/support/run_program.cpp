@@ -174,8 +174,17 @@ ProgramExit RunProgram(const std::string& program, const std::vector<std::string
   PROCESS_INFORMATION process{};
   const std::wstring application = Wide(program);
   const std::wstring working_folder = Wide(folder);
-  if (!::CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                        working_folder.c_str(), &startup, &process)) {
+  // Wine now and then refuses a start under load with ERROR_INTERNAL_ERROR
+  // and makes it a moment later: a test is about the program, not that.
+  bool started = false;
+  for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+    std::wstring attempt_line = line;  // CreateProcessW may write into it
+    started = ::CreateProcessW(application.c_str(), attempt_line.data(), nullptr, nullptr, TRUE, 0,
+                               nullptr, working_folder.c_str(), &startup, &process) != FALSE;
+    if (!started && ::GetLastError() != ERROR_INTERNAL_ERROR) break;
+    if (!started) ::Sleep(200);
+  }
+  if (!started) {
     exit.failure = Failure("cannot start " + program);
     return exit;
   }
