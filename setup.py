@@ -15,12 +15,22 @@ ROOT = Path(__file__).resolve().parent
 # The project's one version, that of CMakeLists.txt.
 VERSION = re.search(r"project\(RestartReader VERSION ([0-9.]+)",
                     (ROOT / "CMakeLists.txt").read_text())[1]
-# The core's sources whatever its folders, less the other system's layer.
-SOURCES = sorted(
-    str(path.relative_to(ROOT))
-    for path in [*(ROOT / "python").glob("*.cpp"), *(ROOT / "restart").rglob("*.cpp")]
-    if "win32" not in path.relative_to(ROOT).parts
-)
+
+
+def listed_sources(folder):
+    """The C++ sources that `folder`'s sources.txt names, as CMake takes them."""
+    names = (folder / "sources.txt").read_text().split()
+    return [str((folder / name).relative_to(ROOT)) for name in names if name.endswith(".cpp")]
+
+
+# The module's sources and the core's, folder by folder as restart/CMakeLists.txt
+# compiles them, less the other system's layer.
+SOURCES = listed_sources(ROOT / "python") + [
+    source
+    for folder in sorted((ROOT / "restart").rglob("sources.txt"))
+    if "win32" not in folder.relative_to(ROOT).parts
+    for source in listed_sources(folder.parent)
+]
 
 # RESTART_BUILD_JOBS compilers at once (default: one per core).
 ParallelCompile("RESTART_BUILD_JOBS").install()

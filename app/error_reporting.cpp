@@ -2,7 +2,7 @@
 
 #include "app/error_dialog.h"
 #include "app/qt_text.h"
-#include "restart/files/failures.h"
+#include "restart/base/failures.h"
 
 #include <QEvent>
 #include <QWidget>

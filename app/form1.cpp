@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/about_text.h"
 #include "app/answer_seam.h"
 #include "app/error_dialog.h"
 #include "app/error_reporting.h"
@@ -25,10 +26,9 @@
 #include "app/open_dialog.h"
 #include "app/profiles.h"
 #include "app/qt_text.h"
-#include "app/about_text.h"
 #include "app/string_grid.h"
 #include "app/window_placement.h"
-#include "restart/record/description_file.h"
+#include "restart/files/description_files.h"
 #include "restart/window/window_commands.h"
 
 TForm1* Form1 = nullptr;

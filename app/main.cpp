@@ -7,7 +7,7 @@
 
 #include "app/command_line.h"
 #include "app/form1.h"
-#include "restart/text/number_format.h"
+#include "restart/files/regional_settings.h"
 
 int main(int argc, char* argv[]) {
   // Asked before anything else, so that it needs no display.

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 
-#include "restart/text/number_format.h"
+#include "restart/files/regional_settings.h"
 
 #ifdef Q_OS_WIN
 #include <windows.h>

@@ -20,7 +20,7 @@
 #include "app/profiles/profiles_host.h"
 #include "app/qt_text.h"
 #include "app/string_grid.h"
-#include "restart/files/failures.h"
+#include "restart/base/failures.h"
 #include "restart/record/record_layout.h"
 #include "restart/record/state_pools.h"
 #include "restart/text/value_text.h"

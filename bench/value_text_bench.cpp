@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "restart/record/binary64.h"
+#include "restart/base/binary64.h"
 #include "restart/text/number_format.h"
 #include "restart/text/value_text.h"
 #include "restart/text/value_text_detail.h"

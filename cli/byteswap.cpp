@@ -7,9 +7,9 @@
 #include "cli/command_options.h"
 #include "cli/command_table.h"
 #include "cli/restart_io.h"
+#include "restart/base/byte_order.h"
+#include "restart/base/shown_field.h"
 #include "restart/files/restart_file.h"
-#include "restart/record/byte_order.h"
-#include "restart/text/shown_field.h"
 
 namespace restart::cli {
 namespace {

@@ -15,10 +15,10 @@
 #include "cli/each_file.h"
 #include "cli/json_text.h"
 #include "cli/restart_io.h"
+#include "restart/base/shown_text.h"
+#include "restart/numerics/restart_check.h"
 #include "restart/record/value_labels.h"
 #include "restart/text/exact_text.h"
-#include "restart/numerics/restart_check.h"
-#include "restart/text/shown_text.h"
 
 namespace restart::cli {
 namespace {

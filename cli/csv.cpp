@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <optional>
 
-#include "restart/text/exact_text.h"
-#include "restart/record/value_labels.h"
-#include "restart/text/ascii.h"
+#include "restart/base/ascii.h"
 #include "restart/record/record_layout.h"
+#include "restart/record/value_labels.h"
 #include "restart/record/variable_names.h"
+#include "restart/text/exact_text.h"
 
 namespace restart::cli {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "cli/command_options.h"
 #include "cli/tool_error.h"
-#include "restart/record/description_file.h"
+#include "restart/files/description_files.h"
 
 namespace restart::cli {
 

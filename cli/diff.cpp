@@ -9,11 +9,11 @@
 #include "cli/command_options.h"
 #include "cli/command_table.h"
 #include "cli/each_file.h"
-#include "restart/record/binary64.h"
-#include "restart/text/exact_text.h"
-#include "restart/text/shown_text.h"
 #include "cli/restart_io.h"
+#include "restart/base/binary64.h"
+#include "restart/base/shown_text.h"
 #include "restart/record/value_labels.h"
+#include "restart/text/exact_text.h"
 
 namespace restart::cli {
 

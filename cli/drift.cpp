@@ -25,11 +25,11 @@
 #include "cli/json_text.h"
 #include "cli/restart_io.h"
 #include "cli/text_table.h"
+#include "restart/base/shown_field.h"
+#include "restart/base/shown_text.h"
 #include "restart/numerics/drift.h"
-#include "restart/text/exact_text.h"
-#include "restart/text/shown_field.h"
-#include "restart/text/shown_text.h"
 #include "restart/record/variable_names.h"
+#include "restart/text/exact_text.h"
 
 namespace restart::cli {
 namespace {

@@ -14,11 +14,11 @@
 #include "cli/each_file.h"
 #include "cli/file_list.h"
 #include "cli/restart_io.h"
+#include "restart/base/shown_field.h"
 #include "restart/numerics/ensemble_stats.h"
 #include "restart/record/record_layout.h"
 #include "restart/record/state_description.h"
 #include "restart/text/exact_text.h"
-#include "restart/text/shown_field.h"
 
 namespace restart::cli {
 namespace {

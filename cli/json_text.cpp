@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "restart/base/ascii.h"
 #include "restart/text/exact_text.h"
-#include "restart/text/ascii.h"
 
 namespace restart::cli {
 namespace {

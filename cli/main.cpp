@@ -13,9 +13,9 @@
 #include "cli/command.h"
 #include "cli/command_table.h"
 #include "cli/tool_error.h"
+#include "restart/base/shown_text.h"
 #include "restart/files/console.h"
 #include "restart/files/io_error.h"
-#include "restart/text/shown_text.h"
 #include "restart/record/variable_names.h"
 
 namespace {

@@ -16,15 +16,15 @@
 #include "cli/description_option.h"
 #include "cli/each_file.h"
 #include "cli/restart_io.h"
-#include "restart/record/value_labels.h"
-#include "restart/text/exact_text.h"
-#include "restart/numerics/perturb.h"
-#include "restart/files/failures.h"
+#include "restart/base/failures.h"
+#include "restart/base/shown_field.h"
 #include "restart/files/record_files.h"
 #include "restart/files/restart_file.h"
-#include "restart/text/shown_field.h"
-#include "restart/record/variable_names.h"
 #include "restart/files/whole_file.h"
+#include "restart/numerics/perturb.h"
+#include "restart/record/value_labels.h"
+#include "restart/record/variable_names.h"
+#include "restart/text/exact_text.h"
 
 namespace restart::cli {
 namespace {

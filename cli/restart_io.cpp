@@ -1,9 +1,9 @@
 #include "cli/restart_io.h"
 
 #include "cli/tool_error.h"
+#include "restart/base/shown_field.h"
 #include "restart/files/record_messages.h"
 #include "restart/files/restart_file.h"
-#include "restart/text/shown_field.h"
 
 namespace restart::cli {
 

@@ -22,12 +22,12 @@
 #include "cli/json_text.h"
 #include "cli/restart_io.h"
 #include "cli/text_table.h"
+#include "restart/base/shown_field.h"
+#include "restart/base/shown_text.h"
 #include "restart/files/restart_file.h"
 #include "restart/numerics/ensemble_stats.h"
 #include "restart/record/record_layout.h"
 #include "restart/text/exact_text.h"
-#include "restart/text/shown_field.h"
-#include "restart/text/shown_text.h"
 
 namespace restart::cli {
 namespace {

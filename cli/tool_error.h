@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "restart/files/failures.h"
+#include "restart/base/failures.h"
+#include "restart/base/shown_field.h"
+#include "restart/base/shown_text.h"
 #include "restart/files/io_codes.h"
 #include "restart/files/io_error.h"
-#include "restart/text/shown_field.h"
-#include "restart/text/shown_text.h"
 
 namespace restart::cli {
 

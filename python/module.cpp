@@ -15,16 +15,16 @@
 #include <vector>
 
 #include "python/restart_access.h"
-#include "restart/text/exact_text.h"
+#include "restart/base/shown_field.h"
+#include "restart/base/shown_text.h"
+#include "restart/files/description_files.h"
 #include "restart/files/io_codes.h"
-#include "restart/record/description_file.h"
 #include "restart/record/description_table.h"
 #include "restart/record/record_layout.h"
 #include "restart/record/state_pools.h"
-#include "restart/text/shown_field.h"
-#include "restart/text/shown_text.h"
 #include "restart/record/value_labels.h"
 #include "restart/record/variable_names.h"
+#include "restart/text/exact_text.h"
 
 namespace py = pybind11;
 

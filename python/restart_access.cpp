@@ -2,13 +2,13 @@
 
 #include <new>
 
-#include "restart/files/failures.h"
+#include "restart/base/failures.h"
+#include "restart/base/shown_field.h"
+#include "restart/base/shown_text.h"
 #include "restart/files/io_codes.h"
 #include "restart/files/io_error.h"
 #include "restart/files/record_files.h"
 #include "restart/files/record_messages.h"
-#include "restart/text/shown_field.h"
-#include "restart/text/shown_text.h"
 
 namespace restart::python {
 namespace {

@@ -1,6 +1,7 @@
 // The console of a command-line tool built on the core: the program's
 // arguments, standard error as a terminal, UTF-8 output. A tool that uses
-// these needs no system call of its own.
+// these needs no system call of its own; the system layer answers them
+// (sys/native_process.h).
 #pragma once
 
 #include <optional>
@@ -47,15 +48,4 @@ void UseUtf8Console() noexcept;
 // leaves the host's signals alone. Cannot fail.
 void IgnoreFileSizeSignal() noexcept;
 
-namespace detail {
-
-#ifdef _WIN32
-// Windows: the arguments of the wide command line `line`, split as
-// CommandLineToArgvW splits it and converted to UTF-8. Empty when the
-// system cannot split it.
-// E.g. L"tool.exe \"a b.rst\" \u03B1.rst" -> {"tool.exe", "a b.rst", "\xCE\xB1.rst"}.
-std::vector<std::string> ArgumentsOfCommandLine(const wchar_t* line);
-#endif
-
-}  // namespace detail
 }  // namespace restart

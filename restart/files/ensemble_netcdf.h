@@ -32,8 +32,8 @@
 #include <string_view>
 #include <vector>
 
+#include "restart/base/failures.h"
 #include "restart/files/ensemble_states.h"
-#include "restart/files/failures.h"
 #include "restart/record/state_description.h"
 
 namespace restart {

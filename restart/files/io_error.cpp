@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "restart/files/failures.h"
+#include "restart/base/failures.h"
 #include "restart/files/io_codes.h"
 #include "restart/files/sys/errno_table.h"
 #include "restart/files/sys/windows_errors.h"

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "restart/files/failures.h"
+#include "restart/base/failures.h"
 #include "restart/files/io_codes.h"
 #include "restart/files/io_error.h"
 #include "restart/files/record_messages.h"

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <limits>
 
+#include "restart/base/shown_field.h"
 #include "restart/record/record_layout.h"
 #include "restart/record/state_description.h"
 #include "restart/record/variable_names.h"
-#include "restart/text/shown_field.h"
 
 namespace restart {
 namespace {

@@ -3,7 +3,7 @@
 #include <bit>
 #include <cmath>
 
-#include "restart/record/binary64.h"
+#include "restart/base/binary64.h"
 
 namespace restart {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "restart/record/binary64.h"
+#include "restart/base/binary64.h"
 #include "restart/numerics/portable_math.h"
 
 namespace restart {

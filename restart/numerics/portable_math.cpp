@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "restart/base/binary64.h"
 #include "restart/numerics/double_double.h"
-#include "restart/record/binary64.h"
 
 namespace restart {
 namespace {

@@ -3,7 +3,7 @@
 #include <bit>
 #include <cmath>
 
-#include "restart/record/byte_order.h"
+#include "restart/base/byte_order.h"
 #include "restart/record/record_layout.h"
 
 namespace restart {

@@ -9,15 +9,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <span>
 #include <vector>
 
-#include "restart/files/console.h"
-#include "restart/files/io_codes.h"
-#include "restart/files/io_error.h"
-#include "restart/files/whole_file.h"
+#include "restart/base/shown_field.h"
 #include "restart/text/exact_text.h"
-#include "restart/text/shown_field.h"
 
 namespace restart {
 namespace {
@@ -424,35 +421,6 @@ std::string DescriptionFileText(const StateDescription& description) {
 
 StateDescription ParseDescription(std::string_view text, std::string_view source) {
   return Parser(source).Parse(text);
-}
-
-StateDescription ReadDescriptionFile(const std::string& path) {
-  TextFileRead read = ReadWholeTextFile(path, kMaxDescriptionBytes);
-  switch (read.outcome) {
-    case WholeReadOutcome::kRead:
-      break;
-    case WholeReadOutcome::kNotFound:
-      RaiseIoError(io_code::kFileNotFound);
-    case WholeReadOutcome::kTooLarge:
-      throw EDescriptionError(ShownField(path) + ": more than " +
-                                  std::to_string(kMaxDescriptionBytes >> 20) +
-                                  " MiB; not a description file",
-                              0);
-  }
-  return ParseDescription(read.bytes, path);
-}
-
-std::optional<std::string> DescriptionPath(const std::optional<std::string>& chosen) {
-  if (chosen) return chosen;
-  std::optional<std::string> named = EnvironmentText(kDescriptionVariable);
-  if (named && named->empty()) return std::nullopt;
-  return named;
-}
-
-StateDescription LoadDescription(const std::optional<std::string>& chosen) {
-  const std::optional<std::string> path = DescriptionPath(chosen);
-  if (!path) return BuiltInDescription();
-  return ReadDescriptionFile(*path);
 }
 
 }  // namespace restart

@@ -1,5 +1,6 @@
 // Description files: what a user or a model's maintainers know about the
-// state beyond its names, in TOML. For example
+// state beyond its names, in TOML; their reading from a file or
+// RESTART_DESCRIPTION is files/description_files.h's. For example
 //
 //   # The soil layers of our set-up, 10 layers to 2.5 m.
 //   [groups."*"]
@@ -36,11 +37,10 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 
-#include "restart/files/failures.h"
+#include "restart/base/failures.h"
 #include "restart/record/state_description.h"
 
 namespace restart {
@@ -59,20 +59,10 @@ class EDescriptionError : public Exception {
   std::size_t line_;
 };
 
-// The largest description file read: a description of 361 variables is a
-// few tens of kilobytes.
-inline constexpr std::size_t kMaxDescriptionBytes = std::size_t{1} << 20;
-
 // The built-in description with what `text`, a description file, adds.
 // `source` names the file in messages (cut as every message quotes a
 // field). Raises EDescriptionError.
 StateDescription ParseDescription(std::string_view text, std::string_view source);
-
-// ParseDescription of the file at `path`. Raises EDescriptionError for its
-// contents and for a file over kMaxDescriptionBytes, and the I/O error of
-// a file that cannot be read ("File not found", "Access denied"), which
-// names no file: a caller adds the path.
-StateDescription ReadDescriptionFile(const std::string& path);
 
 // `description` as a description file that reads back to it: a table per
 // ten-layer group and per other variable, in record order, each opened by
@@ -81,17 +71,5 @@ StateDescription ReadDescriptionFile(const std::string& path);
 // which a group's layers differ goes into a table per layer after the
 // group's.
 std::string DescriptionFileText(const StateDescription& description);
-
-// The environment variable that names a description file for every
-// command that takes one.
-inline constexpr std::string_view kDescriptionVariable = "RESTART_DESCRIPTION";
-
-// The description file to use: `chosen` (a --description option or
-// parameter) when given, else RESTART_DESCRIPTION when it is set and not
-// empty, else none (the built-in description).
-std::optional<std::string> DescriptionPath(const std::optional<std::string>& chosen);
-
-// The description at DescriptionPath(chosen), or the built-in one.
-StateDescription LoadDescription(const std::optional<std::string>& chosen);
 
 }  // namespace restart

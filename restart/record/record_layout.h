@@ -12,10 +12,12 @@
 #include <cstddef>
 #include <string_view>
 
+#include "restart/base/binary64.h"
+
 namespace restart {
 
-// Bytes per value in the file.
-inline constexpr int kRecordSize = 8;
+// Bytes per value in the file: a binary64's.
+inline constexpr int kRecordSize = binary64::kBytes;
 
 // Values in a complete restart record, one per state variable.
 inline constexpr int kValueCount = 361;

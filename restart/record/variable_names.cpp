@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "restart/text/ascii.h"
+#include "restart/base/ascii.h"
+#include "restart/base/shown_field.h"
 #include "restart/record/record_layout.h"
-#include "restart/text/shown_field.h"
 
 namespace restart {
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "restart/files/failures.h"
+#include "restart/base/failures.h"
 
 namespace restart {
 

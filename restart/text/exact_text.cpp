@@ -5,7 +5,7 @@
 #include <cmath>
 #include <system_error>
 
-#include "restart/text/ascii.h"
+#include "restart/base/ascii.h"
 
 namespace restart {
 namespace {

@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "restart/record/binary64.h"
+#include "restart/base/binary64.h"
 
 namespace restart {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "restart/record/binary64.h"
+#include "restart/base/binary64.h"
 #include "restart/text/number_format.h"
 #include "restart/text/power_of_ten.h"
 #include "restart/text/value_text.h"

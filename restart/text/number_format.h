@@ -12,18 +12,9 @@ struct NumberFormatSettings {
 };
 
 // The one record for the whole process; read by FormatValue and ParseValue,
-// written by LoadNumberFormat (and by tests). Not locked: the window thread
-// is its only user.
+// written by LoadNumberFormat (files/regional_settings.h) and by tests. Not
+// locked: the window thread is its only user.
 NumberFormatSettings& NumberFormat() noexcept;
-
-// Reloads both separators from the user's regional settings. Runs at
-// start-up, before the window is built, and on each settings change.
-// Windows: the first call sets the thread's locale to the user's default;
-// every call asks GetLocaleInfoW (LOCALE_SDECIMAL, LOCALE_STHOUSAND) of the
-// thread's locale, with room for 3 characters. Elsewhere: the C library's
-// locale from LC_ALL, LC_NUMERIC or LANG (RADIXCHAR, THOUSEP). Either way
-// through ReduceSeparator; an unknown locale gives the defaults. Never fails.
-void LoadNumberFormat();
 
 // Reduces what the system reports for a separator (UTF-16) to one ASCII
 // character, or `fallback` when it gives none that can be used:

@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "restart/text/ascii.h"
-#include "restart/record/binary64.h"
-#include "restart/files/failures.h"
+#include "restart/base/ascii.h"
+#include "restart/base/binary64.h"
+#include "restart/base/failures.h"
 #include "restart/text/number_format.h"
 #include "restart/text/power_of_ten.h"
 #include "restart/text/value_text.h"

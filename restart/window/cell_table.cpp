@@ -3,7 +3,7 @@
 #include <bit>
 #include <utility>
 
-#include "restart/files/failures.h"
+#include "restart/base/failures.h"
 #include "restart/text/message_format.h"
 #include "restart/text/value_text.h"
 

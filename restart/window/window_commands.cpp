@@ -7,13 +7,13 @@
 #include <utility>
 #include <vector>
 
-#include "restart/files/failures.h"
+#include "restart/base/failures.h"
 #include "restart/files/io_codes.h"
 #include "restart/files/io_error.h"
-#include "restart/text/message_format.h"
-#include "restart/record/record_layout.h"
 #include "restart/files/restart_file.h"
 #include "restart/files/safe_write.h"
+#include "restart/record/record_layout.h"
+#include "restart/text/message_format.h"
 #include "restart/text/value_text.h"
 
 namespace restart {

@@ -25,10 +25,11 @@
 #include "app/error_reporting.h"
 #include "app/form1.h"
 #include "app/open_dialog.h"
+#include "app/start_up.h"
 #include "app/string_grid.h"
 #include "app/task_dialog.h"
-#include "app/start_up.h"
-#include "restart/files/failures.h"
+#include "restart/base/failures.h"
+#include "restart/files/regional_settings.h"
 #include "restart/text/number_format.h"
 
 #include <QFileDialog>

@@ -2,7 +2,7 @@
 
 #include "app/error_dialog.h"
 #include "modal_box.h"
-#include "restart/files/failures.h"
+#include "restart/base/failures.h"
 
 #include <gtest/gtest.h>
 

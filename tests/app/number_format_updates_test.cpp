@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 
+#include "restart/files/regional_settings.h"
 #include "restart/text/number_format.h"
 
 namespace {

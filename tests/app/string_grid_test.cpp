@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/string_grid.h"
-#include "restart/files/failures.h"
+#include "restart/base/failures.h"
 #include "restart/record/description_file.h"
 #include "tests/app/shown_form.h"
 

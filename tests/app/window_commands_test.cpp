@@ -21,15 +21,15 @@
 #include <string>
 #include <vector>
 
+#include "app/cell_model.h"
 #include "app/error_dialog.h"
 #include "app/form1.h"
 #include "app/label.h"
 #include "app/open_dialog.h"
 #include "app/qt_text.h"
-#include "app/cell_model.h"
 #include "app/string_grid.h"
 #include "modal_box.h"
-#include "restart/files/failures.h"
+#include "restart/base/failures.h"
 #include "restart/window/grid_layout.h"
 #include "restart/window/window_commands.h"
 #include "tests/support/command_scenarios.h"

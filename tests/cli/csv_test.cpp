@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "restart/record/binary64.h"
-#include "restart/text/exact_text.h"
+#include "restart/base/binary64.h"
 #include "restart/record/record_layout.h"
+#include "restart/text/exact_text.h"
 
 namespace restart::cli {
 namespace {

@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "restart/record/binary64.h"
+#include "restart/base/binary64.h"
 #include "restart/text/exact_text.h"
 
 namespace restart::cli {

@@ -25,15 +25,15 @@
 #include <thread>
 #include <vector>
 
-#include "restart/record/byte_order.h"
-#include "restart/text/exact_text.h"
+#include "restart/base/byte_order.h"
 #include "restart/numerics/perturb.h"
 #include "restart/record/record_layout.h"
 #include "restart/record/variable_names.h"
+#include "restart/text/exact_text.h"
+#include "tests/cli/tool_folder_test.h"
 #include "tests/support/file_test_support.h"
 #include "tests/support/real_looking_record.h"
 #include "tests/support/run_program.h"
-#include "tests/cli/tool_folder_test.h"
 
 namespace restart::cli {
 namespace {

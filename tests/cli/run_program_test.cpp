@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "restart/files/console.h"
+#include "restart/files/sys/native_process.h"
 #include "tests/support/run_program.h"
 
 namespace restart::testing {

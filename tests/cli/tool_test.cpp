@@ -24,7 +24,7 @@
 #include <thread>
 #include <vector>
 
-#include "restart/record/binary64.h"
+#include "restart/base/binary64.h"
 #include "restart/record/record_layout.h"
 #ifndef _WIN32
 #include "tests/support/fifos.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "restart/record/binary64.h"
-#include "restart/files/failures.h"
+#include "restart/base/binary64.h"
+#include "restart/base/failures.h"
 #include "restart/text/number_format.h"
 #include "restart/text/value_text.h"
 #include "restart/text/value_text_detail.h"

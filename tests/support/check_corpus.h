@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "restart/base/byte_order.h"
 #include "restart/numerics/perturb.h"
-#include "restart/record/byte_order.h"
 #include "restart/record/record_layout.h"
 #include "restart/record/state_description.h"
 #include "tests/support/file_bytes.h"

@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "restart/window/cell_table.h"
-#include "restart/files/failures.h"
-#include "restart/window/grid_layout.h"
-#include "restart/record/record_layout.h"
+#include "restart/base/failures.h"
 #include "restart/files/safe_write.h"
 #include "restart/files/sys/replace_hooks.h"
+#include "restart/record/record_layout.h"
 #include "restart/text/value_text.h"
+#include "restart/window/cell_table.h"
+#include "restart/window/grid_layout.h"
 #include "restart/window/window_commands.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/file_test_support.h"

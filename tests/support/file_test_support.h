@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "restart/files/failures.h"
+#include "restart/base/failures.h"
 #include "restart/files/io_error.h"
-#include "restart/record/record_layout.h"
 #include "restart/files/restart_file.h"
+#include "restart/record/record_layout.h"
 #include "tests/support/file_bytes.h"
 
 namespace restart::testing {

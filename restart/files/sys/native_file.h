@@ -115,7 +115,7 @@ std::uint32_t ReplaceNative(const std::string& path, std::string_view contents,
 // unless the program handles it itself), for the whole process. Each
 // ReplaceNative does as much for its own writes, without it: it blocks the
 // signal for its thread while it writes and puts the mask back after.
-// POSIX only: Windows has no such signal (console_win32 does nothing).
+// Windows has no such signal: console_win32 does nothing.
 void IgnoreFileSizeSignalNative() noexcept;
 
 }  // namespace restart::detail

@@ -6,7 +6,7 @@
 #include <thread>
 #include <typeinfo>
 
-#include "restart/files/failures.h"
+#include "restart/base/failures.h"
 
 namespace restart {
 namespace {

@@ -15,7 +15,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "restart/files/failures.h"
+#include "restart/base/failures.h"
 #include "restart/files/sys/replace_hooks.h"
 #include "restart/record/record_layout.h"
 #include "tests/support/file_test_support.h"

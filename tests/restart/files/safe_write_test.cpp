@@ -7,11 +7,11 @@
 #include <stdexcept>
 #include <vector>
 
-#include "restart/files/failures.h"
-#include "restart/record/record_layout.h"
+#include "restart/base/failures.h"
 #include "restart/files/restart_file.h"
 #include "restart/files/sys/replace_hooks.h"
 #include "restart/files/whole_file.h"
+#include "restart/record/record_layout.h"
 #include "tests/support/file_test_support.h"
 #include "tests/support/name_cases.h"
 

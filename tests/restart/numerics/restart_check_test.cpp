@@ -7,9 +7,9 @@
 #include <limits>
 #include <vector>
 
-#include "restart/record/byte_order.h"
-#include "restart/record/record_layout.h"
+#include "restart/base/byte_order.h"
 #include "restart/record/description_file.h"
+#include "restart/record/record_layout.h"
 #include "tests/support/check_corpus.h"
 #include "tests/support/real_looking_record.h"
 

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string>
 
-#include "tests/support/file_test_support.h"
 
 namespace restart {
 namespace {
@@ -134,20 +133,6 @@ TEST(DescriptionFileTest, AnEmptyFileIsTheBuiltInDescription) {
   const StateDescription description = ParseDescription("# nothing yet\n", "empty.toml");
   EXPECT_TRUE(Of(description, "soilw1").units.empty());
   EXPECT_EQ(Of(description, "soilw1").Minimum(), 0.0);
-}
-
-class DescriptionFileReadTest : public testing::TempFolderTest {};
-
-TEST_F(DescriptionFileReadTest, ReadsAFileAndSaysWhenThereIsNone) {
-  const std::string text = "[variables.snoww]\nunits = \"kg m-2\"\n";
-  testing::WriteBytes(Path("model.toml"), {text.begin(), text.end()});
-  EXPECT_EQ(Of(ReadDescriptionFile(Name("model.toml")), "snoww").units, "kg m-2");
-  try {
-    ReadDescriptionFile(Name("missing.toml"));
-    ADD_FAILURE() << "read";
-  } catch (const EInOutError& error) {
-    EXPECT_EQ(error.Message(), "File not found");
-  }
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <limits>
 #include <random>
 
-#include "restart/record/binary64.h"
+#include "restart/base/binary64.h"
 
 namespace restart {
 namespace {

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "restart/record/binary64.h"
-#include "restart/files/failures.h"
+#include "restart/base/binary64.h"
+#include "restart/base/failures.h"
 #include "restart/text/value_text_detail.h"
 #include "tests/support/scoped_number_format.h"
 

@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "restart/files/failures.h"
-#include "restart/window/grid_layout.h"
+#include "restart/base/failures.h"
 #include "restart/record/record_layout.h"
+#include "restart/window/grid_layout.h"
 
 namespace restart {
 namespace {

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "restart/window/cell_table.h"
-#include "restart/files/failures.h"
-#include "restart/window/grid_layout.h"
+#include "restart/base/failures.h"
 #include "restart/record/record_layout.h"
 #include "restart/text/value_text.h"
+#include "restart/window/cell_table.h"
+#include "restart/window/grid_layout.h"
 #include "tests/support/command_scenarios.h"
 #include "tests/support/file_test_support.h"
 #include "tests/support/window_commands_test_support.h"

@@ -3,25 +3,22 @@
 
 #include <cstdlib>
 
-#include "restart/files/console.h"
-#include "restart/files/sys/native_file.h"
+#include "restart/files/sys/native_process.h"
 
-namespace restart {
+namespace restart::detail {
 
-std::vector<std::string> ProgramArguments(int argc, char** argv) {
+std::vector<std::string> ProgramArgumentsNative(int argc, char** argv) {
   return std::vector<std::string>(argv, argv + argc);
 }
 
-std::optional<std::string> EnvironmentText(std::string_view name) {
+std::optional<std::string> EnvironmentTextNative(std::string_view name) {
   const char* value = std::getenv(std::string(name).c_str());
   if (value == nullptr) return std::nullopt;
   return std::string(value);
 }
 
-bool StandardErrorIsTerminal() noexcept { return ::isatty(STDERR_FILENO) == 1; }
+bool StandardErrorIsTerminalNative() noexcept { return ::isatty(STDERR_FILENO) == 1; }
 
-void UseUtf8Console() noexcept {}
+void UseUtf8ConsoleNative() noexcept {}
 
-void IgnoreFileSizeSignal() noexcept { detail::IgnoreFileSizeSignalNative(); }
-
-}  // namespace restart
+}  // namespace restart::detail

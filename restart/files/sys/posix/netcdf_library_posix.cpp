@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "restart/files/failures.h"
+#include "restart/base/failures.h"
 #include "restart/files/sys/netcdf_library.h"
 
 // The build names the library it found (restart/CMakeLists.txt); a build

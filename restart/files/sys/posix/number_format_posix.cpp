@@ -1,14 +1,14 @@
 // Separators from the user's locale as the C library sees it (LC_ALL,
-// LC_NUMERIC, LANG), through the same reduction as on Windows.
+// LC_NUMERIC, LANG), reduced as on Windows (files/regional_settings.cpp).
 #include <langinfo.h>
 #include <locale.h>
 
 #include <cwchar>
 #include <string>
 
-#include "restart/text/number_format.h"
+#include "restart/files/sys/native_process.h"
 
-namespace restart {
+namespace restart::detail {
 namespace {
 
 // The setting as UTF-16; an undecodable one comes back too long to be used.
@@ -41,8 +41,7 @@ std::u16string ToUtf16(const char* text, locale_t locale) {
 
 }  // namespace
 
-void LoadNumberFormat() {
-  NumberFormatSettings& settings = NumberFormat();
+ReportedSeparators ReportedSeparatorsNative() {
   // The character set comes with LC_CTYPE; when that one is unknown the
   // separators are still read, and only ASCII ones decode. An unknown
   // LC_NUMERIC counts as a failed query: the defaults.
@@ -50,15 +49,11 @@ void LoadNumberFormat() {
   if (locale == static_cast<locale_t>(nullptr)) {
     locale = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr));
   }
-  if (locale == static_cast<locale_t>(nullptr)) {
-    settings = NumberFormatSettings{};
-    return;
-  }
-  settings.decimal_separator = ReduceSeparator(ToUtf16(nl_langinfo_l(RADIXCHAR, locale), locale),
-                                               NumberFormatSettings{}.decimal_separator);
-  settings.thousands_separator = ReduceSeparator(ToUtf16(nl_langinfo_l(THOUSEP, locale), locale),
-                                                 NumberFormatSettings{}.thousands_separator);
+  if (locale == static_cast<locale_t>(nullptr)) return {};
+  ReportedSeparators reported{ToUtf16(nl_langinfo_l(RADIXCHAR, locale), locale),
+                              ToUtf16(nl_langinfo_l(THOUSEP, locale), locale)};
   freelocale(locale);
+  return reported;
 }
 
-}  // namespace restart
+}  // namespace restart::detail

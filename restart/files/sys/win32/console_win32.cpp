@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "restart/files/console.h"
+#include "restart/files/sys/native_file.h"
+#include "restart/files/sys/native_process.h"
 #include "restart/files/sys/win32/wide_name.h"
 
-namespace restart {
-namespace detail {
+namespace restart::detail {
 
 std::vector<std::string> ArgumentsOfCommandLine(const wchar_t* line) {
   int count = 0;
@@ -25,17 +25,15 @@ std::vector<std::string> ArgumentsOfCommandLine(const wchar_t* line) {
   return arguments;
 }
 
-}  // namespace detail
-
-std::vector<std::string> ProgramArguments(int argc, char** argv) {
-  std::vector<std::string> arguments = detail::ArgumentsOfCommandLine(::GetCommandLineW());
+std::vector<std::string> ProgramArgumentsNative(int argc, char** argv) {
+  std::vector<std::string> arguments = ArgumentsOfCommandLine(::GetCommandLineW());
   if (arguments.empty()) arguments.assign(argv, argv + argc);
   return arguments;
 }
 
-std::optional<std::string> EnvironmentText(std::string_view name) {
+std::optional<std::string> EnvironmentTextNative(std::string_view name) {
   std::wstring wide_name;
-  if (detail::WideName(name, wide_name) != 0) return std::nullopt;
+  if (WideName(name, wide_name) != 0) return std::nullopt;
   ::SetLastError(ERROR_SUCCESS);
   // The size with the final nul, then the value (which may change in between).
   for (DWORD size = ::GetEnvironmentVariableW(wide_name.c_str(), nullptr, 0); size != 0;) {
@@ -44,7 +42,7 @@ std::optional<std::string> EnvironmentText(std::string_view name) {
     if (length == 0) break;
     if (length < size) {
       value.resize(length);
-      return detail::Utf8Text(value);
+      return Utf8Text(value);
     }
     size = length;
   }
@@ -53,7 +51,7 @@ std::optional<std::string> EnvironmentText(std::string_view name) {
   return std::string();
 }
 
-bool StandardErrorIsTerminal() noexcept {
+bool StandardErrorIsTerminalNative() noexcept {
   const HANDLE handle = ::GetStdHandle(STD_ERROR_HANDLE);
   DWORD mode = 0;
   return handle != INVALID_HANDLE_VALUE && handle != nullptr && ::GetConsoleMode(handle, &mode);
@@ -72,7 +70,7 @@ void RestoreCodePage() {
 
 }  // namespace
 
-void UseUtf8Console() noexcept {
+void UseUtf8ConsoleNative() noexcept {
   const UINT before = ::GetConsoleOutputCP();  // 0 without a console
   if (before != 0 && before != CP_UTF8 && ::SetConsoleOutputCP(CP_UTF8)) {
     code_page_before = before;
@@ -83,6 +81,6 @@ void UseUtf8Console() noexcept {
   (void)::_setmode(::_fileno(stderr), _O_BINARY);
 }
 
-void IgnoreFileSizeSignal() noexcept {}  // Windows has no file-size signal
+void IgnoreFileSizeSignalNative() noexcept {}  // Windows has no file-size signal
 
-}  // namespace restart
+}  // namespace restart::detail

@@ -1,4 +1,4 @@
-#include "restart/files/failures.h"
+#include "restart/base/failures.h"
 #include "restart/files/sys/netcdf_library.h"
 
 namespace restart::sys {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "restart/files/regional_settings.h"
 #include "restart/text/number_format.h"
 #include "tests/support/scoped_number_format.h"
 

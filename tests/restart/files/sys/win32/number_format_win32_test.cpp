@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "restart/files/regional_settings.h"
 #include "restart/text/number_format.h"
 #include "tests/support/scoped_number_format.h"
 

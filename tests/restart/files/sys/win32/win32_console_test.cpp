@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "restart/files/console.h"
+#include "restart/files/sys/native_process.h"
 
 namespace restart {
 namespace {

@@ -5,16 +5,15 @@
 
 #include <cstdint>
 
-#include "restart/record/binary64.h"
-#include "restart/record/record_layout.h"
+#include "restart/base/binary64.h"
 
 namespace restart {
 
-// `bits` with its kRecordSize bytes in reverse order: 0x3FF0000000000000
+// `bits` with its binary64::kBytes bytes in reverse order: 0x3FF0000000000000
 // gives 0x000000000000F03F.
 constexpr std::uint64_t ReversedBytes(std::uint64_t bits) noexcept {
   std::uint64_t reversed = 0;
-  for (int i = 0; i < kRecordSize; ++i) {
+  for (int i = 0; i < binary64::kBytes; ++i) {
     reversed = (reversed << 8) | (bits & 0xFF);
     bits >>= 8;
   }

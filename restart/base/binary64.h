@@ -15,6 +15,10 @@
 
 namespace restart::binary64 {
 
+// Bytes of one value.
+inline constexpr int kBytes = 8;
+static_assert(sizeof(double) == kBytes && sizeof(std::uint64_t) == kBytes);
+
 inline constexpr int kFractionBits = 52;
 inline constexpr int kSignificandBits = kFractionBits + 1;  // with the hidden bit
 inline constexpr std::uint64_t kHiddenBit = std::uint64_t{1} << kFractionBits;

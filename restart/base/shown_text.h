@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "restart/text/ascii.h"
+#include "restart/base/ascii.h"
 
 namespace restart {
 
