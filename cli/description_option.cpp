@@ -25,9 +25,9 @@ StateDescription ChosenDescription(const std::optional<std::string>& path) {
     throw ToolError(error.Message());
   } catch (const restart::Exception& failure) {
     throw ToolError(ShownField(*chosen) + (path ? "" : " (" + std::string(kDescriptionVariable) + ")") +
-                    ": " + FailureText(failure));
+                    ": " + FailureReason(failure));
   } catch (const std::bad_alloc&) {
-    throw ToolError(ShownField(*chosen) + ": " + IoErrorMessage(io_code::kOutOfMemory));
+    throw ToolError(FileFailureText(*chosen, IoErrorMessage(io_code::kOutOfMemory)));
   }
 }
 

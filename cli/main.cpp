@@ -15,6 +15,7 @@
 #include "cli/tool_error.h"
 #include "restart/base/shown_text.h"
 #include "restart/files/console.h"
+#include "restart/files/failure_text.h"
 #include "restart/files/io_error.h"
 #include "restart/record/variable_names.h"
 
@@ -110,7 +111,7 @@ int WriteStandardOutput(std::string_view text) {
 
 // In the core's words, as every file failure: "Disk Full", "Access denied", ...
 std::string StandardOutputFailure(int write_error) {
-  return "standard output: " + restart::cli::IoFailureText(restart::IoCodeFromErrno(write_error));
+  return "standard output: " + restart::IoFailureReason(restart::IoCodeFromErrno(write_error));
 }
 
 // The one way out: the warnings a command kept (none once the warnings go
@@ -191,7 +192,7 @@ int main(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     error = restart::IoErrorMessage(restart::io_code::kOutOfMemory);
   } catch (const restart::Exception& e) {
-    error = restart::cli::FailureText(e);
+    error = restart::FailureReason(e);
   } catch (const std::exception& e) {
     error = e.what();
   }

@@ -10,6 +10,7 @@
 #include "restart/base/failures.h"
 #include "restart/base/shown_field.h"
 #include "restart/base/shown_text.h"
+#include "restart/files/failure_text.h"
 #include "restart/files/io_codes.h"
 #include "restart/files/io_error.h"
 
@@ -30,16 +31,6 @@ class UsageError : public ToolError {
   using ToolError::ToolError;
 };
 
-// The message of a core failure as the tool shows it: where the message is
-// a bare code ("Unknown Run-Time error : 150"), the system's reason is
-// added, "Unknown Run-Time error : 150 (read-only file system)"; any other
-// message stays as it is. (The window shows the bare code, as it always
-// has.)
-std::string FailureText(const restart::Exception& failure);
-
-// IoErrorMessage(code), with the system's reason added as FailureText adds it.
-std::string IoFailureText(std::uint16_t code);
-
 // Runs `work` on the file at `path` and gives its result; memory running
 // out on the way is raised as ToolError "<path>: Out of memory", so the user
 // learns which file was too much.
@@ -48,21 +39,21 @@ auto NamingMemoryFailure(const std::string& path, Work work) -> decltype(work())
   try {
     return work();
   } catch (const std::bad_alloc&) {
-    throw ToolError(ShownField(path) + ": " + IoErrorMessage(io_code::kOutOfMemory));
+    throw ToolError(FileFailureText(path, IoErrorMessage(io_code::kOutOfMemory)));
   }
 }
 
 // Runs `work` on the file at `path` and gives its result; a failure of the
 // core on the way ("File not found", "Access denied", "Out of memory", ...)
-// is raised as ToolError "<path>: <message>" (FailureText), as is memory running out
-// (NamingMemoryFailure). The path is cut as every message quotes it.
+// is raised as ToolError "<path>: <reason>" (FileFailureText of its
+// FailureReason), as is memory running out (NamingMemoryFailure).
 template <typename Work>
 auto NamingFileFailure(const std::string& path, Work work) -> decltype(work()) {
   return NamingMemoryFailure(path, [&]() -> decltype(work()) {
     try {
       return work();
     } catch (const restart::Exception& failure) {
-      throw ToolError(ShownField(path) + ": " + FailureText(failure));
+      throw ToolError(FileFailureText(path, FailureReason(failure)));
     }
   });
 }

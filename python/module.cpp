@@ -18,6 +18,7 @@
 #include "restart/base/shown_field.h"
 #include "restart/base/shown_text.h"
 #include "restart/files/description_files.h"
+#include "restart/files/failure_text.h"
 #include "restart/files/io_codes.h"
 #include "restart/record/description_table.h"
 #include "restart/record/record_layout.h"
@@ -322,7 +323,7 @@ py::tuple DescribeForPython(const std::optional<std::string>& path) {
       Raise(raised);
       throw py::error_already_set();
     } catch (const EInOutError& failure) {
-      throw Failure(FailureKind::kFile, *chosen, failure.Message(),
+      throw Failure(FailureKind::kFile, *chosen, FailureReason(failure),
                     static_cast<std::uint16_t>(failure.ErrorCode()));
     } catch (const Exception& failure) {
       throw Failure(FailureKind::kFile, *chosen, failure.Message());

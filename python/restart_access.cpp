@@ -3,8 +3,7 @@
 #include <new>
 
 #include "restart/base/failures.h"
-#include "restart/base/shown_field.h"
-#include "restart/base/shown_text.h"
+#include "restart/files/failure_text.h"
 #include "restart/files/io_codes.h"
 #include "restart/files/io_error.h"
 #include "restart/files/record_files.h"
@@ -20,7 +19,7 @@ auto NamingFile(const std::string& path, Work work) -> decltype(work()) {
   try {
     return work();
   } catch (const EInOutError& failure) {
-    throw Failure(FailureKind::kFile, path, failure.Message(),
+    throw Failure(FailureKind::kFile, path, FailureReason(failure),
                   static_cast<std::uint16_t>(failure.ErrorCode()));
   } catch (const ERunError& failure) {
     throw Failure(FailureKind::kFile, path, failure.Message(),
@@ -44,7 +43,7 @@ Failure::Failure(FailureKind kind, std::string path, std::string reason, std::ui
     : kind_(kind),
       path_(std::move(path)),
       reason_(std::move(reason)),
-      message_(ShownText(ShownField(path_) + ": " + reason_)),
+      message_(FileFailureText(path_, reason_)),
       io_code_(io_code) {}
 
 Failure IncompleteRecordFailure(const std::string& path, std::uint64_t size) {

@@ -34,10 +34,12 @@ class Failure : public std::exception {
 
   FailureKind Kind() const noexcept { return kind_; }
   const std::string& Path() const noexcept { return path_; }
-  // What went wrong, naming no file: "File not found".
+  // What went wrong, naming no file, as restart-tool words it
+  // (FailureReason): "File not found", "Unknown Run-Time error : 150
+  // (read-only file system)".
   const std::string& Reason() const noexcept { return reason_; }
-  // The whole message: the path, cut as restart-tool cuts it, ": ", the
-  // reason; control bytes shown as \xNN.
+  // The whole message, "<path>: <reason>" (FileFailureText, as restart-tool
+  // builds it).
   const std::string& Message() const noexcept { return message_; }
   // The core's I/O error code of a kFile failure (2 "File not found", 5
   // "Access denied", ...); 0 for the others.

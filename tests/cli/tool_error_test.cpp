@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <new>
 #include <string>
 
@@ -42,38 +41,6 @@ TEST(ToolError, MemoryRunningOutNamesTheFile) {
     EXPECT_STREQ(error.what(), "run.rst: Out of memory");
   }
   EXPECT_EQ(NamingMemoryFailure("run.rst", [] { return 7; }), 7);
-}
-
-// The tool's words for a core failure: the system's reason after a bare
-// code, every other message as it is.
-TEST(ToolError, BareCodesGetTheSystemsReason) {
-  struct Case {
-    std::uint16_t code;
-    const char* text;
-  };
-  const Case cases[] = {
-      {150, "Unknown Run-Time error : 150 (read-only file system)"},  // EROFS
-      {152, "Unknown Run-Time error : 152 (no such device)"},  // ENXIO, ENODEV, ENOMEDIUM
-      {162, "Unknown Run-Time error : 162 (I/O error)"},         // EIO
-      {1921, "Unknown Run-Time error : 1921 (link loop)"},      // ELOOP
-      {123, "Unknown Run-Time error : 123 (invalid name)"},      // a name Windows rejects
-      {12, "Unknown Run-Time error : 012"},                      // no reason known
-      {2, "File not found"},                                     // words of its own
-      {101, "Disk Full"},
-      {200, "Division by zero"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.code);
-    EXPECT_EQ(IoFailureText(c.code), c.text);
-    try {
-      RaiseIoError(c.code);
-    } catch (const Exception& failure) {
-      EXPECT_EQ(FailureText(failure), c.text);
-      EXPECT_EQ(failure.Message(), IoErrorMessage(c.code)) << "the core's words stay";
-    }
-  }
-  EXPECT_EQ(FailureText(EConvertError("\"x\" is not a valid floating point value")),
-            "\"x\" is not a valid floating point value");
 }
 
 }  // namespace

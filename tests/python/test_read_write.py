@@ -179,6 +179,30 @@ def test_write_failures_read_as_restart_tool(make_file, tmp_path, restart_tool, 
     assert str(raised.value) == restart_tool("set", base, "soilw1=1", "--output", path)
 
 
+@pytest.fixture
+def read_only_folder(tmp_path):
+    """A folder on a read-only file system: a tmpfs mounted so, where this
+    process may mount one (as root with mount rights); skips elsewhere."""
+    folder = tmp_path / "read-only"
+    folder.mkdir()
+    env = {k: v for k, v in os.environ.items() if k != "LD_PRELOAD"}
+    mount = ["mount", "-t", "tmpfs", "-o", "ro,size=16k", "tmpfs", str(folder)]
+    if os.geteuid() != 0 or subprocess.run(mount, capture_output=True, env=env).returncode != 0:
+        pytest.skip("cannot mount a read-only tmpfs here")
+    yield folder
+    subprocess.run(["umount", str(folder)], capture_output=True, env=env, check=True)
+
+
+def test_a_read_only_file_system_reads_as_restart_tool(make_file, read_only_folder, restart_tool):
+    base = make_file("base.rst", random_patterns(8))
+    path = str(read_only_folder / "run.rst")
+    with pytest.raises(rr.RestartFileError) as raised:
+        rr.write(path, random_patterns(9))
+    assert str(raised.value) == restart_tool("set", base, "soilw1=1", "--output", path)
+    assert raised.value.strerror == "Unknown Run-Time error : 150 (read-only file system)"
+    assert raised.value.io_code == 150
+
+
 def test_the_empty_name_is_no_file():
     with pytest.raises(rr.RestartFileError) as raised:
         rr.write("", random_patterns(9))
