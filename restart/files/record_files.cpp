@@ -77,7 +77,7 @@ std::uint32_t ReadRecordPrefix(std::string_view path, std::span<const int> colum
   const auto needed = static_cast<std::size_t>(columns.back()) + 1;
   RestartStream file(path);
   if (partial == Partial::kRefused) {
-    Refuse(IncompleteRecordText(file.ValueCount() * kRecordSize + file.FragmentBytes()));
+    RequireCompleteRecord(file.ValueCount() * kRecordSize + file.FragmentBytes());
   }
   const std::size_t got = file.Read(values.first(needed));
   if (got < needed) {

@@ -1,5 +1,8 @@
 #include "restart/files/record_messages.h"
 
+#include <utility>
+
+#include "restart/base/failures.h"
 #include "restart/record/record_layout.h"
 #include "restart/record/value_labels.h"
 
@@ -35,6 +38,12 @@ std::string IncompleteRecordText(std::uint64_t size) {
   return Refusal(size, "; expected exactly " + std::to_string(kValueCount));
 }
 
+void RequireCompleteRecord(std::uint64_t size) {
+  if (std::string refusal = IncompleteRecordText(size); !refusal.empty()) {
+    throw ERecordLength(std::move(refusal));
+  }
+}
+
 std::string UnreplacedRecordText(std::uint64_t size) {
   return Refusal(size,
                  "; only a file of exactly " + std::to_string(kValueCount) + " values is replaced");
@@ -47,8 +56,7 @@ std::string TooManyValuesText(std::uint64_t values, std::size_t max_values) {
 
 std::string MissingValueText(std::uint64_t count, int value_index) {
   const auto index = static_cast<std::uintmax_t>(value_index);
-  return "holds only " + std::to_string(count) + " values, so no " + DisplayName(index) +
-         " (row " + RowText(index) + ")";
+  return "holds only " + std::to_string(count) + " values, so no " + ValueLabel(index);
 }
 
 }  // namespace restart

@@ -1,6 +1,6 @@
 // Why a file is not the restart file a command asked for, in the words that
-// restart-tool and the Python module both use. Each text names no file: the
-// caller puts "<path>: " before it.
+// restart-tool, the Python module and the window all use. Each text names
+// no file: the caller puts "<path>: " before it.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +21,10 @@ std::string RecordProblem(std::uint64_t size);
 // record: "holds 360 values; expected exactly 361"; empty for a complete
 // record.
 std::string IncompleteRecordText(std::uint64_t size);
+
+// Raises ERecordLength with IncompleteRecordText(size) unless `size` is
+// that of one complete record: the one test of a file read as one.
+void RequireCompleteRecord(std::uint64_t size);
 
 // The refusal of a file of `size` bytes that would be replaced by one
 // complete record: "holds 360 values; only a file of exactly 361 values is

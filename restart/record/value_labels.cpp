@@ -16,4 +16,8 @@ std::string RowText(std::uintmax_t value_index) {
   return std::to_string(value_index + static_cast<std::uintmax_t>(kFirstValueRow));
 }
 
+std::string ValueLabel(std::uintmax_t value_index) {
+  return DisplayName(value_index) + " (row " + RowText(value_index) + ")";
+}
+
 }  // namespace restart

@@ -19,4 +19,8 @@ std::string DisplayName(std::uintmax_t value_index);
 // The row of value number `value_index` as text: RowText(0) == "1".
 std::string RowText(std::uintmax_t value_index);
 
+// A value as messages name it, by its name and its row: ValueLabel(2) ==
+// "soilw3 (row 3)", ValueLabel(361) == "#362 (row 362)".
+std::string ValueLabel(std::uintmax_t value_index);
+
 }  // namespace restart

@@ -86,10 +86,14 @@ std::optional<std::uint64_t> KeptBitsOf(const CellState& cell) {
   return cell.kept->bits;
 }
 
+double ValueOf(const CellState& cell) {
+  if (const std::optional<std::uint64_t> kept = KeptBitsOf(cell)) return std::bit_cast<double>(*kept);
+  return ParseValue(cell.text);
+}
+
 std::optional<std::uint64_t> ValueBitsOf(const CellState& cell) {
-  if (const std::optional<std::uint64_t> kept = KeptBitsOf(cell)) return kept;
   try {
-    return std::bit_cast<std::uint64_t>(ParseValue(cell.text));
+    return std::bit_cast<std::uint64_t>(ValueOf(cell));
   } catch (const EConvertError&) {
     return std::nullopt;
   }
@@ -100,6 +104,8 @@ std::optional<std::uint64_t> ValueBitsOf(const CellState& cell) {
 std::optional<std::uint64_t> CellTable::KeptBits(int col, int row) const {
   return KeptBitsOf(cells_[IndexOf(col, row)]);
 }
+
+double CellTable::CellValue(int col, int row) const { return ValueOf(cells_[IndexOf(col, row)]); }
 
 std::optional<std::uint64_t> CellTable::ValueBits(int col, int row) const {
   return ValueBitsOf(cells_[IndexOf(col, row)]);

@@ -69,10 +69,16 @@ class CellTable {
   // exactly the text kept with them; nullopt otherwise. Raises as CheckInside.
   std::optional<std::uint64_t> KeptBits(int col, int row) const;
 
-  // The bits a write stores for the cell: its kept bits, else the value of
-  // its text (ParseValue, with the separators current now); nullopt for a
-  // text that is not a number, the empty text included. Raises as
-  // CheckInside, never for the text.
+  // The value a write stores for the cell: its kept bits (a cell the user
+  // has not changed gives back the exact bytes it was read from; its
+  // 15-digit text alone would lose -0, NaN payloads and digits), else the
+  // value of its text (ParseValue, with the separators current now). Raises
+  // as CheckInside, and ParseValue's EConvertError for a text that is not a
+  // number, the empty text included.
+  double CellValue(int col, int row) const;
+
+  // The bits of CellValue; nullopt for a text that is not a number. Raises
+  // as CheckInside, never for the text.
   std::optional<std::uint64_t> ValueBits(int col, int row) const;
 
   // Empties a cell and drops the bytes kept with it. Raises as CheckInside.

@@ -10,6 +10,7 @@
 #include "restart/base/failures.h"
 #include "restart/files/io_codes.h"
 #include "restart/files/io_error.h"
+#include "restart/files/record_messages.h"
 #include "restart/files/restart_file.h"
 #include "restart/files/safe_write.h"
 #include "restart/record/record_layout.h"
@@ -122,14 +123,8 @@ void WriteRestartFile(CommandWindow& window) {
   CellTable& cells = window.Cells();
   std::vector<double> values;
   for (int row = RowOfValue(0); row < cells.RowCount(); ++row) {
-    // A cell the user has not changed gives back the exact bytes it was read
-    // from; its 15-digit text alone would lose -0, NaN payloads and digits.
-    if (const std::optional<std::uint64_t> kept = cells.KeptBits(kValueColumn, row)) {
-      values.push_back(std::bit_cast<double>(*kept));
-      continue;
-    }
     try {
-      values.push_back(ParseValue(cells.Cell(kValueColumn, row)));
+      values.push_back(cells.CellValue(kValueColumn, row));
     } catch (const EConvertError&) {
       // The message names the text only; the user needs to see which cell.
       window.ShowFailedCell(kValueColumn, row);
@@ -157,11 +152,8 @@ std::vector<std::uint64_t> ReadOtherRun(const CellTable& cells, const std::strin
 
 std::vector<std::uint64_t> ReadCompleteRun(const CellTable& cells, const std::string& path) {
   std::vector<std::uint64_t> values = ReadOtherRun(cells, path);
-  const std::size_t rows = static_cast<std::size_t>(cells.RowCount() - RowOfValue(0));
-  if (values.size() < rows) {
-    throw Exception("holds " + std::to_string(values.size()) + " values; expected exactly " +
-                    std::to_string(rows));
-  }
+  // A trailing fragment is no value, here as in every read of the window.
+  RequireCompleteRecord(values.size() * kRecordSize);
   return values;
 }
 

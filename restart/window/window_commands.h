@@ -89,8 +89,9 @@ void ReadRestartFile(CommandWindow& window);
 void ReadChosenRestartFile(CommandWindow& window, const std::string& path);
 
 // "Write Restart File". Converts the value cells of rows 1 to RowCount() - 1
-// in row order: a cell whose text is still the text the read put there
-// gives back its kept bytes, every other cell goes through ParseValue. Then
+// in row order (CellTable::CellValue): a cell whose text is still the text
+// the read put there gives back its kept bytes, every other cell goes
+// through ParseValue. Then
 // replaces the file named in the edit box with those values, all or
 // nothing, makes the texts written the cells' baseline, and shows "The file:
 // %s has been successfully written".
@@ -110,9 +111,10 @@ void WriteRestartFile(CommandWindow& window);
 // written.
 std::vector<std::uint64_t> ReadOtherRun(const CellTable& cells, const std::string& path);
 
-// ReadOtherRun, and a run to draw beside the grid's needs every value row:
-// a file of fewer values is refused with Exception "holds 10 values;
-// expected exactly 361" (the count of value rows of `cells`).
+// ReadOtherRun, and a run to draw beside the grid's needs a whole record:
+// a file of fewer values is refused as every complete read refuses it
+// (RequireCompleteRecord: ERecordLength "holds 10 values; expected exactly
+// 361"); a trailing fragment is ignored, as by every read of the window.
 std::vector<std::uint64_t> ReadCompleteRun(const CellTable& cells, const std::string& path);
 
 // "Compare with file...": reads the restart file at `path` (ReadOtherRun,

@@ -15,6 +15,8 @@ TEST(ValueLabels, RowsBeyondTheRecordAreNumbered) {
   // A file of more values than an int counts.
   EXPECT_EQ(DisplayName(std::uintmax_t{1} << 32), "#4294967297");
   EXPECT_EQ(RowText(0), "1");
+  EXPECT_EQ(ValueLabel(2), "soilw3 (row 3)");
+  EXPECT_EQ(ValueLabel(361), "#362 (row 362)");
 }
 
 }  // namespace
