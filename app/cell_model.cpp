@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/qt_text.h"
+#include "restart/numerics/value_bounds.h"
 #include "restart/text/value_text.h"
 
 namespace {
@@ -112,6 +113,9 @@ QVariant TCellModel::headerData(int section, Qt::Orientation orientation, int ro
   if (value >= 0 && value < restart::kValueCount && description_.Variable(value).name == name) {
     for (const std::string& line : restart::VariableSummary(description_, value)) {
       lines << ToQString(line);
+    }
+    if (const auto bounds = restart::BoundsSummary(description_.Variable(value))) {
+      lines << ToQString(*bounds);
     }
   }
   return lines.join(u'\n');

@@ -17,6 +17,7 @@
 #include "cli/restart_io.h"
 #include "restart/base/shown_text.h"
 #include "restart/numerics/restart_check.h"
+#include "restart/numerics/value_bounds.h"
 #include "restart/record/value_labels.h"
 #include "restart/text/exact_text.h"
 
@@ -58,23 +59,9 @@ std::string_view KindName(FindingKind kind) {
   return "";
 }
 
-// What cannot be negative, by kind: "a carbon pool".
-std::string_view AmountOf(VariableKind kind) {
-  switch (kind) {
-    case VariableKind::kWater: return "an amount of water";
-    case VariableKind::kCarbon: return "a carbon pool";
-    case VariableKind::kNitrogen: return "a nitrogen pool";
-    case VariableKind::kThickness: return "a thickness";
-    case VariableKind::kWaterContent: return "a water content";
-    case VariableKind::kUnknown: break;
-  }
-  return "this variable";
-}
-
 std::string FindingText(const Finding& finding) {
-  const auto value_label = [&] {
-    return DisplayName(finding.value_index) + " (row " + RowText(finding.value_index) + ") is " +
-           ExactText(finding.value);
+  const auto value_is = [&] {
+    return ValueLabel(finding.value_index) + " is " + ExactText(finding.value);
   };
   switch (finding.kind) {
     case FindingKind::kFewerValues:
@@ -88,7 +75,7 @@ std::string FindingText(const Finding& finding) {
              " after the last whole value";
     case FindingKind::kNan:
     case FindingKind::kInfinite:
-      return value_label();
+      return value_is();
     case FindingKind::kMoreNotListed:
       return Counted(finding.count, "more NaN, infinite or out-of-bounds value",
                      "more NaN, infinite or out-of-bounds values") +
@@ -98,15 +85,15 @@ std::string FindingText(const Finding& finding) {
              Counted(finding.of, "value", "values") +
              " implausible (random bytes, text or single-precision values?)";
     case FindingKind::kBelowMinimum:
-      if (finding.cannot_be_negative) {
-        const VariableKind kind =
-            BuiltInDescription().Variable(static_cast<int>(finding.value_index)).kind;
-        return value_label() + ", below 0: " + std::string(AmountOf(kind)) +
-               " cannot be negative";
-      }
-      return value_label() + ", below valid_min " + ExactText(finding.bound);
-    case FindingKind::kAboveMaximum:
-      return value_label() + ", above valid_max " + ExactText(finding.bound);
+    case FindingKind::kAboveMaximum: {
+      const OutOfBounds outside{finding.kind == FindingKind::kBelowMinimum
+                                    ? BoundSide::kBelowMinimum
+                                    : BoundSide::kAboveMaximum,
+                                finding.bound, finding.cannot_be_negative};
+      const VariableKind kind =
+          BuiltInDescription().Variable(static_cast<int>(finding.value_index)).kind;
+      return value_is() + ", " + OutOfBoundsText(kind, outside);
+    }
     case FindingKind::kOtherByteOrder:
       return std::to_string(finding.count) + " of " +
              Counted(finding.of, "non-zero value", "non-zero values") +
@@ -188,8 +175,8 @@ CommandRun DeclareCheck(CLI::App& command) {
       " values of " + RecordSizeText() +
       " bytes (fewer or more values, trailing bytes); NaN and infinite values, by name; values "
       "outside their bounds, by name: a negative amount of water, carbon or nitrogen, thickness "
-      "or water content (a negative subnormal counts as zero), or a value below valid_min or "
-      "above valid_max of the description; values that look written in the other byte order "
+      "or water content, or a value below valid_min or above valid_max of the description (a "
+      "negative subnormal counts as zero); values that look written in the other byte order "
       "(most non-zero values NaN, infinite, subnormal or beyond 1e30 or below 1e-30 in "
       "magnitude, while plausible with their bytes reversed), once per file; a file that is no "
       "restart record (more than half of its values finite yet implausible: subnormal, beyond "

@@ -4,6 +4,7 @@
 
 #include "restart/base/binary64.h"
 #include "restart/numerics/portable_math.h"
+#include "restart/numerics/value_bounds.h"
 
 namespace restart {
 namespace {
@@ -64,16 +65,6 @@ double MemberFactor(const Lognormal& lognormal, std::uint64_t seed, std::uint64_
                     int value_index) noexcept {
   return StreamFactor(lognormal, seed, member, static_cast<std::uint64_t>(value_index) + 1);
 }
-
-namespace {
-
-bool WithinBounds(const VariableDescription& variable, double value) {
-  const std::optional<double> minimum = variable.Minimum();
-  const std::optional<double> maximum = variable.Maximum();
-  return (!minimum || value >= *minimum) && (!maximum || value <= *maximum);
-}
-
-}  // namespace
 
 PerturbedMember PerturbMember(std::span<const double> base, std::span<const int> chosen,
                               const Lognormal& lognormal, std::uint64_t seed, std::uint64_t member,

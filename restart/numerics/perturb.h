@@ -29,8 +29,8 @@
 //   counterpart takes, so that both get the same factor and their ratio is
 //   kept but for the rounding of each product.
 // - Bounds: with them, a factor that would put any value of its stream
-//   outside its bounds (StateDescription's Minimum and Maximum) is drawn
-//   again, the stream's next normal deviate, up to kMaxBoundedDraws draws.
+//   outside its bounds (WithinBounds, value_bounds.h) is drawn again, the
+//   stream's next normal deviate, up to kMaxBoundedDraws draws.
 // - Normal deviate: Marsaglia's polar method. Two draws x1, x2 give
 //   u = (x1 >> 11) 2^-52 - 1 and v = (x2 >> 11) 2^-52 - 1 (exact, in
 //   [-1, 1)) and s = u u + v v; the pair is drawn again until 0 < s < 1,

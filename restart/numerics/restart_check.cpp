@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "restart/base/byte_order.h"
+#include "restart/numerics/value_bounds.h"
 #include "restart/record/record_layout.h"
 
 namespace restart {
@@ -65,23 +66,16 @@ void RestartCheck::Add(std::span<const double> values) {
     }
     if (!IsRecordValue(value)) ++implausible_;
     if (index >= static_cast<std::uint64_t>(kValueCount)) continue;
-    const VariableDescription& variable = description_->Variable(static_cast<int>(index));
-    Finding finding{FindingKind::kBelowMinimum};
+    const std::optional<OutOfBounds> outside =
+        FindOutOfBounds(description_->Variable(static_cast<int>(index)), value);
+    if (!outside) continue;
+    Finding finding{outside->side == BoundSide::kBelowMinimum ? FindingKind::kBelowMinimum
+                                                              : FindingKind::kAboveMaximum};
     finding.value_index = index;
     finding.value = value;
-    if (const std::optional<double> minimum = variable.Minimum(); minimum && value < *minimum) {
-      // A negative subnormal is the model's rounding of zero, not a negative amount.
-      const bool built_in = !variable.valid_min;
-      if (!built_in || std::isnormal(value)) {
-        finding.bound = *minimum;
-        finding.cannot_be_negative = built_in;
-        AddValueFinding(finding);
-      }
-    } else if (const std::optional<double> maximum = variable.Maximum(); maximum && value > *maximum) {
-      finding.kind = FindingKind::kAboveMaximum;
-      finding.bound = *maximum;
-      AddValueFinding(finding);
-    }
+    finding.bound = outside->bound;
+    finding.cannot_be_negative = outside->cannot_be_negative;
+    AddValueFinding(finding);
   }
 }
 

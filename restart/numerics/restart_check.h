@@ -17,7 +17,8 @@
 //   (IsRecordValue); its other value findings are then left out;
 // - values outside their bounds: below a description's valid_min or above
 //   its valid_max, or a negative amount where the variable cannot be
-//   negative (state_description.h), each by its value number.
+//   negative, by the bounds rule (value_bounds.h: a negative subnormal
+//   counts as zero), each by its value number.
 // A file of zeros only has no finding; nor have -0, whole numbers, tiny
 // pools and the odd subnormal that a model leaves.
 #pragma once
@@ -55,6 +56,7 @@ enum class FindingKind {
   kNotARecord,      // count: the finite values implausible for a record
                     // (IsRecordValue); of: the whole values in the file
   kBelowMinimum,    // value_index, value; bound: the variable's Minimum()
+                    // (FindOutOfBounds)
   kAboveMaximum,    // value_index, value; bound: its Maximum()
 };
 
@@ -66,7 +68,7 @@ struct Finding {
   double value = 0;
   double bound = 0;
   // For kBelowMinimum: the bound is the built-in "cannot be negative", not
-  // a description's valid_min.
+  // a description's valid_min (OutOfBounds::cannot_be_negative).
   bool cannot_be_negative = false;
 
   friend bool operator==(const Finding& a, const Finding& b) {

@@ -312,17 +312,6 @@ std::vector<std::string> VariableSummary(const StateDescription& description, in
   if (variable.counterpart != kNoVariable) {
     lines.push_back("counterpart: " + std::string(description.Variable(variable.counterpart).name));
   }
-  const std::optional<double> minimum = variable.Minimum();
-  const std::optional<double> maximum = variable.Maximum();
-  if (minimum && maximum) {
-    lines.push_back("valid: " + ExactText(*minimum) + " to " + ExactText(*maximum));
-  } else if (variable.valid_min) {
-    lines.push_back("valid: from " + ExactText(*minimum));
-  } else if (minimum) {
-    lines.push_back("cannot be negative");
-  } else if (maximum) {
-    lines.push_back("valid: up to " + ExactText(*maximum));
-  }
   return lines;
 }
 

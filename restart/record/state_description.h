@@ -160,9 +160,9 @@ const StateDescription& BuiltInDescription();
 // What `description` knows of variable `value_index`, in lines for a
 // tooltip beside its name: its kind and place with its layer or zone
 // ("carbon, soil, layer 3 of soil1c at 0.3 m"), its long name and units
-// where known ("soil carbon [kgC m-2]", "units: kg m-2"), its
-// counterpart ("counterpart: soil1n3") and its bounds ("valid: 0 to 1000",
-// "cannot be negative").
+// where known ("soil carbon [kgC m-2]", "units: kg m-2") and its
+// counterpart ("counterpart: soil1n3"). Its bounds are the bounds rule's
+// (BoundsSummary, numerics/value_bounds.h).
 std::vector<std::string> VariableSummary(const StateDescription& description, int value_index);
 
 // The totals, in this order: soil_carbon (the soil carbon pools of every
