@@ -11,7 +11,7 @@
 #include "cli/csv.h"
 #include "cli/description_option.h"
 #include "cli/each_file.h"
-#include "cli/file_list.h"
+#include "cli/file_arguments.h"
 #include "cli/restart_io.h"
 #include "cli/text_file.h"
 #include "restart/files/ensemble_netcdf.h"
@@ -37,8 +37,7 @@ constexpr FormatName<ExportFormat> kExportFormats[] = {
 // `output_file` is replaced only when it is of the format's own kind (a
 // CSV of the tool's form, a netCDF file), or with `force`.
 struct ExportOptions {
-  std::vector<std::string> files;
-  std::optional<std::string> files_from;
+  FileArguments files;
   ExportFormat format = ExportFormat::kCsv;
   std::string output_file;
   bool force = false;
@@ -77,10 +76,10 @@ ReplaceCheck OnlyNetcdf(const std::string& path) {
 }
 
 int ExportCsv(const ExportOptions& options, CommandOutput& output) {
-  if (options.files.size() != 1 || options.files_from) {
+  if (options.files.files.size() != 1 || options.files.files_from) {
     throw UsageError("csv takes exactly one FILE (--format netcdf writes many)");
   }
-  const std::string& file = options.files.front();
+  const std::string& file = options.files.files.front();
   const std::string& target = options.output_file;
   const RestartValues values = ReadCompleteRecord(file);
   const std::string csv = RestartCsv(values.values);
@@ -104,13 +103,8 @@ int ExportNetcdf(const ExportOptions& options, CommandOutput& output) {
   if (target.empty() || target == kStandardStream) {
     throw UsageError("--format netcdf writes a file: --output OUT.nc");
   }
-  if (!options.files_from && options.files.empty()) {
-    throw UsageError("FILE or --files-from is required");
-  }
+  FileSource files = FilesOf(options.files);
   const StateDescription description = ChosenDescription(options.description);
-  std::optional<FileList> list;
-  if (options.files_from) list.emplace(*options.files_from);
-  FileSource files(options.files, std::move(list));
   EnsembleStates states;
   const std::size_t failed = ForEachFile(files, "export", output,
                                          [&](const std::string& path) { AppendMember(states, path); });
@@ -137,12 +131,8 @@ int RunExport(const ExportOptions& options, CommandOutput& output) {
 
 CommandRun DeclareExport(CLI::App& command) {
   auto options = std::make_shared<ExportOptions>();
-  AddFile(command, "FILE", options->files,
-          CompleteRecordHelp("one for csv, any number for netcdf"))
-      ->required(false);
-  AddFile(command, "--files-from", options->files_from,
-          "netcdf: also the files listed in LIST, one path per line (-: standard input)")
-      ->type_name("LIST");
+  AddFileArguments(command, options->files, CompleteRecordHelp("one for csv, any number for netcdf"),
+                   "netcdf: also the files");
   AddFormat<ExportFormat>(command, kExportFormats, &options->format);
   AddFile(command, "-o,--output", options->output_file,
           "CSV file (default, or -: standard output), or the netCDF file to write");

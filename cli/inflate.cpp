@@ -12,10 +12,11 @@
 #include "cli/command_table.h"
 #include "cli/description_option.h"
 #include "cli/each_file.h"
-#include "cli/file_list.h"
+#include "cli/file_arguments.h"
 #include "cli/restart_io.h"
 #include "restart/base/shown_field.h"
 #include "restart/numerics/ensemble_stats.h"
+#include "restart/numerics/value_bounds.h"
 #include "restart/record/record_layout.h"
 #include "restart/record/state_description.h"
 #include "restart/text/exact_text.h"
@@ -24,8 +25,7 @@ namespace restart::cli {
 namespace {
 
 struct InflateOptions {
-  std::vector<std::string> files;
-  std::optional<std::string> files_from;
+  FileArguments files;
   std::string factor;
   std::optional<std::string> description;
 };
@@ -44,8 +44,8 @@ struct Member {
 };
 
 // The member's values inflated, or why it is refused: a value that would
-// leave the doubles, or fall below what its variable may hold (a pool
-// below 0, or below the valid_min a description gives).
+// leave the doubles, or leave the bounds it lies within (value_bounds.h: a
+// pool below 0, or beyond the valid_min or valid_max a description gives).
 std::vector<double> Inflated(const Member& member, const std::vector<double>& means,
                              double factor, const StateDescription& description) {
   std::vector<double> values(member.values.size());
@@ -58,10 +58,11 @@ std::vector<double> Inflated(const Member& member, const std::vector<double>& me
       throw ToolError(ShownField(member.path) + ": " + name + " would become " + ExactText(after) +
                       "; not inflated");
     }
-    const std::optional<double> minimum = description.Variable(k).Minimum();
-    if (minimum && after < *minimum && !(before < *minimum)) {
+    const VariableDescription& variable = description.Variable(k);
+    if (const std::optional<OutOfBounds> outside = FindOutOfBounds(variable, after);
+        outside && WithinBounds(variable, before)) {
       throw ToolError(ShownField(member.path) + ": " + name + " would become " + ExactText(after) +
-                      ", below its minimum " + ExactText(*minimum) + "; not inflated");
+                      ", " + OutOfBoundsText(variable.kind, *outside) + "; not inflated");
     }
     values[at] = after;
   }
@@ -73,14 +74,9 @@ std::vector<double> Inflated(const Member& member, const std::vector<double>& me
 // refused (or failing to write) keeps its bytes and is reported; the others
 // are still inflated, and the exit status is then 2.
 int RunInflate(const InflateOptions& options, CommandOutput& output) {
-  if (!options.files_from && options.files.empty()) {
-    throw UsageError("FILE or --files-from is required");
-  }
+  FileSource files = FilesOf(options.files);
   const double factor = ParseFactor(options.factor);
   const StateDescription description = ChosenDescription(options.description);
-  std::optional<FileList> list;
-  if (options.files_from) list.emplace(*options.files_from);
-  FileSource files(options.files, std::move(list));
   std::vector<Member> members;
   const std::size_t unread = ForEachFile(files, "inflate", output, [&](const std::string& path) {
     members.push_back({path, ReadCompleteRecord(path).values});
@@ -116,10 +112,8 @@ int RunInflate(const InflateOptions& options, CommandOutput& output) {
 
 CommandRun DeclareInflate(CLI::App& command) {
   auto options = std::make_shared<InflateOptions>();
-  AddFile(command, "FILE", options->files, CompleteRecordHelp("the members, each replaced"));
-  AddFile(command, "--files-from", options->files_from,
-          "Also the members listed in LIST, one path per line (-: standard input)")
-      ->type_name("LIST");
+  AddFileArguments(command, options->files, CompleteRecordHelp("the members, each replaced"),
+                   "Also the members");
   command.add_option("--factor", options->factor, "F > 0: each deviation from the mean times F")
       ->type_name("F")
       ->required();
@@ -129,11 +123,11 @@ CommandRun DeclareInflate(CLI::App& command) {
       "the members' finite values), computed exactly and rounded once: F = 1 leaves every byte, "
       "F = 2 doubles each deviation exactly wherever the result is a double. NaN and infinite "
       "values, and variables with no finite value, are kept as they are. A member whose value "
-      "would become infinite, or fall below its variable's minimum (0 for a pool, or the "
-      "description's valid_min), is refused with the variable's name and keeps its bytes; the "
-      "others are still replaced, each only while it still holds what was read. Every member is "
-      "read first: one that cannot be read changes no file. Exit status 0 when every member is "
-      "inflated, 2 otherwise.");
+      "would become infinite, or leave its bounds (below 0 for a pool, below the description's "
+      "valid_min or above its valid_max), is refused with the variable's name and keeps its "
+      "bytes; the others are still replaced, each only while it still holds what was read. Every "
+      "member is read first: one that cannot be read changes no file. Exit status 0 when every "
+      "member is inflated, 2 otherwise.");
   return RunOver(options, RunInflate);
 }
 

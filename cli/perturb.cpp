@@ -15,6 +15,7 @@
 #include "cli/command_table.h"
 #include "cli/description_option.h"
 #include "cli/each_file.h"
+#include "cli/output_template.h"
 #include "cli/restart_io.h"
 #include "restart/base/failures.h"
 #include "restart/base/shown_field.h"
@@ -22,6 +23,7 @@
 #include "restart/files/restart_file.h"
 #include "restart/files/whole_file.h"
 #include "restart/numerics/perturb.h"
+#include "restart/numerics/value_bounds.h"
 #include "restart/record/value_labels.h"
 #include "restart/record/variable_names.h"
 #include "restart/text/exact_text.h"
@@ -36,9 +38,6 @@ constexpr std::uint64_t kMaxMembers = 1000000;
 // The relative standard deviations taken are below this: REL^2 must stay
 // finite.
 constexpr double kMaxRelativeSd = 1e154;
-
-// The widest field of a member number: "%020d" and wider would only pad.
-constexpr int kMaxFieldWidth = 20;
 
 struct PerturbOptions {
   std::string base;
@@ -58,77 +57,6 @@ constexpr FormatName<PerturbUnit> kPerUnits[] = {
     {"value", PerturbUnit::kValue},
     {"layer", PerturbUnit::kLayer},
     {"group", PerturbUnit::kGroup},
-};
-
-// "below 0", "above valid_max 1": where `value` lies outside the bounds of
-// `variable`, or empty when inside.
-std::string OutsideBounds(const VariableDescription& variable, double value) {
-  if (const std::optional<double> minimum = variable.Minimum(); minimum && value < *minimum) {
-    return variable.valid_min ? "below valid_min " + ExactText(*minimum) : "below 0";
-  }
-  if (const std::optional<double> maximum = variable.Maximum(); maximum && value > *maximum) {
-    return "above valid_max " + ExactText(*maximum);
-  }
-  return {};
-}
-
-// A file name with one printf-style integer field for the member number:
-// "ens/member%03d.rst" gives "ens/member001.rst", "ens/member002.rst", ...
-// The field is "%d" (or "%i", "%u"), with an optional "0" flag and a width;
-// "%%" stands for a per cent sign. Nothing else is taken from printf, and
-// the template never reaches printf.
-class MemberTemplate {
- public:
-  // Raises UsageError for a template without exactly one field, or with
-  // a field or "%" of another form.
-  explicit MemberTemplate(const std::string& text) {
-    bool field = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      if (text[i] != '%') {
-        (field ? suffix_ : prefix_) += text[i];
-        continue;
-      }
-      if (i + 1 < text.size() && text[i + 1] == '%') {
-        (field ? suffix_ : prefix_) += '%';
-        ++i;
-        continue;
-      }
-      if (field) Refuse(text, "more than one field for the member number");
-      field = true;
-      ++i;
-      if (i < text.size() && text[i] == '0') {
-        zero_pad_ = true;
-        ++i;
-      }
-      while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-        width_ = width_ * 10 + (text[i] - '0');
-        if (width_ > kMaxFieldWidth) Refuse(text, "a field wider than 20");
-        ++i;
-      }
-      if (i >= text.size() || (text[i] != 'd' && text[i] != 'i' && text[i] != 'u')) {
-        Refuse(text, "a field other than %d, %5d or %05d");
-      }
-    }
-    if (!field) Refuse(text, "no field for the member number, such as %03d");
-  }
-
-  std::string PathOf(std::uint64_t member) const {
-    const std::string number = std::to_string(member);
-    const std::size_t width = static_cast<std::size_t>(width_);
-    const std::string padding(width > number.size() ? width - number.size() : 0,
-                              zero_pad_ ? '0' : ' ');
-    return prefix_ + padding + number + suffix_;
-  }
-
- private:
-  [[noreturn]] static void Refuse(const std::string& text, std::string_view why) {
-    throw UsageError("--output: \"" + ShownField(text) + "\" has " + std::string(why));
-  }
-
-  std::string prefix_;
-  std::string suffix_;
-  int width_ = 0;
-  bool zero_pad_ = false;
 };
 
 // A seed: decimal digits only, 0 to 2^64 - 1.
@@ -181,12 +109,6 @@ void CreateMember(const std::string& path, std::span<const double> values, std::
   });
 }
 
-// "soilw3 (row 3)".
-std::string ValueLabel(int value_index) {
-  return DisplayName(static_cast<std::uintmax_t>(value_index)) + " (row " +
-         RowText(static_cast<std::uintmax_t>(value_index)) + ")";
-}
-
 // Every argument and the base are checked, and no member's file may exist
 // (without --force), before the first member is written. A member that
 // fails is reported and leaves no file; the others are still written, and
@@ -197,7 +119,7 @@ int RunPerturb(const PerturbOptions& options, CommandOutput& output) {
                      std::to_string(kMaxMembers));
   }
   const auto members = static_cast<std::uint64_t>(options.members);
-  const MemberTemplate member_template(options.output_template);
+  const OutputTemplate member_template(options.output_template);
   const std::uint64_t seed = ParseSeed(options.seed);
   const Lognormal lognormal = ParseRelativeSd(options.relative_sd);
   std::vector<int> chosen;
@@ -219,11 +141,11 @@ int RunPerturb(const PerturbOptions& options, CommandOutput& output) {
     if (!options.bounds) continue;
     // A factor keeps the value's sign and keeps zero zero: outside now,
     // outside for ever.
-    if (const std::string outside = OutsideBounds(description.Variable(index), base.values[index]);
-        !outside.empty()) {
+    const VariableDescription& variable = description.Variable(index);
+    if (const std::optional<OutOfBounds> outside = FindOutOfBounds(variable, base.values[index])) {
       throw ToolError(ShownField(options.base) + ": " + ValueLabel(index) + " is " +
-                      ExactText(base.values[index]) + ", " + outside +
-                      " already, so --bounds cannot keep it inside");
+                      ExactText(base.values[index]) + ", " + OutOfBoundsText(variable.kind, *outside) +
+                      ", so --bounds cannot keep it inside");
     }
   }
 

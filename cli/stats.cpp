@@ -18,7 +18,7 @@
 #include "cli/command_table.h"
 #include "cli/csv.h"
 #include "cli/each_file.h"
-#include "cli/file_list.h"
+#include "cli/file_arguments.h"
 #include "cli/json_text.h"
 #include "cli/restart_io.h"
 #include "cli/text_table.h"
@@ -33,8 +33,7 @@ namespace restart::cli {
 namespace {
 
 struct StatsOptions {
-  std::vector<std::string> files;
-  std::optional<std::string> files_from;
+  FileArguments files;
   std::vector<std::string> names;
   ListingFormat format = ListingFormat::kTable;
   std::optional<std::string> mean_file;
@@ -134,18 +133,13 @@ void AppendRows(std::string& text, ListingFormat format, const EnsembleStates& e
 // A file that fails is reported and left out (exit status 1); --mean and
 // --spread are then not written, since they would not be the ensemble's.
 int RunStats(const StatsOptions& options, CommandOutput& output) {
-  if (!options.files_from && options.files.empty()) {
-    throw UsageError("FILE or --files-from is required");
-  }
+  FileSource files = FilesOf(options.files);
   std::vector<bool> chosen;
   try {
     chosen = ChosenStatisticsEntries(options.names);
   } catch (const EUnknownName& unknown) {
     throw UsageError("--names: " + unknown.Message());
   }
-  std::optional<FileList> list;
-  if (options.files_from) list.emplace(*options.files_from);
-  FileSource files(options.files, std::move(list));
   EnsembleStates ensemble;
   const std::size_t failed = ForEachFile(files, "stats", output, [&](const std::string& path) {
     if (options.format == ListingFormat::kTsv &&
@@ -200,10 +194,7 @@ int RunStats(const StatsOptions& options, CommandOutput& output) {
 
 CommandRun DeclareStats(CLI::App& command) {
   auto options = std::make_shared<StatsOptions>();
-  AddFile(command, "FILE", options->files, CompleteRecordHelp("the members"));
-  AddFile(command, "--files-from", options->files_from,
-          "Also the members listed in LIST, one path per line (-: standard input)")
-      ->type_name("LIST");
+  AddFileArguments(command, options->files, CompleteRecordHelp("the members"), "Also the members");
   AddNames(command, options->names,
            "Rows: names, group stems (soil1c: the total of its ten layers) or patterns (soil1c* "
            "gives the layers and their total), comma-separated or repeated (default: all)",

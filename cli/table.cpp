@@ -18,7 +18,7 @@
 #include "cli/command_table.h"
 #include "cli/csv.h"
 #include "cli/each_file.h"
-#include "cli/file_list.h"
+#include "cli/file_arguments.h"
 #include "restart/text/exact_text.h"
 #include "cli/json_text.h"
 #include "cli/restart_io.h"
@@ -38,13 +38,12 @@ constexpr FormatName<TableFormat> kTableFormats[] = {
 
 constexpr std::string_view kPathColumn = "file";
 
-// The rows of `files` and then of the list `files_from` ("-": standard
-// input; one path per line, a "\r" before the line end dropped, empty lines
-// skipped), in that order; the columns named or matched by `names` (all when
-// empty), in file order.
+// The rows of the FILE arguments and then of the list (--files-from; "-":
+// standard input; one path per line, a "\r" before the line end dropped,
+// empty lines skipped), in that order; the columns named or matched by
+// `names` (all when empty), in file order.
 struct TableOptions {
-  std::vector<std::string> files;
-  std::optional<std::string> files_from;
+  FileArguments files;
   std::vector<std::string> names;
   TableFormat format = TableFormat::kCsv;
   bool partial = false;
@@ -133,13 +132,8 @@ int RunTable(const TableOptions& options, CommandOutput& output) {
   } else {
     columns = ValueIndicesOfNames(options.names);
   }
-  if (!options.files_from && options.files.empty()) {
-    throw UsageError("FILE or --files-from is required");
-  }
   // The list is read as the rows go out, a line at a time.
-  std::optional<FileList> list;
-  if (options.files_from) list.emplace(*options.files_from);
-  FileSource files(options.files, std::move(list));
+  FileSource files = FilesOf(options.files);
   // Only the values up to the last chosen column are read.
   const auto needed = static_cast<std::size_t>(columns.back()) + 1;
   std::vector<double> buffer(needed);
@@ -160,10 +154,7 @@ int RunTable(const TableOptions& options, CommandOutput& output) {
 
 CommandRun DeclareTable(CLI::App& command) {
   auto options = std::make_shared<TableOptions>();
-  AddFile(command, "FILE", options->files, "Restart files, one row each");
-  AddFile(command, "--files-from", options->files_from,
-          "Also the files listed in LIST, one path per line (-: standard input)")
-      ->type_name("LIST");
+  AddFileArguments(command, options->files, "Restart files, one row each", "Also the files");
   AddNames(command, options->names,
            "Columns: names or patterns such as soilw* (* ? [a-z]), comma-separated, in file order "
            "whatever the order given (default: all " + ValueCountText() + ")",

@@ -52,13 +52,33 @@ std::uint64_t FactorStream(int value_index, const PerturbPlan& plan) {
   return static_cast<std::uint64_t>(variable->value_index) + 1;
 }
 
+namespace {
+
+// The factors of one stream of one member, in the order they are drawn.
+class FactorDraws {
+ public:
+  FactorDraws(const Lognormal& lognormal, std::uint64_t seed, std::uint64_t member,
+              std::uint64_t stream) noexcept
+      : lognormal_(lognormal),
+        draws_(SplitMix64::Output(SplitMix64::Output(seed, member), stream)) {}
+
+  double Next() noexcept {
+    return PortableExp(lognormal_.mu + lognormal_.sigma * StandardNormal(draws_));
+  }
+
+ private:
+  Lognormal lognormal_;
+  SplitMix64 draws_;
+};
+
+}  // namespace
+
 double StreamFactor(const Lognormal& lognormal, std::uint64_t seed, std::uint64_t member,
                     std::uint64_t stream, int draw) noexcept {
-  const std::uint64_t member_seed = SplitMix64::Output(seed, member);
-  SplitMix64 draws(SplitMix64::Output(member_seed, stream));
-  double z = StandardNormal(draws);
-  for (int n = 1; n < draw; ++n) z = StandardNormal(draws);
-  return PortableExp(lognormal.mu + lognormal.sigma * z);
+  FactorDraws factors(lognormal, seed, member, stream);
+  double factor = factors.Next();
+  for (int n = 1; n < draw; ++n) factor = factors.Next();
+  return factor;
 }
 
 double MemberFactor(const Lognormal& lognormal, std::uint64_t seed, std::uint64_t member,
@@ -81,10 +101,9 @@ PerturbedMember PerturbMember(std::span<const double> base, std::span<const int>
     for (std::size_t j = i; j < chosen.size(); ++j) {
       if (streams[j] == streams[i]) sharing.push_back(j);
     }
-    const std::uint64_t member_seed = SplitMix64::Output(seed, member);
-    SplitMix64 draws(SplitMix64::Output(member_seed, streams[i]));
+    FactorDraws factors(lognormal, seed, member, streams[i]);
     for (int draw = 1;; ++draw) {
-      const double factor = PortableExp(lognormal.mu + lognormal.sigma * StandardNormal(draws));
+      const double factor = factors.Next();
       bool inside = true;
       for (const std::size_t j : sharing) {
         const auto index = static_cast<std::size_t>(chosen[j]);

@@ -145,7 +145,14 @@ TEST_F(EnsembleStatsTest, StatsFailures) {
        "restart-tool stats --help\n"},
       {{"stats", "missing.rst"}, "restart-tool: missing.rst: File not found\n"
                                  "restart-tool: no member could be read\n"},
+      // Every command over many files: one refusal, one list reading.
       {{"stats"}, "restart-tool: FILE or --files-from is required; see restart-tool stats --help\n"},
+      {{"inflate", "--factor", "2"},
+       "restart-tool: FILE or --files-from is required; see restart-tool inflate --help\n"},
+      {{"export", "--format", "netcdf", "--output", "e.nc"},
+       "restart-tool: FILE or --files-from is required; see restart-tool export --help\n"},
+      {{"inflate", "m0.rst", "--files-from", "nothere.txt", "--factor", "2"},
+       "restart-tool: nothere.txt: File not found\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.back());
@@ -200,8 +207,8 @@ TEST_F(EnsembleStatsTest, InflateRefusesAPoolThatWouldBecomeNegative) {
   // Factor 3: m0 becomes 2 (k + 1) - 3 (k + 1) = -(k + 1).
   Outcome run = Tool({"inflate", "m0.rst", "m1.rst", "m2.rst", "--factor", "3"});
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err, "restart-tool: m0.rst: soilw1 would become -1, below its minimum 0; not "
-                     "inflated\n");
+  EXPECT_EQ(run.err, "restart-tool: m0.rst: soilw1 would become -1, below 0: an amount of water "
+                     "cannot be negative; not inflated\n");
   EXPECT_EQ(Bytes("m0.rst"), m0);
   EXPECT_EQ(Values("m2.rst")[0], 5);  // 2 + 3 * (3 - 2): the others go on
 
@@ -211,7 +218,7 @@ TEST_F(EnsembleStatsTest, InflateRefusesAPoolThatWouldBecomeNegative) {
   run = Tool({"inflate", "m0.rst", "m1.rst", "m2.rst", "--factor", "1.5", "--description",
               "model.toml"});
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err, "restart-tool: m0.rst: soilw1 would become 0.5, below its minimum 0.75; not "
+  EXPECT_EQ(run.err, "restart-tool: m0.rst: soilw1 would become 0.5, below valid_min 0.75; not "
                      "inflated\n");
 }
 

@@ -596,13 +596,14 @@ TEST_F(EnsembleTest, PerturbRefusesBoundsThatTheBaseBreaks) {
                                             "--output", "m%d.rst", "--bounds"};
   Outcome run = Tool(perturb);
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err, "restart-tool: base.rst: soilw1 (row 1) is -0.31, below 0 already, so "
-                     "--bounds cannot keep it inside\n");
+  EXPECT_EQ(run.err, "restart-tool: base.rst: soilw1 (row 1) is -0.31, below 0: an amount of "
+                     "water cannot be negative, so --bounds cannot keep it inside\n");
   std::vector<std::string> described = perturb;
   described[5] = "snoww";
   described.insert(described.end(), {"--description", "model.toml"});
   run = Tool(described);
-  EXPECT_EQ(run.err, "restart-tool: base.rst: snoww (row 11) is 820.3725000000001, above valid_max 1 already, so --bounds cannot keep it inside\n");
+  EXPECT_EQ(run.err, "restart-tool: base.rst: snoww (row 11) is 820.3725000000001, above "
+                     "valid_max 1, so --bounds cannot keep it inside\n");
   std::vector<std::string> unit = perturb;
   unit.back() = "--per";
   unit.push_back("pool");
