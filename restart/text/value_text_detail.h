@@ -1,7 +1,9 @@
-// Internals of value text that its two source files share, and the two
-// readers behind ParseValue, declared so that tests and the fuzzer can hold
-// them to the same bits. Not for other callers: value_text.h is the
-// interface.
+// Internals of value text that its formatting and its reading share, and
+// the two readers behind ParseValue (read_common_shape.cpp,
+// read_any_shape.cpp), declared so that tests and the fuzzer can hold them
+// to the same bits. The reader's steps that both readers take have headers
+// of their own: digit_words.h, separator_classes.h, scale_to_binary.h. Not
+// for other callers: value_text.h is the interface.
 #pragma once
 
 #include <cstdint>
