@@ -12,9 +12,6 @@
 // compare the medians (Check's table is also export's and stats' measure:
 // --benchmark_filter='Check|Export|Stats').
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>

@@ -5,10 +5,6 @@
 // and a 16 MiB list of 8 million missing files, by peak memory
 // (max_rss_kib).
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>

@@ -7,54 +7,54 @@
 #include <benchmark/benchmark.h>
 
 #include <X11/Xlib.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <sys/select.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/run_program.h"
 
 namespace {
 
 // Xvfb on a free display of its own for the whole run.
 class VirtualScreen {
  public:
-  VirtualScreen() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    const std::string fd = std::to_string(fds[1]);
-    std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"};
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    if (posix_spawnp(&server_, "Xvfb", nullptr, nullptr, argv.data(), environ) != 0) return;
-    close(fds[1]);
-    char number[16] = {};
-    const ssize_t got = read(fds[0], number, sizeof number - 1);
-    close(fds[0]);
-    if (got <= 0) return;
-    display_ = ':';
-    display_.append(number, static_cast<std::size_t>(got));
-    while (!display_.empty() && (display_.back() == '\n')) display_.pop_back();
+  VirtualScreen()
+      : number_file_(std::filesystem::temp_directory_path() /
+                     ("startup_bench_" + std::to_string(getpid()) + ".display")) {
+    restart::testing::ProgramStreams streams;
+    streams.output = number_file_.string();  // where Xvfb writes its display number
+    server_ = std::make_unique<restart::testing::StartedProgram>(
+        "Xvfb",
+        std::vector<std::string>{"-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten",
+                                 "tcp"},
+        "", streams);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::string number;
+    while (server_->Running() && std::chrono::steady_clock::now() < deadline) {
+      std::ifstream in(number_file_);
+      if (std::getline(in, number) && in.good()) break;  // the line end has come
+      number.clear();
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (number.empty()) return;
+    display_ = ":" + number;
     connection_ = XOpenDisplay(display_.c_str());
     if (connection_ != nullptr) XSelectInput(connection_, DefaultRootWindow(connection_), SubstructureNotifyMask);
   }
   ~VirtualScreen() {
     if (connection_ != nullptr) XCloseDisplay(connection_);
-    if (server_ > 0) {
-      kill(server_, SIGTERM);
-      waitpid(server_, nullptr, 0);
-    }
+    server_.reset();
+    std::filesystem::remove(number_file_);
   }
   bool Ready() const { return connection_ != nullptr; }
   const std::string& DisplayName() const { return display_; }
@@ -67,21 +67,13 @@ class VirtualScreen {
       XEvent stale;
       XNextEvent(connection_, &stale);
     }
-    std::vector<std::string> env = {"DISPLAY=" + display_, "QT_QPA_PLATFORM=xcb",
-                                    "XDG_RUNTIME_DIR=/tmp", "HOME=" + std::string(getenv("HOME") ? getenv("HOME") : "/tmp")};
-    std::vector<char*> envp;
-    for (std::string& entry : env) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    std::string path = program;
-    char* argv[] = {path.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t child = 0;
+    restart::testing::ProgramEnvironment environment;
+    environment.inherit = false;
+    environment.Set("DISPLAY", display_).Set("QT_QPA_PLATFORM", "xcb").Set("XDG_RUNTIME_DIR", "/tmp");
+    environment.Set("HOME", getenv("HOME") ? getenv("HOME") : "/tmp");
     const auto start = std::chrono::steady_clock::now();
-    if (posix_spawn(&child, path.c_str(), &actions, nullptr, argv, envp.data()) != 0) return -1;
-    posix_spawn_file_actions_destroy(&actions);
+    restart::testing::StartedProgram child(program, {}, "", {}, environment);
+    if (!child.StartFailure().empty()) return -1;
     double seconds = -1;
     const int fd = ConnectionNumber(connection_);
     while (std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
@@ -101,18 +93,18 @@ class VirtualScreen {
       }
     }
     if (charts_loaded != nullptr) {
-      std::ifstream maps("/proc/" + std::to_string(child) + "/maps");
+      std::ifstream maps("/proc/" + std::to_string(child.Id()) + "/maps");
       const std::string text((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
       *charts_loaded = text.find("libQt6Charts") != std::string::npos;
     }
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
+    child.Stop();
     XSync(connection_, False);
     return seconds;
   }
 
  private:
-  pid_t server_ = 0;
+  std::filesystem::path number_file_;
+  std::unique_ptr<restart::testing::StartedProgram> server_;
   std::string display_;
   ::Display* connection_ = nullptr;
 };

@@ -45,7 +45,7 @@ TEST(WindowCommandLine, TheProgramPrintsItsVersionWithoutADisplay) {
   }
   const Outcome outcome =
       RunProgram(QStringLiteral(RESTART_READER_PATH), {QStringLiteral("--version")}, bare);
-  EXPECT_EQ(outcome.exit_status, QProcess::NormalExit);
+  EXPECT_EQ(outcome.failure, "");
   EXPECT_EQ(outcome.status, 0) << outcome.err.toStdString();
   EXPECT_EQ(outcome.out.toStdString(), "restart-reader " RESTART_VERSION "\n");
   EXPECT_EQ(outcome.err, QString());

@@ -3,7 +3,6 @@
 // the tool itself is started where it needs no window.
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
 
@@ -49,7 +48,7 @@ TEST(ExitStatus, FollowsHowTheProgramEnded) {
     SCOPED_TRACE(c.arguments);
     const Outcome outcome =
         RunProbe(QString::fromLatin1(c.arguments).split(u' '), Offscreen());
-    EXPECT_EQ(outcome.exit_status, QProcess::NormalExit) << outcome.err.toStdString();
+    EXPECT_EQ(outcome.failure, "") << outcome.err.toStdString();
     EXPECT_EQ(outcome.status, c.status) << outcome.err.toStdString();
     qsizetype from = 0;
     for (const QString& line : c.shown) {
@@ -100,7 +99,7 @@ TEST(ExitStatus, WithoutADisplayIs217WithOneLine) {
     SCOPED_TRACE(c.setting);
     const Outcome outcome =
         RunProgram(QString::fromLocal8Bit(c.program), c.arguments, c.environment);
-    EXPECT_EQ(outcome.exit_status, QProcess::NormalExit);
+    EXPECT_EQ(outcome.failure, "");
     EXPECT_EQ(outcome.status, 217);
     EXPECT_TRUE(outcome.err.startsWith(QString::fromLatin1(c.line_start)))
         << outcome.err.toStdString();

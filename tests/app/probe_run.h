@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
+#include <string>
+
+#include "tests/support/qt_programs.h"
+
 struct Outcome {
-  QProcess::ExitStatus exit_status = QProcess::CrashExit;
+  std::string failure;  // empty when the program ran and exited (ProgramExit)
   int status = -1;
   QString out;
   QString err;
@@ -18,22 +21,9 @@ struct Outcome {
 
 inline Outcome RunProgram(const QString& program, const QStringList& arguments,
                           const QProcessEnvironment& environment) {
-  QProcess process;
-  process.setProcessEnvironment(environment);
-  process.start(program, arguments);
-  Outcome outcome;
-  if (!process.waitForStarted(10000) || !process.waitForFinished(60000)) {
-    process.kill();
-    process.waitForFinished();
-    ADD_FAILURE() << program.toStdString() << " did not finish";
-    return outcome;
-  }
-  outcome.exit_status = process.exitStatus();
-  outcome.status = process.exitCode();
-  // A Windows program's C runtime ends its lines with CR LF.
-  outcome.out = QString::fromUtf8(process.readAllStandardOutput()).replace("\r\n", "\n");
-  outcome.err = QString::fromUtf8(process.readAllStandardError()).replace("\r\n", "\n");
-  return outcome;
+  const restart::testing::TextRun run = restart::testing::RunForText(program, arguments, environment);
+  if (!run.exit.Exited()) ADD_FAILURE() << run.exit.failure;
+  return {run.exit.failure, run.exit.status, run.out, run.err};
 }
 
 inline Outcome RunProbe(const QStringList& arguments, const QProcessEnvironment& environment) {

@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QProcess>
 #include <QProcessEnvironment>
 
 #include <cmath>
 
 #include "app/form1.h"
 #include "app/string_grid.h"
+#include "tests/support/qt_programs.h"
 
 namespace {
 
@@ -42,19 +42,15 @@ TEST(DesignScale, ClientAndColumnsInDevicePixels) {
 }
 
 TEST(DesignScale, AtScaleTwoTheFiguresDouble) {
-  QProcess child;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert("QT_SCALE_FACTOR", "2");
   environment.insert("QT_QPA_PLATFORM", "offscreen");
-  child.setProcessEnvironment(environment);
-  child.setProcessChannelMode(QProcess::MergedChannels);
-  child.start(QCoreApplication::applicationFilePath(),
-              {"--gtest_filter=DesignScale.ClientAndColumnsInDevicePixels"});
-  ASSERT_TRUE(child.waitForFinished(60000));
-  // A Windows program's C runtime ends its lines with CR LF.
-  const QString output = QString::fromLocal8Bit(child.readAll()).replace("\r\n", "\n");
-  EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+  const restart::testing::TextRun child = restart::testing::RunForText(
+      QCoreApplication::applicationFilePath(),
+      {"--gtest_filter=DesignScale.ClientAndColumnsInDevicePixels"}, environment);
+  ASSERT_EQ(child.exit.failure, "");
+  const QString output = child.out + child.err;
+  EXPECT_EQ(child.exit.status, 0) << output.toStdString();
   EXPECT_TRUE(output.contains("devicePixelRatio 2\n")) << output.toStdString();
   EXPECT_TRUE(output.contains("[  PASSED  ] 1 test.")) << output.toStdString();
 }

@@ -5,9 +5,11 @@
 // Skipped where those programs are not installed.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QMargins>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
 #include <QRegularExpression>
@@ -17,7 +19,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "tests/support/qt_programs.h"
 #include "tests/support/x_desktop.h"
 
 namespace {
@@ -68,14 +72,9 @@ class XDisplay : public testing::Test {
 
   void StopAll() {
     // The tool first: it must not outlive its display.
-    if (reader_ != nullptr && reader_->state() != QProcess::NotRunning) {
-      reader_->terminate();
-      if (!reader_->waitForFinished(5000)) {
-        reader_->kill();
-        reader_->waitForFinished();
-      }
-    }
+    if (reader_ != nullptr) reader_->Stop();
     reader_.reset();
+    QFile::remove(reader_errors_);
     desktop_.reset();
   }
 
@@ -86,10 +85,12 @@ class XDisplay : public testing::Test {
   }
 
   void StartReader() {
-    reader_ = std::make_unique<QProcess>();
-    reader_->setProcessEnvironment(environment_);
-    reader_->start(QStringLiteral(RESTART_READER_PATH), {});
-    ASSERT_TRUE(reader_->waitForStarted(10000));
+    restart::testing::ProgramStreams streams;
+    streams.error = reader_errors_.toStdString();
+    reader_ = std::make_unique<restart::testing::StartedProgram>(
+        RESTART_READER_PATH, std::vector<std::string>{}, "", streams,
+        restart::testing::EnvironmentOf(environment_));
+    ASSERT_EQ(reader_->StartFailure(), "");
   }
 
   // The window titled `title` (the main window by default) once it has
@@ -99,7 +100,7 @@ class XDisplay : public testing::Test {
     const QDeadlineTimer deadline(30000);
     std::optional<Seen> last;
     int same = 0;
-    while (!deadline.hasExpired() && reader_->state() == QProcess::Running) {
+    while (!deadline.hasExpired() && reader_->Running()) {
       QThread::msleep(100);
       const std::optional<Seen> seen = Look(title);
       if (!seen || (framed && !seen->frame)) continue;
@@ -108,7 +109,7 @@ class XDisplay : public testing::Test {
       if (same == 5) return last;
     }
     ADD_FAILURE() << "no settled window; the tool said: "
-                  << reader_->readAllStandardError().toStdString();
+                  << ReaderErrors();
     return std::nullopt;
   }
 
@@ -157,7 +158,15 @@ class XDisplay : public testing::Test {
   }
 
   std::unique_ptr<XDesktop> desktop_;
-  std::unique_ptr<QProcess> reader_;
+  // What the tool wrote to its standard error.
+  std::string ReaderErrors() const {
+    QFile errors(reader_errors_);
+    return errors.open(QIODevice::ReadOnly) ? errors.readAll().toStdString() : std::string();
+  }
+
+  std::unique_ptr<restart::testing::StartedProgram> reader_;
+  const QString reader_errors_ = QDir::temp().filePath(
+      QStringLiteral("window_frame_%1.err").arg(QCoreApplication::applicationPid()));
   QProcessEnvironment environment_;
 };
 

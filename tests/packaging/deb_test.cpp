@@ -14,12 +14,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <string>
+
+#include "tests/support/qt_programs.h"
 
 namespace {
 
@@ -37,28 +38,18 @@ struct CommandRun {
 // `program` with `arguments`, in the environment of a login on this machine:
 // PATH and HOME alone, so that nothing of the build is found instead.
 CommandRun RunCommand(const QString& program, const QStringList& arguments,
-               const QProcessEnvironment& extra = {}, int wait_ms = 300000) {
+                      const QProcessEnvironment& extra = {}) {
   QProcessEnvironment environment;
   environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/sbin:/usr/bin:/sbin:/bin"));
   environment.insert(QStringLiteral("HOME"), QDir::homePath());
   environment.insert(QStringLiteral("DEBIAN_FRONTEND"), QStringLiteral("noninteractive"));
   environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
   for (const QString& name : extra.keys()) environment.insert(name, extra.value(name));
-  QProcess process;
-  process.setProcessEnvironment(environment);
-  process.setWorkingDirectory(QDir::rootPath());
-  process.start(program, arguments);
-  CommandRun run;
-  if (!process.waitForStarted(10000) || !process.waitForFinished(wait_ms)) {
-    process.kill();
-    process.waitForFinished();
-    run.err = program + QStringLiteral(" did not finish");
-    return run;
-  }
-  run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  run.out = QString::fromUtf8(process.readAllStandardOutput());
-  run.err = QString::fromUtf8(process.readAllStandardError());
-  return run;
+  const restart::testing::TextRun run =
+      restart::testing::RunForText(program, arguments, environment, QDir::rootPath());
+  // A run that did not end as it should says so where its errors go.
+  if (!run.exit.Exited()) return {-1, run.out, QString::fromStdString(run.exit.failure)};
+  return {run.exit.status, run.out, run.err};
 }
 
 std::string Said(const CommandRun& run) { return (run.out + run.err).toStdString(); }

@@ -1,10 +1,18 @@
 #include "tests/support/x_desktop.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/qt_programs.h"
 
 namespace restart::testing {
 
@@ -17,36 +25,16 @@ QString MissingPrograms(const QStringList& programs) {
 }
 
 ProgramRun RunToEnd(const QString& program, const QStringList& arguments,
-                    const QProcessEnvironment& environment, int wait_ms) {
-  QProcess process;
-  process.setProcessEnvironment(environment);
-  process.start(program, arguments);
-  ProgramRun run;
-  if (!process.waitForStarted(20000) || !process.waitForFinished(wait_ms)) {
-    process.kill();
-    process.waitForFinished();
-    ADD_FAILURE() << program.toStdString() << ' ' << arguments.join(u' ').toStdString()
-                  << " did not finish";
-    return run;
-  }
-  run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  run.out = QString::fromUtf8(process.readAllStandardOutput()).replace("\r\n", "\n");
-  return run;
+                    const QProcessEnvironment& environment) {
+  const TextRun run = RunForText(program, arguments, environment);
+  if (!run.exit.Exited()) ADD_FAILURE() << run.exit.failure;
+  return {run.exit.status, run.out};
 }
 
 QString OutputOf(const QString& program, const QStringList& arguments,
-                 const QProcessEnvironment& environment, int wait_ms) {
-  QProcess tool;
-  tool.setProcessEnvironment(environment);
-  tool.start(program, arguments);
-  if (!tool.waitForFinished(wait_ms)) {
-    tool.kill();
-    tool.waitForFinished();
-    return {};
-  }
-  return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0
-             ? QString::fromLocal8Bit(tool.readAllStandardOutput())
-             : QString();
+                 const QProcessEnvironment& environment) {
+  const TextRun run = RunForText(program, arguments, environment);
+  return run.exit.Exited() && run.exit.status == 0 ? run.out : QString();
 }
 
 QString WindowNamed(const QString& title, const QProcessEnvironment& environment) {
@@ -61,33 +49,45 @@ XDesktop::XDesktop(QSize screen, bool window_manager) {
 }
 
 XDesktop::~XDesktop() {
-  for (QProcess* process : {&window_manager_, &server_}) {
-    if (process->state() == QProcess::NotRunning) continue;
-    process->terminate();
-    if (!process->waitForFinished(5000)) {
-      process->kill();
-      process->waitForFinished();
-    }
-  }
+  if (window_manager_) window_manager_->Stop();
+  if (server_) server_->Stop();
+  QFile::remove(server_output_);
+  QFile::remove(server_output_ + QStringLiteral(".err"));
 }
 
 void XDesktop::StartServer(QSize screen) {
-  server_.start(
-      QStringLiteral("Xvfb"),
-      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-       QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
-       QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+  static int desktops = 0;
+  server_output_ = QDir::temp().filePath(QStringLiteral("x_desktop_%1_%2.out")
+                                             .arg(QCoreApplication::applicationPid())
+                                             .arg(desktops++));
+  ProgramStreams streams;
+  streams.output = server_output_.toStdString();
+  streams.error = (server_output_ + QStringLiteral(".err")).toStdString();
+  server_ = std::make_unique<StartedProgram>(
+      "Xvfb",
+      std::vector<std::string>{"-displayfd", "1", "-screen", "0",
+                               std::to_string(screen.width()) + "x" +
+                                   std::to_string(screen.height()) + "x24",
+                               "-nolisten", "tcp"},
+      "", streams);
+  if (!server_->StartFailure().empty()) {
+    failure_ = QString::fromStdString(server_->StartFailure());
+    return;
+  }
   // Xvfb writes the display number it took, then a line end.
+  const auto contents = [](const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
+  };
   QString number;
   const QDeadlineTimer deadline(20000);
-  while (!number.endsWith(u'\n') && !deadline.hasExpired() &&
-         server_.state() != QProcess::NotRunning) {
-    server_.waitForReadyRead(100);
-    number += QString::fromLatin1(server_.readAllStandardOutput());
+  while (!number.endsWith(u'\n') && !deadline.hasExpired() && server_->Running()) {
+    QThread::msleep(100);
+    number = contents(server_output_);
   }
   if (!number.endsWith(u'\n')) {
     failure_ = QStringLiteral("Xvfb gave no display: ") +
-               QString::fromLocal8Bit(server_.readAllStandardError());
+               contents(server_output_ + QStringLiteral(".err"));
     return;
   }
   environment_ = QProcessEnvironment::systemEnvironment();
@@ -98,8 +98,8 @@ void XDesktop::StartServer(QSize screen) {
 }
 
 void XDesktop::StartWindowManager() {
-  window_manager_.setProcessEnvironment(environment_);
-  window_manager_.start(QStringLiteral("openbox"), {});
+  window_manager_ = std::make_unique<StartedProgram>("openbox", std::vector<std::string>{}, "",
+                                                     ProgramStreams{}, EnvironmentOf(environment_));
   const QDeadlineTimer deadline(20000);
   while (!deadline.hasExpired()) {
     if (OutputOf(QStringLiteral("xprop"),

@@ -3,11 +3,14 @@
 // product.
 #pragma once
 
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QSize>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
+
+#include "tests/support/run_program.h"
 
 namespace restart::testing {
 
@@ -15,23 +18,22 @@ namespace restart::testing {
 // are there.
 QString MissingPrograms(const QStringList& programs);
 
-// How a program run by RunToEnd ended: its exit status (-1 when it could
-// not start, was killed or did not end in time) and its standard output,
-// lines ended by "\n" (a Windows program ends them with CR LF).
+// How a program run by RunToEnd ended: its exit status (-1 when it did not
+// run to an exit of its own: the runner's failure texts) and its standard
+// output, lines ended by "\n" (a Windows program ends them with CR LF).
 struct ProgramRun {
   int status = -1;
   QString out;
 };
 
-// Runs `program` in `environment` and waits up to `wait_ms` for its end; a
-// test failure names it when it did not end.
+// Runs `program` in `environment` to its end (run_program.h: one wait for
+// every run); a test failure names it when it did not run to an exit.
 ProgramRun RunToEnd(const QString& program, const QStringList& arguments,
-                    const QProcessEnvironment& environment, int wait_ms);
+                    const QProcessEnvironment& environment);
 
-// The standard output of `program`, or empty when it failed or did not end
-// within `wait_ms`.
+// The standard output of `program`, or empty when it failed.
 QString OutputOf(const QString& program, const QStringList& arguments,
-                 const QProcessEnvironment& environment, int wait_ms = 10000);
+                 const QProcessEnvironment& environment);
 
 // The id of the first window whose title matches `title` (a regular
 // expression, as xdotool takes it), or empty when there is none.
@@ -59,8 +61,9 @@ class XDesktop {
   void StartServer(QSize screen);
   void StartWindowManager();
 
-  QProcess server_;
-  QProcess window_manager_;
+  std::unique_ptr<StartedProgram> server_;
+  std::unique_ptr<StartedProgram> window_manager_;
+  QString server_output_;  // a file: where Xvfb writes its display number
   QProcessEnvironment environment_;
   QString failure_;
 };

@@ -9,7 +9,6 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
 #include <QThread>
@@ -19,14 +18,18 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/qt_programs.h"
 #include "tests/support/x_desktop.h"
 
 namespace {
 
+using restart::testing::EnvironmentOf;
 using restart::testing::MissingPrograms;
+using restart::testing::ProgramExit;
 using restart::testing::OutputOf;
 using restart::testing::ProgramRun;
 using restart::testing::RunToEnd;
+using restart::testing::StartedProgram;
 using restart::testing::WindowNamed;
 using restart::testing::XDesktop;
 
@@ -82,7 +85,7 @@ class WineDesktop : public testing::Test {
 
   static ProgramRun RunProgram(const QProcessEnvironment& environment, const QString& program,
                                const QStringList& arguments) {
-    return RunToEnd(program, arguments, environment, 120000);
+    return RunToEnd(program, arguments, environment);
   }
 
   static ProgramRun Wine(const QProcessEnvironment& environment, const QString& program,
@@ -215,16 +218,15 @@ TEST_F(WineDesktop, TheErrorDialogIsTheTaskDialog) {
 // window goes on until it is closed.
 TEST_F(WineDesktop, TheProgramsOwnDialogIsTitledWithItsName) {
   QProcessEnvironment environment = Prefix(96);
-  QProcess reader;
-  reader.setProcessEnvironment(environment);
-  reader.start(kWine, {kReader, QStringLiteral("Z:\\nowhere\\missing.rst")});
-  ASSERT_TRUE(reader.waitForStarted(20000));
+  StartedProgram reader(kWine.toStdString(), {kReader.toStdString(), "Z:\\nowhere\\missing.rst"},
+                        "", {}, EnvironmentOf(environment));
+  ASSERT_EQ(reader.StartFailure(), "");
   // The first window titled `title`, looked for until `wait` is up. A search
   // can stop at a window that closes meanwhile (xdotool then gives up), so it
   // is asked again.
   const auto find = [&environment, &reader](const char* title, int wait) {
     const QDeadlineTimer deadline(wait);
-    while (!deadline.hasExpired() && reader.state() == QProcess::Running) {
+    while (!deadline.hasExpired() && reader.Running()) {
       const QString found = WindowNamed(QString::fromLatin1(title), environment);
       if (!found.isEmpty()) return found;
       QThread::msleep(200);
@@ -254,10 +256,11 @@ TEST_F(WineDesktop, TheProgramsOwnDialogIsTitledWithItsName) {
   const QString window = find("^Restart Reader$", 10000);
   ASSERT_FALSE(window.isEmpty());
   QThread::msleep(500);
-  EXPECT_EQ(reader.state(), QProcess::Running) << "OK ended the program";
+  EXPECT_TRUE(reader.Running()) << "OK ended the program";
   key(window, "alt+F4");
-  ASSERT_TRUE(reader.waitForFinished(30000));
-  EXPECT_EQ(reader.exitCode(), 0);
+  const ProgramExit closed = reader.Wait();
+  ASSERT_EQ(closed.failure, "");
+  EXPECT_EQ(closed.status, 0);
 }
 
 // The separators come from the user's regional settings at start-up and

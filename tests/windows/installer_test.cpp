@@ -21,7 +21,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
 #include <QThread>
@@ -82,12 +81,9 @@ class Prefix {
   }
 
   ProgramRun Wine(const QStringList& arguments) const {
-    const ProgramRun run = RunToEnd(kWine, arguments, environment_, 180000);
+    const ProgramRun run = RunToEnd(kWine, arguments, environment_);
     // Everything the prefix runs has ended, its registry written out.
-    QProcess server;
-    server.setProcessEnvironment(environment_);
-    server.start(kWineServer, {QStringLiteral("-w")});
-    server.waitForFinished(180000);
+    RunToEnd(kWineServer, {QStringLiteral("-w")}, environment_);
     return run;
   }
 
@@ -372,11 +368,8 @@ TEST_F(WindowsInstaller, ARestartFileStartedThroughTheAssociationOpensInTheWindo
     ASSERT_EQ(prefix.Wine({QStringLiteral("regedit"), QStringLiteral("/s"), windows_exported}).status, 0);
   }
 
-  QProcess start;
-  start.setProcessEnvironment(prefix.Environment());
-  start.start(kWine, {QStringLiteral("cmd"), QStringLiteral("/c"), QStringLiteral("start"),
-                      windows_file});
-  ASSERT_TRUE(start.waitForFinished(60000));
+  RunToEnd(kWine, {QStringLiteral("cmd"), QStringLiteral("/c"), QStringLiteral("start"), windows_file},
+           prefix.Environment());
   const QProcessEnvironment& environment = prefix.Environment();
   const auto find = [&environment](const char* title, int wait) {
     const QDeadlineTimer deadline(wait);
