@@ -261,14 +261,9 @@ std::string BesideThisProgram(const std::string& relative) {
   return std::string(path.begin(), path.end());
 }
 
-StartedProgram::StartedProgram(const std::string& program, const std::vector<std::string>& arguments,
-                               const std::string& folder, const ProgramStreams& streams,
-                               const ProgramEnvironment& environment)
-    : name_(NameOf(program, arguments)) {
-  if (const std::string refused = RefusedStreams(streams); !refused.empty()) {
-    Refuse(refused);
-    return;
-  }
+void StartedProgram::Start(const std::string& program, const std::vector<std::string>& arguments,
+                           const std::string& folder, const ProgramStreams& streams,
+                           const ProgramEnvironment& environment) {
   InheritedHandles handles;
   handles.input = streams.piped_input ? PipeHolding(*streams.piped_input)
                                       : OpenInherited(streams.input, GENERIC_READ, OPEN_EXISTING);
@@ -427,14 +422,9 @@ std::string ProgramPath(const std::string& program, const std::vector<std::strin
 
 }  // namespace
 
-StartedProgram::StartedProgram(const std::string& program, const std::vector<std::string>& arguments,
-                               const std::string& folder, const ProgramStreams& streams,
-                               const ProgramEnvironment& environment)
-    : name_(NameOf(program, arguments)) {
-  if (const std::string refused = RefusedStreams(streams); !refused.empty()) {
-    Refuse(refused);
-    return;
-  }
+void StartedProgram::Start(const std::string& program, const std::vector<std::string>& arguments,
+                           const std::string& folder, const ProgramStreams& streams,
+                           const ProgramEnvironment& environment) {
   // Opened here rather than in the program, so that a relative path is the
   // test's, as on Windows.
   const auto null_or = [](const std::string& path) { return path.empty() ? "/dev/null" : path; };
@@ -544,6 +534,17 @@ ProgramExit StartedProgram::Stop() {
 }
 
 #endif
+
+StartedProgram::StartedProgram(const std::string& program, const std::vector<std::string>& arguments,
+                               const std::string& folder, const ProgramStreams& streams,
+                               const ProgramEnvironment& environment)
+    : name_(NameOf(program, arguments)) {
+  if (const std::string refused = RefusedStreams(streams); !refused.empty()) {
+    Refuse(refused);
+    return;
+  }
+  Start(program, arguments, folder, streams, environment);
+}
 
 StartedProgram::~StartedProgram() {
   if (!exit_) Stop();

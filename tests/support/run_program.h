@@ -113,6 +113,10 @@ class StartedProgram {
   ProgramExit Stop();
 
  private:
+  // Starts it, as the constructor was given it (each system its own way).
+  void Start(const std::string& program, const std::vector<std::string>& arguments,
+             const std::string& folder, const ProgramStreams& streams,
+             const ProgramEnvironment& environment);
   // Takes the program's end when it has come within `milliseconds` (-1:
   // however long); true once it has.
   bool Reap(int milliseconds);
