@@ -95,13 +95,8 @@ Decided CreateThroughLink(const std::string& path, int folder, const std::string
     if (!done || *done != kDone) return done;
     // The link may have been turned elsewhere meanwhile: then the file made
     // is no file of the path's, and goes again.
-    struct stat followed {};
-    if (::stat(path.c_str(), &followed) == 0 && SameInode(followed, created)) return kDone;
-    struct stat now {};
-    if (::fstatat(next.Get(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
-        SameInode(now, created)) {
-      (void)::unlinkat(next.Get(), name.c_str(), 0);
-    }
+    if (PathLeadsToFile(path, created)) return kDone;
+    if (EntryIsFile(next.Get(), name, created)) (void)::unlinkat(next.Get(), name.c_str(), 0);
     return kAccessDenied;
   }
   return windows_error::kCantResolveFilename;  // too many links

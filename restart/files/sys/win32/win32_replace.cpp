@@ -185,8 +185,7 @@ WindowsError PutBack(const Target& target, Temp& backup) {
 
 // True when `backup` holds the file that was read.
 bool HoldsTarget(const Temp& backup, const Target& target) {
-  FileIdentity moved;
-  return IdentityOfName(backup.Path(), false, moved) && moved == target.identity;
+  return NameIsFile(backup.Path(), false, target.identity);
 }
 
 // The replace by a temporary file, once the target is closed (its lock
@@ -210,8 +209,7 @@ Decided ReplaceByTemp(const Target& target, std::string_view contents) {
   }
   ReachStep(ReplaceStep::kTempWritten);
   ReachStep(ReplaceStep::kTempNamed);
-  FileIdentity now;
-  if (!IdentityOfName(target.path, false, now) || !(now == target.identity)) return kAccessDenied;
+  if (!NameIsFile(target.path, false, target.identity)) return kAccessDenied;
   ReachStep(ReplaceStep::kTargetConfirmed);
   // Deleted when dropped: the old file, once confirmed.
   Temp backup;
@@ -303,14 +301,10 @@ Decided LockTarget(const std::wstring& name, Target& target) {
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!target.lock.Valid()) return std::nullopt;  // the name changed, or is no longer readable
-  FileIdentity locked;
-  if (!IdentityOfHandle(target.lock.Get(), locked) || !(locked == target.identity)) {
-    return std::nullopt;
-  }
+  if (!HandleIsFile(target.lock.Get(), target.identity)) return std::nullopt;
   Win32SystemFile lock(target.lock.Get());
   if (const WindowsError error = WaitForLock(lock)) return error;
-  FileIdentity now;
-  if (!IdentityOfName(name, true, now) || !(now == target.identity)) return std::nullopt;
+  if (!NameIsFile(name, true, target.identity)) return std::nullopt;
   return kDone;
 }
 
@@ -340,10 +334,7 @@ Decided ReplaceExisting(const std::wstring& name, Target& target, DWORD attribut
   if (const Decided done = ReplaceByTemp(target, contents)) return *done;
   // Written in place after all, through a handle on the same file.
   if (const WindowsError error = OpenTarget(target.path, target.held)) return error;
-  FileIdentity reopened;
-  if (!IdentityOfHandle(target.held.Get(), reopened) || !(reopened == target.identity)) {
-    return kAccessDenied;
-  }
+  if (!HandleIsFile(target.held.Get(), target.identity)) return kAccessDenied;
   Win32SystemFile file(target.held.Get());
   return WriteInPlace(file, contents);
 }
