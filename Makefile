@@ -4,7 +4,8 @@
 #   make test    build and run every test (that, Windows under wine, fuzzer)
 # Further targets: make bench (release benchmarks), make install (see below),
 # make windows-package (the zip for Windows users), make windows-installer
-# (its setup.exe), make deb (the Debian packages).
+# (its setup.exe), make deb (the Debian packages), make format (the C++
+# files laid out as .clang-format says).
 
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
@@ -13,7 +14,7 @@ PREFIX ?= /usr/local
 VERSION := $(shell grep -m1 '^project' CMakeLists.txt | grep -o 'VERSION [0-9.]*' | cut -d' ' -f2)
 PACKAGE := dist/restart-reader-$(VERSION)-win64.zip
 
-.PHONY: run check test bench windows windows-package windows-installer fuzz install clean deb
+.PHONY: run check test bench windows windows-package windows-installer fuzz install clean deb format
 
 run:
 	@scripts/install-deps run
@@ -154,6 +155,11 @@ install:
 
 clean:
 	rm -rf build dist
+
+# Every C++ file of the project, in place, as .clang-format lays it out.
+format:
+	@scripts/install-deps check
+	@git ls-files -z '*.cpp' '*.h' | xargs -0 -r clang-format -i --style=file
 
 # The Python module restart_reader, built for Debian's python3 in place for
 # its tests and benchmarks: build/python/python on PYTHONPATH imports it.

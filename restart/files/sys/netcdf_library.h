@@ -13,28 +13,37 @@
 
 namespace restart::sys {
 
+// Every function the core calls, once: X(member, function) for each, the
+// member of NetcdfLibrary named `member` holding `function`. Both systems
+// fill the table from this list by name, so that two functions of one type
+// (nc_close and nc_abort) cannot trade places.
+#define RESTART_NETCDF_FUNCTIONS(X)      \
+  X(create_mem, nc_create_mem)           \
+  X(close_memio, nc_close_memio)         \
+  X(open_mem, nc_open_mem)               \
+  X(close, nc_close)                     \
+  X(abort, nc_abort)                     \
+  X(strerror, nc_strerror)               \
+  X(set_fill, nc_set_fill)               \
+  X(enddef, nc__enddef)                  \
+  X(def_dim, nc_def_dim)                 \
+  X(def_var, nc_def_var)                 \
+  X(put_att_text, nc_put_att_text)       \
+  X(put_att_double, nc_put_att_double)   \
+  X(put_var_double, nc_put_var_double)   \
+  X(put_var_text, nc_put_var_text)       \
+  X(put_var_int, nc_put_var_int)         \
+  X(inq_dimid, nc_inq_dimid)             \
+  X(inq_dimlen, nc_inq_dimlen)           \
+  X(inq_varid, nc_inq_varid)             \
+  X(inq_var, nc_inq_var)                 \
+  X(get_vara_double, nc_get_vara_double) \
+  X(get_vara_text, nc_get_vara_text)
+
 struct NetcdfLibrary {
-  decltype(&::nc_create_mem) create_mem;
-  decltype(&::nc_close_memio) close_memio;
-  decltype(&::nc_open_mem) open_mem;
-  decltype(&::nc_close) close;
-  decltype(&::nc_abort) abort;
-  decltype(&::nc_strerror) strerror;
-  decltype(&::nc_set_fill) set_fill;
-  decltype(&::nc__enddef) enddef;
-  decltype(&::nc_def_dim) def_dim;
-  decltype(&::nc_def_var) def_var;
-  decltype(&::nc_put_att_text) put_att_text;
-  decltype(&::nc_put_att_double) put_att_double;
-  decltype(&::nc_put_var_double) put_var_double;
-  decltype(&::nc_put_var_text) put_var_text;
-  decltype(&::nc_put_var_int) put_var_int;
-  decltype(&::nc_inq_dimid) inq_dimid;
-  decltype(&::nc_inq_dimlen) inq_dimlen;
-  decltype(&::nc_inq_varid) inq_varid;
-  decltype(&::nc_inq_var) inq_var;
-  decltype(&::nc_get_vara_double) get_vara_double;
-  decltype(&::nc_get_vara_text) get_vara_text;
+#define RESTART_NETCDF_MEMBER(member, function) decltype(&::function) member;
+  RESTART_NETCDF_FUNCTIONS(RESTART_NETCDF_MEMBER)
+#undef RESTART_NETCDF_MEMBER
 };
 
 // The library, loaded at the first call. Raises Exception "netCDF-C

@@ -123,4 +123,65 @@ WindowsError WriteInPlace(SystemFile& file, std::string_view contents) {
   return error;
 }
 
+Decided ReplaceExisting(ExistingTarget& target, std::string_view contents, std::size_t look_bytes,
+                        const TargetCheck& check) {
+  if (const Decided locked = target.Lock(); locked != kDone) return locked;
+  // Looked at first, as a read would: the check's refusal says more.
+  if (const WindowsError refused = target.RefusedBeforeLook(static_cast<bool>(check))) {
+    return refused;
+  }
+  if (const WindowsError error = LookAtTarget(target.Opened(), look_bytes, check)) return error;
+  if (const WindowsError refused = target.RefusedAfterLook()) return refused;
+  ReachStep(ReplaceStep::kTargetRead);
+  if (const Decided done = target.ByRename(contents)) return *done;
+  SystemFile* file = nullptr;
+  if (const WindowsError error = target.InPlace(file)) return error;
+  return WriteInPlace(*file, contents);
+}
+
+namespace {
+
+// The whole of `contents` into the temporary file made: kDone, or what its
+// Failed answers.
+Decided WriteAll(TempFile& temp, std::string_view contents) {
+  std::uint64_t written = 0;
+  if (const WindowsError error = WriteContents(temp.File(), contents, written)) {
+    return temp.Failed(error);
+  }
+  return kDone;
+}
+
+// The complete temporary file flushed, and closed where it is closed.
+Decided Complete(TempFile& temp) {
+  if (const WindowsError error = FlushContents(temp.File())) return temp.Failed(error);
+  if (const WindowsError error = temp.Close()) return temp.Failed(error);
+  return kDone;
+}
+
+}  // namespace
+
+Decided ReplaceByTemp(TempForRename& temp, std::string_view contents) {
+  if (const Decided made = temp.Make(); made != kDone) return made;
+  if (const Decided written = WriteAll(temp, contents); written != kDone) return written;
+  if (!temp.TakeWhatTheTargetHas()) return std::nullopt;
+  if (const Decided complete = Complete(temp); complete != kDone) return complete;
+  ReachStep(ReplaceStep::kTempWritten);
+  if (const WindowsError error = temp.Name()) return error;
+  ReachStep(ReplaceStep::kTempNamed);
+  // The swap replaces whatever has the name now: it must still be the file
+  // that was read, and have no other name.
+  if (!temp.NameHoldsTarget()) return windows_error::kAccessDenied;
+  if (!temp.RenameKeepsEverything()) return std::nullopt;
+  ReachStep(ReplaceStep::kTargetConfirmed);
+  return temp.SwapIn();
+}
+
+Decided CreateByTemp(TempForNewFile& temp, std::string_view contents) {
+  if (const Decided made = temp.Make(); made != kDone) return made;
+  if (const Decided written = WriteAll(temp, contents); written != kDone) return written;
+  if (const Decided complete = Complete(temp); complete != kDone) return complete;
+  ReachStep(ReplaceStep::kTempWritten);
+  return temp.TakeName();
+}
+
 }  // namespace restart::detail

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <optional>
 #include <utility>
 
 #include "restart/files/sys/posix/errno_path.h"
@@ -14,7 +15,6 @@
 #include "restart/files/sys/posix/robust.h"
 #include "restart/files/sys/posix/temp_files.h"
 #include "restart/files/sys/posix/unique_fd.h"
-#include "restart/files/sys/replace_hooks.h"
 #include "restart/files/sys/shared_replace.h"
 
 namespace restart::detail {
@@ -25,13 +25,40 @@ constexpr WindowsError kAccessDenied = windows_error::kAccessDenied;
 // The most links followed from one name, as the kernel counts (ELOOP).
 constexpr int kMaxLinkHops = 40;
 
-// Writes the whole contents to a fresh temporary file and flushes it.
-WindowsError FillTemp(const Temp& temp, std::string_view contents, const std::string& path) {
-  PosixSystemFile file(temp.Fd(), path);
-  std::uint64_t written = 0;
-  if (const WindowsError error = WriteContents(file, contents, written)) return error;
-  return FlushContents(file);
-}
+// A new file `base` in `folder`, through a temporary file there: a plain
+// create's mode, and a name that nothing may have taken meanwhile.
+class NewFileTemp final : public TempForNewFile {
+ public:
+  NewFileTemp(int folder, const std::string& base, const std::string& path, struct stat& created)
+      : folder_(folder), base_(base), path_(path), created_(created), temp_(folder) {}
+
+  Decided Make() override {
+    RemoveStaleTemps(folder_);
+    // The mode of a plain create: 0666 less the umask (or the folder's
+    // default ACL).
+    if (const Errno error = temp_.Create(0666)) return Reported(error, path_);
+    file_.emplace(temp_.Fd(), path_);
+    return kDone;
+  }
+  SystemFile& File() override { return *file_; }
+  Decided TakeName() override {
+    if (const Errno error = temp_.TakeNewName(base_)) {
+      if (error.number == EEXIST) return std::nullopt;
+      return Reported(error, path_);
+    }
+    if (::fstat(temp_.Fd(), &created_) != 0) return Reported(LastErrno(), path_);
+    SyncFolder(folder_);
+    return kDone;
+  }
+
+ private:
+  int folder_;
+  const std::string& base_;
+  const std::string& path_;
+  struct stat& created_;
+  Temp temp_;
+  std::optional<PosixSystemFile> file_;
+};
 
 // The text of the link `base` in `folder`; empty when it is no link (any
 // more).
@@ -47,20 +74,8 @@ std::string LinkText(int folder, const std::string& base) {
 
 Decided CreateNew(int folder, const std::string& base, std::string_view contents,
                   const std::string& path, struct stat& created) {
-  RemoveStaleTemps(folder);
-  Temp temp(folder);
-  // The mode of a plain create: 0666 less the umask (or the folder's
-  // default ACL).
-  if (const Errno error = temp.Create(0666)) return Reported(error, path);
-  if (const WindowsError error = FillTemp(temp, contents, path)) return error;
-  ReachStep(ReplaceStep::kTempWritten);
-  if (const Errno error = temp.TakeNewName(base)) {
-    if (error.number == EEXIST) return std::nullopt;
-    return Reported(error, path);
-  }
-  if (::fstat(temp.Fd(), &created) != 0) return Reported(LastErrno(), path);
-  SyncFolder(folder);
-  return kDone;
+  NewFileTemp temp(folder, base, path, created);
+  return CreateByTemp(temp, contents);
 }
 
 Decided CreateThroughLink(const std::string& path, int folder, const std::string& base,
@@ -95,13 +110,8 @@ Decided CreateThroughLink(const std::string& path, int folder, const std::string
     if (!done || *done != kDone) return done;
     // The link may have been turned elsewhere meanwhile: then the file made
     // is no file of the path's, and goes again.
-    struct stat followed {};
-    if (::stat(path.c_str(), &followed) == 0 && SameInode(followed, created)) return kDone;
-    struct stat now {};
-    if (::fstatat(next.Get(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
-        SameInode(now, created)) {
-      (void)::unlinkat(next.Get(), name.c_str(), 0);
-    }
+    if (PathLeadsToFile(path, created)) return kDone;
+    if (EntryIsFile(next.Get(), name, created)) (void)::unlinkat(next.Get(), name.c_str(), 0);
     return kAccessDenied;
   }
   return windows_error::kCantResolveFilename;  // too many links

@@ -36,29 +36,11 @@ Loaded Load() {
     loaded.problem = reason != nullptr ? reason : "not found";
     return loaded;
   }
-  NetcdfLibrary& l = loaded.library;
+  NetcdfLibrary& library = loaded.library;
   std::string missing;
-  Bind(handle, "nc_create_mem", l.create_mem, missing);
-  Bind(handle, "nc_close_memio", l.close_memio, missing);
-  Bind(handle, "nc_open_mem", l.open_mem, missing);
-  Bind(handle, "nc_close", l.close, missing);
-  Bind(handle, "nc_abort", l.abort, missing);
-  Bind(handle, "nc_strerror", l.strerror, missing);
-  Bind(handle, "nc_set_fill", l.set_fill, missing);
-  Bind(handle, "nc__enddef", l.enddef, missing);
-  Bind(handle, "nc_def_dim", l.def_dim, missing);
-  Bind(handle, "nc_def_var", l.def_var, missing);
-  Bind(handle, "nc_put_att_text", l.put_att_text, missing);
-  Bind(handle, "nc_put_att_double", l.put_att_double, missing);
-  Bind(handle, "nc_put_var_double", l.put_var_double, missing);
-  Bind(handle, "nc_put_var_text", l.put_var_text, missing);
-  Bind(handle, "nc_put_var_int", l.put_var_int, missing);
-  Bind(handle, "nc_inq_dimid", l.inq_dimid, missing);
-  Bind(handle, "nc_inq_dimlen", l.inq_dimlen, missing);
-  Bind(handle, "nc_inq_varid", l.inq_varid, missing);
-  Bind(handle, "nc_inq_var", l.inq_var, missing);
-  Bind(handle, "nc_get_vara_double", l.get_vara_double, missing);
-  Bind(handle, "nc_get_vara_text", l.get_vara_text, missing);
+#define RESTART_NETCDF_BIND(member, function) Bind(handle, #function, library.member, missing);
+  RESTART_NETCDF_FUNCTIONS(RESTART_NETCDF_BIND)
+#undef RESTART_NETCDF_BIND
   if (!missing.empty()) loaded.problem = "it lacks " + missing;
   return loaded;
 }

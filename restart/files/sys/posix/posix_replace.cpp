@@ -1,7 +1,9 @@
-// The writer on POSIX systems. A temporary file in the folder that holds the
-// target's own name, flushed and renamed over it, wherever the rename keeps
-// everything the target had; otherwise the target itself, written in place
-// in one call, with its old bytes kept to be put back (shared_replace.h).
+// The writer on POSIX systems: the steps of the replace that are its own,
+// in the order that shared_replace.h gives both systems. A temporary file in
+// the folder that holds the target's own name, flushed and renamed over it,
+// wherever the rename keeps everything the target had; otherwise the target
+// itself, written in place in one call, with its old bytes kept to be put
+// back.
 // Links are followed only by the kernel, with its protections
 // (fs.protected_symlinks): a link is never followed by a lookup of ours that
 // the kernel has not made first.
@@ -16,6 +18,7 @@
 #include <time.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -70,68 +73,99 @@ Decided PutInPlace(Temp& temp, const Place& place, const Target& target,
   return Reported(error, path);
 }
 
-// The replace by rename. Nothing decided when the rename cannot keep
-// everything after all: the caller then writes in place.
-Decided ReplaceByRename(const Place& place, const Target& target, std::string_view contents,
-                        const std::string& path) {
-  const int folder = place.folder.Get();
-  RemoveStaleTemps(folder);
-  Temp temp(folder);
-  if (const Errno error = temp.Create(0600)) {
-    // A folder that takes no new file still lets the file itself be written.
-    if (error.number == EACCES || error.number == EPERM) return std::nullopt;
-    return Reported(error, path);
-  }
-  PosixSystemFile file(temp.Fd(), path);
-  std::uint64_t written = 0;
-  if (const WindowsError error = WriteContents(file, contents, written)) return error;
-  if (!KeepWhatTheTargetHas(temp.Fd(), target.fd.Get())) return std::nullopt;
-  if (const WindowsError error = FlushContents(file)) return error;
-  ReachStep(ReplaceStep::kTempWritten);
-  if (const Errno error = temp.GiveTempName()) return Reported(error, path);
-  ReachStep(ReplaceStep::kTempNamed);
-  // The rename replaces whatever has the name now: it must still be the
-  // file that was read, and have no other name.
-  if (!EntryIsTarget(folder, place.base, target)) return kAccessDenied;
-  if (!RenameKeepsNames(place, target)) return std::nullopt;
-  ReachStep(ReplaceStep::kTargetConfirmed);
-  const Decided done = PutInPlace(temp, place, target, path);
-  if (done == kDone) SyncFolder(folder);
-  return done;
-}
+// The target replaced by a temporary file in the folder of its own name,
+// which takes the mode, owner and attributes the target has (a rename keeps
+// nothing of the old file) and is then swapped in (PutInPlace).
+class RenameTemp final : public TempForRename {
+ public:
+  RenameTemp(const Place& place, const Target& target, const std::string& path)
+      : place_(place), target_(target), path_(path), temp_(place.folder.Get()) {}
 
-// The replace of a file that exists: locked against the other writers,
-// read, checked, then replaced by rename where that keeps everything, else
-// in place. Nothing decided when another writer replaced it meanwhile: the
-// name is looked at again.
-Decided ReplaceExisting(const std::string& path, const Target& target,
-                        std::string_view contents, std::size_t look_bytes,
-                        const TargetCheck& check) {
-  PosixSystemFile file(target.fd.Get(), path);
-  if (const WindowsError error = WaitForLock(file)) return error;
-  if (!PathLeadsTo(path, target)) return std::nullopt;
-  // Looked at first, as a read would: the check's refusal says more.
-  if (check && !target.readable) return kAccessDenied;
-  if (const WindowsError error = LookAtTarget(file, look_bytes, check)) return error;
-  if (target.unwritable) return Reported(target.unwritable, path);
-  if (IsReadOnly(target.info.st_mode)) return kAccessDenied;
-  ReachStep(ReplaceStep::kTargetRead);
-  Place place;
-  switch (LocateTarget(path, target, place)) {
-    case Located::kSwapped:
-      return kAccessDenied;
-    case Located::kFound:
-      if (RenameKeepsNames(place, target)) {
-        if (const Decided done = ReplaceByRename(place, target, contents, path)) return *done;
-      }
-      break;
-    case Located::kUnknown:
-      break;
+  Decided Make() override {
+    RemoveStaleTemps(place_.folder.Get());
+    if (const Errno error = temp_.Create(0600)) {
+      // A folder that takes no new file still lets the file itself be written.
+      if (error.number == EACCES || error.number == EPERM) return std::nullopt;
+      return Reported(error, path_);
+    }
+    file_.emplace(temp_.Fd(), path_);
+    return kDone;
   }
-  // Its old bytes must be read back to be put back after a failure.
-  if (!target.readable) return kAccessDenied;
-  return WriteInPlace(file, contents);
-}
+  SystemFile& File() override { return *file_; }
+  bool TakeWhatTheTargetHas() override {
+    return KeepWhatTheTargetHas(temp_.Fd(), target_.fd.Get());
+  }
+  WindowsError Name() override {
+    if (const Errno error = temp_.GiveTempName()) return Reported(error, path_);
+    return kDone;
+  }
+  bool NameHoldsTarget() override {
+    return EntryIsTarget(place_.folder.Get(), place_.base, target_);
+  }
+  bool RenameKeepsEverything() override { return RenameKeepsNames(place_, target_); }
+  Decided SwapIn() override {
+    const Decided done = PutInPlace(temp_, place_, target_, path_);
+    if (done == kDone) SyncFolder(place_.folder.Get());
+    return done;
+  }
+
+ private:
+  const Place& place_;
+  const Target& target_;
+  const std::string& path_;
+  Temp temp_;
+  std::optional<PosixSystemFile> file_;
+};
+
+// A file that exists, open as `target`: replaced by rename where that keeps
+// everything (its entry found, with no other name, on its folder's device),
+// else in place; a file the user may write but not read only by rename.
+class PosixTarget final : public ExistingTarget {
+ public:
+  PosixTarget(const std::string& path, const Target& target)
+      : path_(path), target_(target), file_(target.fd.Get(), path) {}
+
+  SystemFile& Opened() override { return file_; }
+  Decided Lock() override {
+    if (const WindowsError error = WaitForLock(file_)) return error;
+    if (!PathLeadsTo(path_, target_)) return std::nullopt;
+    return kDone;
+  }
+  WindowsError RefusedBeforeLook(bool checked) override {
+    return checked && !target_.readable ? kAccessDenied : kDone;
+  }
+  WindowsError RefusedAfterLook() override {
+    if (target_.unwritable) return Reported(target_.unwritable, path_);
+    return IsReadOnly(target_.info.st_mode) ? kAccessDenied : kDone;
+  }
+  Decided ByRename(std::string_view contents) override {
+    Place place;
+    switch (LocateTarget(path_, target_, place)) {
+      case Located::kSwapped:
+        return kAccessDenied;
+      case Located::kFound:
+        if (RenameKeepsNames(place, target_)) {
+          RenameTemp temp(place, target_, path_);
+          return ReplaceByTemp(temp, contents);
+        }
+        break;
+      case Located::kUnknown:
+        break;
+    }
+    return std::nullopt;
+  }
+  WindowsError InPlace(SystemFile*& file) override {
+    // Its old bytes must be read back to be put back after a failure.
+    if (!target_.readable) return kAccessDenied;
+    file = &file_;
+    return kDone;
+  }
+
+ private:
+  const std::string& path_;
+  const Target& target_;
+  PosixSystemFile file_;
+};
 
 // While alive, a write of this thread past the process's file-size limit
 // fails with EFBIG, reported as a full disk, instead of SIGXFSZ ending the
@@ -194,7 +228,10 @@ std::uint32_t ReplaceNative(const std::string& path, std::string_view contents,
     if (const WindowsError error = OpenExistingTarget(path, static_cast<bool>(check), target)) {
       return error;
     }
-    if (target.fd.Valid()) return ReplaceExisting(path, target, contents, look_bytes, check);
+    if (target.fd.Valid()) {
+      PosixTarget existing(path, target);
+      return ReplaceExisting(existing, contents, look_bytes, check);
+    }
     const UniqueFd folder(RobustOpen(folder_path.c_str(), kFolderFlags));
     if (!folder.Valid()) {
       const bool missing = errno == ENOENT || errno == ENOTDIR;

@@ -65,31 +65,23 @@ WindowsError OpenExistingTarget(const std::string& path, bool looked_at, Target&
 }
 
 bool PathLeadsTo(const std::string& path, const Target& target) {
-  struct stat now {};
-  return ::stat(path.c_str(), &now) == 0 && SameInode(now, target.info);
+  return PathLeadsToFile(path, target.info);
 }
 
 bool EntryIsTarget(int folder, const std::string& base, const Target& target) {
-  struct stat entry {};
-  return ::fstatat(folder, base.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
-         S_ISREG(entry.st_mode) && SameInode(entry, target.info);
+  return EntryIsFile(folder, base, target.info);
 }
 
 Located LocateTarget(const std::string& path, const Target& target, Place& place) {
   place.folder.Reset(RobustOpen(FolderOf(path).c_str(), kFolderFlags));
   place.base = BaseOf(path);
   if (!place.folder.Valid()) return Located::kUnknown;
+  if (EntryIsTarget(place.folder.Get(), place.base, target)) return Located::kFound;
+  // Gone, another file, or a link, which must lead to the file still.
   struct stat entry {};
-  if (::fstatat(place.folder.Get(), place.base.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
-    return Located::kSwapped;  // the name is gone
-  }
-  if (S_ISREG(entry.st_mode)) {
-    return SameInode(entry, target.info) ? Located::kFound : Located::kSwapped;
-  }
-  if (!S_ISLNK(entry.st_mode)) return Located::kSwapped;
-  struct stat followed {};
-  if (::stat(path.c_str(), &followed) != 0 || !SameInode(followed, target.info)) {
-    return Located::kSwapped;  // the link leads elsewhere now
+  if (::fstatat(place.folder.Get(), place.base.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISLNK(entry.st_mode) || !PathLeadsTo(path, target)) {
+    return Located::kSwapped;
   }
   const std::string real = KernelPathOf(target.fd.Get());
   if (real.empty()) return Located::kUnknown;

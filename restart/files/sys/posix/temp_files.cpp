@@ -11,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+#include "restart/files/sys/posix/file_status.h"
 #include "restart/files/sys/posix/robust.h"
 #include "restart/files/sys/replace_hooks.h"
 #include "restart/files/sys/temp_name.h"
@@ -120,11 +121,7 @@ Errno Temp::ExchangeWith(const std::string& base) {
 #endif
 }
 
-bool Temp::NameHolds(const struct stat& file) const {
-  struct stat entry {};
-  return ::fstatat(folder_, name_.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
-         S_ISREG(entry.st_mode) && entry.st_dev == file.st_dev && entry.st_ino == file.st_ino;
-}
+bool Temp::NameHolds(const struct stat& file) const { return EntryIsFile(folder_, name_, file); }
 
 bool Temp::NameHoldsItself() const {
   struct stat itself {};

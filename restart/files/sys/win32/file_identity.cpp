@@ -21,4 +21,14 @@ bool IdentityOfName(const std::wstring& name, bool follow_links, FileIdentity& i
   return known;
 }
 
+bool HandleIsFile(HANDLE handle, const FileIdentity& identity) {
+  FileIdentity now;
+  return IdentityOfHandle(handle, now) && now == identity;
+}
+
+bool NameIsFile(const std::wstring& name, bool follow_links, const FileIdentity& identity) {
+  FileIdentity now;
+  return IdentityOfName(name, follow_links, now) && now == identity;
+}
+
 }  // namespace restart::detail

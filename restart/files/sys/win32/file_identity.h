@@ -24,4 +24,10 @@ bool IdentityOfHandle(HANDLE handle, FileIdentity& identity);
 // opens too. False when there is no such file.
 bool IdentityOfName(const std::wstring& name, bool follow_links, FileIdentity& identity);
 
+// The two ways the replace asks whether it still has the file it opened,
+// `identity`: through a handle, and through a name (IdentityOfName). False
+// also when the system does not say.
+bool HandleIsFile(HANDLE handle, const FileIdentity& identity);
+bool NameIsFile(const std::wstring& name, bool follow_links, const FileIdentity& identity);
+
 }  // namespace restart::detail

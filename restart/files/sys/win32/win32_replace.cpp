@@ -134,39 +134,38 @@ std::wstring TempPathIn(const std::wstring& prefix) {
                                                     ::GetCurrentProcessId())));
 }
 
-// A temporary file with the new contents in a folder, flushed and closed;
-// deleted again when dropped, unless it has taken its final name.
+// A temporary file in a folder, open for reading and writing until it is
+// closed; deleted again when dropped, unless it has taken its final name.
 class Temp {
  public:
   ~Temp() {
+    handle_.Reset();
     if (!path_.empty()) ::DeleteFileW(path_.c_str());
   }
   const std::wstring& Path() const { return path_; }
+  HANDLE Open() const { return handle_.Get(); }
   void Keep() { path_.clear(); }
   // Takes `path` for a file that another call creates there.
   void Name(std::wstring path) { path_ = std::move(path); }
 
-  WindowsError Write(const std::wstring& folder_prefix, std::string_view contents) {
-    Handle handle;
-    for (int attempt = 0; attempt < 100 && !handle.Valid(); ++attempt) {
+  // Creates the file under a fresh name in the folder `folder_prefix`.
+  WindowsError Create(const std::wstring& folder_prefix) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
       path_ = TempPathIn(folder_prefix);
-      handle.Reset(::CreateFileW(path_.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                 CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-      if (handle.Valid()) break;
+      handle_.Reset(::CreateFileW(path_.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+      if (handle_.Valid()) return kDone;
       const DWORD error = ::GetLastError();
       path_.clear();
       if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return error;
     }
-    if (!handle.Valid()) return kAccessDenied;
-    Win32SystemFile file(handle.Get());
-    std::uint64_t written = 0;
-    if (const WindowsError error = WriteContents(file, contents, written)) return error;
-    if (const WindowsError error = FlushContents(file)) return error;
-    if (!::CloseHandle(handle.Release())) return ::GetLastError();
-    return kDone;
+    return kAccessDenied;
   }
 
+  WindowsError Close() { return ::CloseHandle(handle_.Release()) ? kDone : ::GetLastError(); }
+
  private:
+  Handle handle_;
   std::wstring path_;
 };
 
@@ -185,21 +184,29 @@ WindowsError PutBack(const Target& target, Temp& backup) {
 
 // True when `backup` holds the file that was read.
 bool HoldsTarget(const Temp& backup, const Target& target) {
-  FileIdentity moved;
-  return IdentityOfName(backup.Path(), false, moved) && moved == target.identity;
+  return NameIsFile(backup.Path(), false, target.identity);
 }
 
-// The replace by a temporary file, once the target is closed (its lock
-// still held). ReplaceFileW takes whatever has the name when it runs, so
-// the file it replaced is moved to a backup name and confirmed there:
-// another file that took the name after the last look is put back, and the
-// replace refused. Nothing decided when another program's handle or the
-// folder stops it: the target is then written in place.
-Decided ReplaceByTemp(const Target& target, std::string_view contents) {
-  const std::wstring prefix = FolderPrefixOf(target.path);
-  RemoveStaleTemps(prefix);
-  Temp temp;
-  if (const WindowsError error = temp.Write(prefix, contents)) {
+// The target replaced by a temporary file beside it, once the target is
+// closed (its lock still held). ReplaceFileW takes whatever has the name
+// when it runs, so the file it replaced is moved to a backup name and
+// confirmed there: another file that took the name after the last look is
+// put back, and the replace refused. Nothing decided when another
+// program's handle or the folder stops it: the target is then written in
+// place.
+class RenameTemp final : public TempForRename {
+ public:
+  explicit RenameTemp(const Target& target)
+      : target_(target), prefix_(FolderPrefixOf(target.path)) {}
+
+  Decided Make() override {
+    RemoveStaleTemps(prefix_);
+    if (const WindowsError error = temp_.Create(prefix_)) return Failed(error);
+    file_.emplace(temp_.Open());
+    return kDone;
+  }
+  SystemFile& File() override { return *file_; }
+  Decided Failed(WindowsError error) override {
     // A folder that takes no new file, or no name that long, still lets the
     // file itself be written.
     if (error == ERROR_ACCESS_DENIED || error == ERROR_INVALID_NAME ||
@@ -208,33 +215,40 @@ Decided ReplaceByTemp(const Target& target, std::string_view contents) {
     }
     return error;
   }
-  ReachStep(ReplaceStep::kTempWritten);
-  ReachStep(ReplaceStep::kTempNamed);
-  FileIdentity now;
-  if (!IdentityOfName(target.path, false, now) || !(now == target.identity)) return kAccessDenied;
-  ReachStep(ReplaceStep::kTargetConfirmed);
+  WindowsError Close() override { return temp_.Close(); }
+  bool NameHoldsTarget() override { return NameIsFile(target_.path, false, target_.identity); }
+  Decided SwapIn() override;
+
+ private:
+  const Target& target_;
+  const std::wstring prefix_;
+  Temp temp_;
+  std::optional<Win32SystemFile> file_;
+};
+
+Decided RenameTemp::SwapIn() {
   // Deleted when dropped: the old file, once confirmed.
   Temp backup;
-  backup.Name(TempPathIn(prefix));
-  if (::ReplaceFileW(target.path.c_str(), temp.Path().c_str(), backup.Path().c_str(),
+  backup.Name(TempPathIn(prefix_));
+  if (::ReplaceFileW(target_.path.c_str(), temp_.Path().c_str(), backup.Path().c_str(),
                      REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
-    temp.Keep();
-    return HoldsTarget(backup, target) ? kDone : PutBack(target, backup);
+    temp_.Keep();
+    return HoldsTarget(backup, target_) ? kDone : PutBack(target_, backup);
   }
   const DWORD error = ::GetLastError();
   if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
     // The old file is at the backup name already, the name is free; the
     // new contents must take it. Should that fail too, the temporary file,
     // now the only copy of the new contents, is kept, and so is the old.
-    if (!HoldsTarget(backup, target)) return PutBack(target, backup);
-    const BOOL moved = ::MoveFileExW(temp.Path().c_str(), target.path.c_str(),
+    if (!HoldsTarget(backup, target_)) return PutBack(target_, backup);
+    const BOOL moved = ::MoveFileExW(temp_.Path().c_str(), target_.path.c_str(),
                                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     if (moved) {
-      temp.Keep();
+      temp_.Keep();
       return kDone;
     }
     const DWORD failure = ::GetLastError();
-    (void)PutBack(target, backup);
+    (void)PutBack(target_, backup);
     return failure;
   }
   // Both files kept their names (ERROR_UNABLE_TO_MOVE_REPLACEMENT and
@@ -250,20 +264,34 @@ Decided ReplaceByTemp(const Target& target, std::string_view contents) {
 // A new file at the full path `path`: written under a temporary name in its
 // folder and given its name only when complete. Nothing decided when
 // another program created the name meanwhile.
-Decided CreateByTemp(const std::wstring& path, std::string_view contents) {
-  const std::wstring prefix = FolderPrefixOf(path);
-  RemoveStaleTemps(prefix);
-  Temp temp;
-  if (const WindowsError error = temp.Write(prefix, contents)) return error;
-  ReachStep(ReplaceStep::kTempWritten);
-  if (::MoveFileExW(temp.Path().c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)) {
-    temp.Keep();
+class NewFileTemp final : public TempForNewFile {
+ public:
+  explicit NewFileTemp(const std::wstring& path) : path_(path), prefix_(FolderPrefixOf(path)) {}
+
+  Decided Make() override {
+    RemoveStaleTemps(prefix_);
+    if (const WindowsError error = temp_.Create(prefix_)) return error;
+    file_.emplace(temp_.Open());
     return kDone;
   }
-  const DWORD error = ::GetLastError();
-  if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return std::nullopt;
-  return error;
-}
+  SystemFile& File() override { return *file_; }
+  WindowsError Close() override { return temp_.Close(); }
+  Decided TakeName() override {
+    if (::MoveFileExW(temp_.Path().c_str(), path_.c_str(), MOVEFILE_WRITE_THROUGH)) {
+      temp_.Keep();
+      return kDone;
+    }
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return std::nullopt;
+    return error;
+  }
+
+ private:
+  const std::wstring& path_;
+  const std::wstring prefix_;
+  Temp temp_;
+  std::optional<Win32SystemFile> file_;
+};
 
 // A file that the replace may not write (`refused`) looked at all the
 // same, read-only as any reader opens it, so that the caller's check sees it
@@ -303,50 +331,60 @@ Decided LockTarget(const std::wstring& name, Target& target) {
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!target.lock.Valid()) return std::nullopt;  // the name changed, or is no longer readable
-  FileIdentity locked;
-  if (!IdentityOfHandle(target.lock.Get(), locked) || !(locked == target.identity)) {
-    return std::nullopt;
-  }
+  if (!HandleIsFile(target.lock.Get(), target.identity)) return std::nullopt;
   Win32SystemFile lock(target.lock.Get());
   if (const WindowsError error = WaitForLock(lock)) return error;
-  FileIdentity now;
-  if (!IdentityOfName(name, true, now) || !(now == target.identity)) return std::nullopt;
+  if (!NameIsFile(name, true, target.identity)) return std::nullopt;
   return kDone;
 }
 
-// The replace of a file that exists, open as `target.held`. Nothing decided
-// when another writer replaced it meanwhile: the name is looked at again.
-Decided ReplaceExisting(const std::wstring& name, Target& target, DWORD attributes,
-                        std::size_t look_bytes, const TargetCheck& check,
-                        std::string_view contents) {
-  if (!IdentityOfHandle(target.held.Get(), target.identity)) return ::GetLastError();
-  if (const Decided locked = LockTarget(name, target); !locked || *locked != kDone) return locked;
-  BY_HANDLE_FILE_INFORMATION information{};
-  if (::GetFileInformationByHandle(target.held.Get(), &information)) {
-    target.links = information.nNumberOfLinks;
+// A file that exists, open as `target.held`: replaced by a temporary file
+// where it has one name and the system says where it is, else written in
+// place through the handle that was opened and read.
+class Win32Target final : public ExistingTarget {
+ public:
+  Win32Target(const std::wstring& name, Target& target, DWORD attributes)
+      : name_(name), target_(target), attributes_(attributes), opened_(target.held.Get()) {}
+
+  SystemFile& Opened() override { return opened_; }
+  Decided Lock() override {
+    if (!IdentityOfHandle(target_.held.Get(), target_.identity)) return ::GetLastError();
+    if (const Decided locked = LockTarget(name_, target_); locked != kDone) return locked;
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (::GetFileInformationByHandle(target_.held.Get(), &information)) {
+      target_.links = information.nNumberOfLinks;
+    }
+    return kDone;
   }
-  Win32SystemFile opened(target.held.Get());
-  if (const WindowsError error = LookAtTarget(opened, look_bytes, check)) return error;
-  ReachStep(ReplaceStep::kTargetRead);
-  // Where the name is a link, the file it leads to is the one replaced.
-  if (const std::wstring final_path = FinalPathOf(target.held.Get()); !final_path.empty()) {
-    target.path = final_path;
-  } else if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-    target.path.clear();  // a link to somewhere the system does not say
+  Decided ByRename(std::string_view contents) override {
+    // Where the name is a link, the file it leads to is the one replaced.
+    if (const std::wstring final_path = FinalPathOf(target_.held.Get()); !final_path.empty()) {
+      target_.path = final_path;
+    } else if (attributes_ & FILE_ATTRIBUTE_REPARSE_POINT) {
+      target_.path.clear();  // a link to somewhere the system does not say
+    }
+    // Other hard links would keep the old contents after a replace.
+    if (target_.links > 1 || target_.path.empty()) return std::nullopt;
+    target_.held.Reset();  // the replace needs the file to itself
+    RenameTemp temp(target_);
+    return ReplaceByTemp(temp, contents);
   }
-  // Other hard links would keep the old contents after a replace.
-  if (target.links > 1 || target.path.empty()) return WriteInPlace(opened, contents);
-  target.held.Reset();  // the replace needs the file to itself
-  if (const Decided done = ReplaceByTemp(target, contents)) return *done;
-  // Written in place after all, through a handle on the same file.
-  if (const WindowsError error = OpenTarget(target.path, target.held)) return error;
-  FileIdentity reopened;
-  if (!IdentityOfHandle(target.held.Get(), reopened) || !(reopened == target.identity)) {
-    return kAccessDenied;
+  WindowsError InPlace(SystemFile*& file) override {
+    file = &opened_;
+    if (target_.held.Valid()) return kDone;
+    // Written in place after all, through a handle on the same file.
+    if (const WindowsError error = OpenTarget(target_.path, target_.held)) return error;
+    if (!HandleIsFile(target_.held.Get(), target_.identity)) return kAccessDenied;
+    opened_ = Win32SystemFile(target_.held.Get());
+    return kDone;
   }
-  Win32SystemFile file(target.held.Get());
-  return WriteInPlace(file, contents);
-}
+
+ private:
+  const std::wstring& name_;
+  Target& target_;
+  DWORD attributes_;
+  Win32SystemFile opened_;
+};
 
 }  // namespace
 
@@ -365,7 +403,8 @@ std::uint32_t ReplaceNative(const std::string& path, std::string_view contents,
       const std::wstring full = LongPathForm(FullPathOf(wide));
       if (full.empty()) return ERROR_INVALID_NAME;
       // Nothing decided: created by another program meanwhile, look again.
-      return CreateByTemp(full, contents);
+      NewFileTemp temp(full);
+      return CreateByTemp(temp, contents);
     }
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return kAccessDenied;
     constexpr DWORD kNotWritten =
@@ -378,7 +417,8 @@ std::uint32_t ReplaceNative(const std::string& path, std::string_view contents,
     // to, or swapped for a plain file.
     if (::GetFileType(target.held.Get()) != FILE_TYPE_DISK) return kAccessDenied;
     target.path = LongPathForm(FullPathOf(wide));
-    return ReplaceExisting(wide, target, attributes, look_bytes, check, contents);
+    Win32Target existing(wide, target, attributes);
+    return ReplaceExisting(existing, contents, look_bytes, check);
   });
 }
 
