@@ -3,6 +3,7 @@
 from __future__ import annotations
 
 import ast
+import inspect
 import os
 import re
 import shutil
@@ -45,6 +46,30 @@ def test_every_public_name_exists_with_a_docstring(name):
     value = getattr(rr, name)
     if callable(value):
         assert value.__doc__ and len(value.__doc__) > 40, name
+
+
+def documented_parameters(docstring: str) -> list[str]:
+    """The names of a numpydoc "Parameters" section, in its order."""
+    lines = inspect.cleandoc(docstring).splitlines()
+    start = lines.index("Parameters") + 2
+    names = []
+    for line, below in zip(lines[start:], [*lines[start + 1:], ""]):
+        if set(below) == {"-"}:
+            break  # the next section's heading
+        if line and not line.startswith(" "):
+            names += [name.strip() for name in line.split(" : ")[0].split(",")]
+    return names
+
+
+@pytest.mark.parametrize(
+    "function",
+    [getattr(rr, name) for name in rr.__all__ if inspect.isfunction(getattr(rr, name))],
+    ids=lambda function: function.__name__,
+)
+def test_each_function_documents_its_parameters_in_numpydoc_form(function):
+    parameters = [name for name in inspect.signature(function).parameters if name != "self"]
+    assert documented_parameters(function.__doc__) == parameters
+    assert "\nReturns\n-------\n" in inspect.cleandoc(function.__doc__) or function in (rr.write,)
 
 
 def test_numpy_alone_serves_read_write_and_names(make_file, tmp_path):
