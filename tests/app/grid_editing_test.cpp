@@ -364,8 +364,12 @@ TEST_F(GridEditing, TheContextMenuDisablesWhatCannotApply) {
 }
 
 // As each character is typed, the first match of the text so far becomes
-// current. The rows of the variable table: soil1c7 is row 105, soil3c7 row
-// 125, litr3c7 row 75, litr1n1 row 174.
+// current: a text holds part of a name, a pattern matches a whole name as
+// restart-tool's --names does, letter case counting in both. The cases
+// marked "was:" are where Ctrl+F once matched otherwise (patterns in part of
+// a name, letter case aside). The rows of the variable table: snoww is row
+// 11, cwdc1 39, litr3c7 75, soil1c7 105, soil3c7 125, litr1n1 174,
+// SOIL3C_content_zoneNORM 302.
 TEST_F(GridEditing, FindMakesTheFirstMatchingNameTheCurrentRowAsTheUserTypes) {
   struct Case {
     const char* why;
@@ -375,12 +379,16 @@ TEST_F(GridEditing, FindMakesTheFirstMatchingNameTheCurrentRowAsTheUserTypes) {
   };
   const Case cases[] = {
       {"a name whole", "soil3c7", 125, false},
-      {"letter case aside", "SOIL3C7", 125, false},
       {"part of a name", "3c7", 75, false},  // litr3c7 comes first
+      {"letter case counts (was: soil3c1)", "SOIL3C", 302, false},
       {"one character of a pattern", "soil?c7", 105, false},
       {"any run of a pattern", "litr*n1", 174, false},
       {"a class of a pattern", "soil[34]c7", 125, false},
-      {"an unfinished class is plain text", "[4", 20, true},
+      {"a pattern matches whole names (was: soilw1, in \"oilw1\")", "[!s]*1", 39, false},
+      {"no part of a name (was: soil1c1): on soilw1, where \"soil\" went", "soil?c", 1, true},
+      {"letter case counts in a pattern (was: NH41): on snoww, where \"n\" went", "nh4*", 11,
+       true},
+      {"an unfinished class stands for itself", "[4", 20, true},
       {"no name matches: the current cell stays", "qq", 20, true},
       {"no match after \"soil\": on soilw1, where \"soil\" went", "soil9", 1, true},
   };
