@@ -1,6 +1,6 @@
 // restart_reader._core: the core's names, value texts, reads and replace for
-// Python. The public module (restart_reader/__init__.py) builds its API on
-// these; everything that decides about a file or a name happens here, in
+// Python. The public package (restart_reader/, its modules) builds its API
+// on these; everything that decides about a file or a name happens here, in
 // the core's code, as in the window and in restart-tool.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
@@ -32,8 +32,8 @@ namespace py = pybind11;
 namespace restart::python {
 namespace {
 
-// The exception classes of restart_reader, handed over once by its
-// __init__; kept for the life of the process.
+// The exception classes of restart_reader, handed over once by its errors
+// module; kept for the life of the process.
 struct ErrorClasses {
   PyObject* file_error = nullptr;       // RestartFileError(OSError)
   PyObject* not_found = nullptr;        // ... and FileNotFoundError

@@ -48,6 +48,17 @@ def test_every_public_name_exists_with_a_docstring(name):
         assert value.__doc__ and len(value.__doc__) > 40, name
 
 
+def test_the_package_holds_every_file_of_its_source_folder():
+    """The build copies the files it names: a module left out of that list
+    would be missing here, and in the Debian package, which takes the same."""
+    source = Path(__file__).resolve().parents[2] / "python" / "restart_reader"
+    built = Path(rr.__file__).parent
+    kinds = ("*.py", "*.pyi", "py.typed")
+    names = {path.name for kind in kinds for path in source.glob(kind)}
+    assert {path.name for kind in kinds for path in built.glob(kind)} >= names
+    assert "xarray_backend.py" in names
+
+
 def documented_parameters(docstring: str) -> list[str]:
     """The names of a numpydoc "Parameters" section, in its order."""
     lines = inspect.cleandoc(docstring).splitlines()
