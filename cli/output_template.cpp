@@ -7,7 +7,8 @@ namespace restart::cli {
 
 OutputTemplate::OutputTemplate(std::string_view text, std::string_view option) {
   const auto refuse = [&](std::string_view why) {
-    throw UsageError(std::string(option) + ": \"" + ShownField(text) + "\" has " + std::string(why));
+    throw UsageError(std::string(option) + ": \"" + ShownField(text) + "\" has " +
+                     std::string(why));
   };
   bool field = false;
   for (std::size_t i = 0; i < text.size(); ++i) {

@@ -11,12 +11,18 @@ namespace {
 // What cannot be negative, by kind: "a carbon pool".
 std::string_view AmountOf(VariableKind kind) {
   switch (kind) {
-    case VariableKind::kWater: return "an amount of water";
-    case VariableKind::kCarbon: return "a carbon pool";
-    case VariableKind::kNitrogen: return "a nitrogen pool";
-    case VariableKind::kThickness: return "a thickness";
-    case VariableKind::kWaterContent: return "a water content";
-    case VariableKind::kUnknown: break;
+    case VariableKind::kWater:
+      return "an amount of water";
+    case VariableKind::kCarbon:
+      return "a carbon pool";
+    case VariableKind::kNitrogen:
+      return "a nitrogen pool";
+    case VariableKind::kThickness:
+      return "a thickness";
+    case VariableKind::kWaterContent:
+      return "a water content";
+    case VariableKind::kUnknown:
+      break;
   }
   return "this variable";
 }
@@ -37,7 +43,8 @@ std::optional<OutOfBounds> FindOutOfBounds(const VariableDescription& variable,
 }
 
 std::string OutOfBoundsText(VariableKind kind, const OutOfBounds& outside) {
-  if (outside.side == BoundSide::kAboveMaximum) return "above valid_max " + ExactText(outside.bound);
+  if (outside.side == BoundSide::kAboveMaximum)
+    return "above valid_max " + ExactText(outside.bound);
   if (outside.cannot_be_negative) {
     return "below 0: " + std::string(AmountOf(kind)) + " cannot be negative";
   }

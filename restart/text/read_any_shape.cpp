@@ -97,7 +97,8 @@ std::optional<double> ReadTrimmed(const char* p, const TextWords& words, char po
     int exponent_room = kExponentCapDigits;
     const int count = ReadDigitRun(words, p, digits, exponent_room);
     p += count;
-    written = count > kExponentCapDigits || digits > kExponentCap ? kExponentCap : static_cast<int>(digits);
+    written = count > kExponentCapDigits || digits > kExponentCap ? kExponentCap
+                                                                  : static_cast<int>(digits);
     if (exponent_negative) written = -written;
   }
   if (p != end) return std::nullopt;
@@ -149,7 +150,8 @@ std::optional<double> ReadAnyShape(std::string_view text, const NumberFormatSett
   while (last > first && last - 1 != point && IsTrimmed(data[last - 1])) --last;
   const std::size_t length = last - first;
   if (length == 0 || length > kMaxParsedLength) return std::nullopt;
-  if (in_place && last >= kWordRoom) return ReadTrimmed(data + first, TextWords{data + last}, decimal);
+  if (in_place && last >= kWordRoom)
+    return ReadTrimmed(data + first, TextWords{data + last}, decimal);
 
   // Short texts and unusual separators: a copy, with '.' for the separator.
   CopiedText copy(data + first, length);

@@ -21,8 +21,8 @@ constexpr int kOnePassExponentDigits = 4;
 // Reads the common shape from p, the whole text; `point` reads in place.
 // Such a text needs no rounding of M, and each digit after the point lowers
 // the exponent by one.
-[[gnu::always_inline]] inline bool ReadCommonShapeAt(const char* p, const TextWords& words, char point,
-                                                     double& value) {
+[[gnu::always_inline]] inline bool ReadCommonShapeAt(const char* p, const TextWords& words,
+                                                     char point, double& value) {
   const char* const end = words.end;
   bool negative;
   p = PastSign(p, negative);
@@ -96,7 +96,8 @@ constexpr int kOnePassExponentDigits = 4;
   }
   if (p != end) return false;
 
-  value = m == 0 ? SignedZeroOrInfinity(negative, false) : ScaleToBinary(m, written - fraction, negative);
+  value = m == 0 ? SignedZeroOrInfinity(negative, false)
+                 : ScaleToBinary(m, written - fraction, negative);
   return true;
 }
 
@@ -119,7 +120,8 @@ bool ReadCommonShape(std::string_view text, const NumberFormatSettings& settings
     return false;
   }
   const char point = settings.decimal_separator;
-  if (size >= kWordRoom) return ReadCommonShapeAt(text.data(), TextWords{text.data() + size}, point, value);
+  if (size >= kWordRoom)
+    return ReadCommonShapeAt(text.data(), TextWords{text.data() + size}, point, value);
   CopiedText copy(text.data(), size);
   return ReadCommonShapeAt(copy.Text(), copy.Words(), point, value);
 }

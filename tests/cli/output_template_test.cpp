@@ -19,7 +19,7 @@ TEST(OutputTemplate, PathsOfMembers) {
   const Case cases[] = {
       {"ens/member%03d.rst", 7, "ens/member007.rst"},
       {"ens/member%03d.rst", 1234, "ens/member1234.rst"},  // wider than the field: whole
-      {"m%3d.rst", 7, "m  7.rst"},                          // spaces without the 0 flag
+      {"m%3d.rst", 7, "m  7.rst"},                         // spaces without the 0 flag
       {"m%d.rst", 18446744073709551615u, "m18446744073709551615.rst"},
       {"%i", 5, "5"},
       {"%u%%/run.rst", 5, "5%/run.rst"},  // a per cent sign after the field

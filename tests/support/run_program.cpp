@@ -97,8 +97,8 @@ CapturedRun RunCapturing(const std::string& program, const std::vector<std::stri
 #else
   const auto process = static_cast<unsigned long>(::getpid());
 #endif
-  const fs::path stem = fs::temp_directory_path() / ("restart-run-" + std::to_string(process) +
-                                                     "-" + std::to_string(runs++));
+  const fs::path stem = fs::temp_directory_path() /
+                        ("restart-run-" + std::to_string(process) + "-" + std::to_string(runs++));
   const fs::path out_path = fs::path(stem).concat(".out");
   const fs::path err_path = fs::path(stem).concat(".err");
   const auto utf8 = [](const fs::path& path) {
@@ -182,10 +182,10 @@ HANDLE PipeHolding(const std::string& bytes) {
   }
   DWORD written = 0;
   // The writing end stays here: with it the program would wait for more.
-  const bool full = ::SetHandleInformation(write, HANDLE_FLAG_INHERIT, 0) &&
-                    ::WriteFile(write, bytes.data(), static_cast<DWORD>(bytes.size()), &written,
-                                nullptr) &&
-                    written == bytes.size();
+  const bool full =
+      ::SetHandleInformation(write, HANDLE_FLAG_INHERIT, 0) &&
+      ::WriteFile(write, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+      written == bytes.size();
   ::CloseHandle(write);
   if (!full) {
     ::CloseHandle(read);
@@ -226,7 +226,8 @@ std::wstring EnvironmentBlock(const ProgramEnvironment& environment) {
   std::erase_if(entries, [&](const std::wstring& entry) {
     return std::find(dropped.begin(), dropped.end(), NameKey(EntryName(entry))) != dropped.end();
   });
-  for (const auto& [name, value] : environment.set) entries.push_back(Wide(name) + L"=" + Wide(value));
+  for (const auto& [name, value] : environment.set)
+    entries.push_back(Wide(name) + L"=" + Wide(value));
   std::sort(entries.begin(), entries.end(), [](const std::wstring& a, const std::wstring& b) {
     return NameKey(EntryName(a)) < NameKey(EntryName(b));
   });
@@ -428,8 +429,9 @@ void StartedProgram::Start(const std::string& program, const std::vector<std::st
   // Opened here rather than in the program, so that a relative path is the
   // test's, as on Windows.
   const auto null_or = [](const std::string& path) { return path.empty() ? "/dev/null" : path; };
-  const int input = streams.piped_input ? PipeHolding(*streams.piped_input)
-                                        : open(null_or(streams.input).c_str(), O_RDONLY | O_CLOEXEC);
+  const int input = streams.piped_input
+                        ? PipeHolding(*streams.piped_input)
+                        : open(null_or(streams.input).c_str(), O_RDONLY | O_CLOEXEC);
   if (input < 0) {
     Refuse(std::string("standard input: ") + std::strerror(errno));
     return;
@@ -507,7 +509,8 @@ bool StartedProgram::Reap(int milliseconds) {
     }
     if (got < 0) continue;
     // Still running.
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (milliseconds >= 0 && left.count() <= 0) return false;
     if (pidfd_ >= 0) {
       pollfd end{pidfd_, POLLIN, 0};
@@ -535,9 +538,9 @@ ProgramExit StartedProgram::Stop() {
 
 #endif
 
-StartedProgram::StartedProgram(const std::string& program, const std::vector<std::string>& arguments,
-                               const std::string& folder, const ProgramStreams& streams,
-                               const ProgramEnvironment& environment)
+StartedProgram::StartedProgram(const std::string& program,
+                               const std::vector<std::string>& arguments, const std::string& folder,
+                               const ProgramStreams& streams, const ProgramEnvironment& environment)
     : name_(NameOf(program, arguments)) {
   if (const std::string refused = RefusedStreams(streams); !refused.empty()) {
     Refuse(refused);

@@ -19,12 +19,12 @@ TEST(FailureText, BareCodesGetTheSystemsReason) {
   };
   const Case cases[] = {
       {150, "Unknown Run-Time error : 150 (read-only file system)"},  // EROFS
-      {152, "Unknown Run-Time error : 152 (no such device)"},  // ENXIO, ENODEV, ENOMEDIUM
-      {162, "Unknown Run-Time error : 162 (I/O error)"},         // EIO
-      {1921, "Unknown Run-Time error : 1921 (link loop)"},      // ELOOP
-      {123, "Unknown Run-Time error : 123 (invalid name)"},      // a name Windows rejects
-      {12, "Unknown Run-Time error : 012"},                      // no reason known
-      {2, "File not found"},                                     // words of its own
+      {152, "Unknown Run-Time error : 152 (no such device)"},         // ENXIO, ENODEV, ENOMEDIUM
+      {162, "Unknown Run-Time error : 162 (I/O error)"},              // EIO
+      {1921, "Unknown Run-Time error : 1921 (link loop)"},            // ELOOP
+      {123, "Unknown Run-Time error : 123 (invalid name)"},           // a name Windows rejects
+      {12, "Unknown Run-Time error : 012"},                           // no reason known
+      {2, "File not found"},                                          // words of its own
       {101, "Disk Full"},
       {200, "Division by zero"},
   };
@@ -46,7 +46,8 @@ TEST(FailureText, NamesThePathCutAndOnOneLine) {
   EXPECT_EQ(FileFailureText("run1.rst", "File not found"), "run1.rst: File not found");
   // A line end in a path would forge a second line.
   EXPECT_EQ(FileFailureText("run\n1.rst", "File not found"), "run\\x0A1.rst: File not found");
-  const std::string shown = FileFailureText("/data/" + std::string(500, 'a') + "/end.rst", "Disk Full");
+  const std::string shown =
+      FileFailureText("/data/" + std::string(500, 'a') + "/end.rst", "Disk Full");
   EXPECT_NE(shown.find("..."), std::string::npos) << shown;
   EXPECT_TRUE(shown.ends_with("/end.rst: Disk Full")) << shown;
 }

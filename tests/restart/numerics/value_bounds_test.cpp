@@ -82,9 +82,9 @@ TEST(ValueBounds, TheTooltipsLine) {
   const StateDescription described = ParseDescription(
       "[variables.GWDpre]\nvalid_max = 7\n[variables.CFD]\nvalid_min = -2\n", "tip.toml");
   const Case cases[] = {
-      {"snoww", "valid: 0 to 500"},   // built-in minimum, a valid_max
+      {"snoww", "valid: 0 to 500"},  // built-in minimum, a valid_max
       {"leafc", "cannot be negative"},
-      {"cpool", "valid: from 0"},      // a valid_min of its own, however alike
+      {"cpool", "valid: from 0"},  // a valid_min of its own, however alike
       {"GWDpre", "valid: 1.5 to 2.5"},
       {"NH41", "cannot be negative"},
   };
