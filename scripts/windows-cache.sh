@@ -60,7 +60,7 @@ lock_cache() {
 # and ends the script; otherwise takes the cache's lock, and ends the
 # same way should another build have finished it meanwhile.
 use_cached_or_lock() {
-  if [ "$2" = "--prefix" ] || [ -f "$1/.restart-reader-stamp" ]; then
+  if [ "${2:-}" = "--prefix" ] || [ -f "$1/.restart-reader-stamp" ]; then
     echo "$1"
     exit 0
   fi
