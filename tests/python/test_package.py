@@ -95,10 +95,12 @@ def test_pip_builds_and_installs_offline(tmp_path):
     record = tmp_path / "run.rst"
     record.write_bytes(bytes(range(8)) * 361)
     check = (
-        "import restart_reader as rr, sys; s = rr.read(sys.argv[1]); "
-        "print(rr.__file__, len(rr.NAMES), s.values.view('<u8')[0] == 0x0706050403020100)"
+        "import importlib.metadata, restart_reader as rr, sys; s = rr.read(sys.argv[1]); "
+        "print(rr.__file__, len(rr.NAMES), s.values.view('<u8')[0] == 0x0706050403020100, "
+        "importlib.metadata.metadata('restart-reader')['License'])"
     )
     ran = subprocess.run([python, "-c", check, str(record)], capture_output=True, text=True,
                          env=env, cwd=tmp_path, check=True)
-    where, names, same = ran.stdout.split()
+    where, names, same, licence = ran.stdout.split()
     assert where.startswith(str(venv)) and names == "361" and same == "True"
+    assert licence == "GPL-3.0-or-later"
