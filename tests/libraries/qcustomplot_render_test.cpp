@@ -4,7 +4,6 @@
 // drawn as a line that rises; the PDF one page of the size asked for, in
 // points, holding its title, axis labels and ticks as text.
 
-#include <QApplication>
 #include <QColor>
 #include <QFile>
 #include <QImage>
@@ -18,10 +17,13 @@
 #include <string>
 
 #include "qcustomplot.h"
+#include "tests/libraries/red_line.h"
 #include "tests/support/pdf_text.h"
 
 namespace {
 
+using restart::testing::FindRedLine;
+using restart::testing::LinePixels;
 using restart::testing::PdfPageSizes;
 using restart::testing::PdfTextItems;
 
@@ -46,37 +48,6 @@ std::unique_ptr<QCustomPlot> ProfilePlot() {
   plot->plotLayout()->insertRow(0);
   plot->plotLayout()->addElement(0, 0, new QCPTextElement(plot.get(), QString::fromUtf8(kTitle)));
   return plot;
-}
-
-// Where the line's pixels lie: how many, and their mean height (in pixels
-// from the top) in the left and the right half.
-struct LinePixels {
-  int count = 0;
-  double left_mean_y = 0;
-  double right_mean_y = 0;
-};
-
-LinePixels FindLine(const QImage& image) {
-  LinePixels line;
-  int left = 0;
-  int right = 0;
-  for (int y = 0; y < image.height(); ++y) {
-    for (int x = 0; x < image.width(); ++x) {
-      const QColor c = image.pixelColor(x, y);
-      if (c.red() < 200 || c.green() > 80 || c.blue() > 80) continue;
-      ++line.count;
-      if (x < image.width() / 2) {
-        line.left_mean_y += y;
-        ++left;
-      } else {
-        line.right_mean_y += y;
-        ++right;
-      }
-    }
-  }
-  if (left > 0) line.left_mean_y /= left;
-  if (right > 0) line.right_mean_y /= right;
-  return line;
 }
 
 QByteArray Bytes(const QString& path) {
@@ -109,7 +80,7 @@ TEST(QCustomPlotRender, SavesAPngOfTheSizeAskedFor) {
     const QImage image(path);
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), c.pixels);
-    const LinePixels line = FindLine(image);
+    const LinePixels line = FindRedLine(image);
     // A line 4 pixels wide across most of the plot; a blank or clipped
     // drawing has few such pixels.
     EXPECT_GT(line.count, 300 * c.scale * c.scale);
@@ -145,11 +116,3 @@ TEST(QCustomPlotRender, SavesAVectorPdfWithItsText) {
 }
 
 }  // namespace
-
-int main(int argc, char* argv[]) {
-  // No display needed.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
