@@ -1,6 +1,6 @@
-# Sourced by scripts/windows-qt and scripts/windows-netcdf: the per-machine
-# cache of libraries built for x86_64-w64-mingw32 from Debian's own source
-# packages, outside the clone, in
+# Sourced by scripts/windows-qt, windows-netcdf and windows-qcustomplot: the
+# per-machine cache of libraries built for x86_64-w64-mingw32 from Debian's
+# own source packages, outside the clone, in
 # ${RESTART_CACHE_DIR:-${XDG_CACHE_HOME:-~/.cache}/restart-reader}.
 #
 # Each library goes into <name>-<version>-mingw-static-<key>, whose key is a
