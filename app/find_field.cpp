@@ -9,21 +9,15 @@
 #include <utility>
 
 #include "app/qt_text.h"
+#include "restart/record/variable_names.h"
 #include "restart/window/grid_layout.h"
 
-NameMatcher::NameMatcher(const QString& text) : text_(text) {
-  static const QRegularExpression wildcard(QStringLiteral("[*?[]"));
-  if (!text.contains(wildcard)) return;
-  QRegularExpression pattern(
-      QRegularExpression::wildcardToRegularExpression(
-          text, QRegularExpression::UnanchoredWildcardConversion),
-      QRegularExpression::CaseInsensitiveOption);
-  if (pattern.isValid()) pattern_ = std::move(pattern);
-}
+NameMatcher::NameMatcher(const QString& text)
+    : text_(ToUtf8(text)), pattern_(restart::IsNamePattern(text_)) {}
 
-bool NameMatcher::Matches(const QString& name) const {
-  if (pattern_) return pattern_->match(name).hasMatch();
-  return name.contains(text_, Qt::CaseInsensitive);
+bool NameMatcher::Matches(std::string_view name) const {
+  if (pattern_) return restart::MatchesNamePattern(text_, name);
+  return name.find(text_) != std::string_view::npos;
 }
 
 std::optional<int> FindNameRow(const restart::CellTable& cells, const NameMatcher& matcher,
@@ -38,7 +32,7 @@ std::optional<int> FindNameRow(const restart::CellTable& cells, const NameMatche
     if (from == FindFrom::kNext) offset = (start + step + 1) % rows;
     if (from == FindFrom::kPrevious) offset = ((start - step - 1) % rows + rows) % rows;
     const int candidate = first + offset;
-    if (matcher.Matches(ToQString(cells.Cell(restart::kNameColumn, candidate)))) return candidate;
+    if (matcher.Matches(cells.Cell(restart::kNameColumn, candidate))) return candidate;
   }
   return std::nullopt;
 }

@@ -3,30 +3,33 @@
 // which the user types (Ctrl+F).
 #pragma once
 
-#include <QRegularExpression>
 #include <QString>
 #include <QWidget>
 
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "restart/window/cell_table.h"
 
 class QLabel;
 class QLineEdit;
 
-// What the user typed, as a rule for names: a name matches when it contains
-// the text, letter case aside; a text with a shell wildcard ("*", "?" or a
-// "[...]" class) is a pattern that must match some part of the name:
-// "soil?c7" matches "soil3c7", "litr*n1" matches "litr2n1" and "litr2n10".
-// A pattern that is not one ("[a") is taken as plain text.
+// What the user typed, as a rule for names: a text with a pattern
+// character ("*", "?" or "[", IsNamePattern) is a pattern that the whole
+// name must match, as restart-tool's --names matches one
+// (MatchesNamePattern): "soil?c7" matches "soil3c7", "litr*n1" matches
+// "litr2n1" but not "litr2n10". Any other text finds the names that hold
+// it, anywhere: "3c7" finds "soil3c7" and "litr3c7". Letter case counts in
+// both, as it does for the tool.
 class NameMatcher {
  public:
   explicit NameMatcher(const QString& text);
-  bool Matches(const QString& name) const;
+  bool Matches(std::string_view name) const;
 
  private:
-  QString text_;
-  std::optional<QRegularExpression> pattern_;  // for a wildcard text
+  std::string text_;
+  bool pattern_;
 };
 
 // Where a search starts.

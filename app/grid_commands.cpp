@@ -13,6 +13,10 @@ constexpr GridKey Standard(QKeySequence::StandardKey key) { return {key, Qt::Key
 constexpr GridKey Plain(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
   return {QKeySequence::UnknownKey, key, modifiers};
 }
+// An editing key, whatever else is held.
+constexpr GridKey Editing(Qt::Key key) {
+  return {QKeySequence::UnknownKey, key, Qt::NoModifier, true};
+}
 constexpr GridKey kNoKey{};
 
 bool Always(const TStringGrid&) { return true; }
@@ -69,6 +73,46 @@ const GridCommand kCommands[] = {
      }},
     {"&About Restart Reader", kNoKey, KeyReach::kGrid, true, Always,
      [](TStringGrid& grid) { emit grid.AboutWanted(); }},
+
+    // Keys without an entry of their own. The menu below the current cell,
+    // as the Menu key opens it there.
+    {nullptr, Plain(Qt::Key_F10, Qt::ShiftModifier), KeyReach::kGridAndEditor, false, Always,
+     [](TStringGrid& grid) { grid.OpenContextMenuAtCurrentCell(); }},
+    // The next (Shift: previous) match of the text last found; before the
+    // next one, which takes F3 with any other key held.
+    {nullptr, Plain(Qt::Key_F3, Qt::ShiftModifier), KeyReach::kGrid, false, Always,
+     [](TStringGrid& grid) { grid.FindAgain(false); }},
+    {nullptr, Editing(Qt::Key_F3), KeyReach::kGrid, false, Always,
+     [](TStringGrid& grid) { grid.FindAgain(true); }},
+    // The editing keys: the editor opens with the text selected (Enter), with
+    // the caret at its end (F2), or emptied (Backspace; Delete on one cell).
+    {nullptr, Editing(Qt::Key_Return), KeyReach::kGrid, false, Always,
+     [](TStringGrid& grid) { grid.OpenEditor(TStringGrid::EditStart::kSelectAll); }},
+    {nullptr, Editing(Qt::Key_Enter), KeyReach::kGrid, false, Always,
+     [](TStringGrid& grid) { grid.OpenEditor(TStringGrid::EditStart::kSelectAll); }},
+    {nullptr, Editing(Qt::Key_F2), KeyReach::kGrid, false, Always,
+     [](TStringGrid& grid) { grid.OpenEditor(TStringGrid::EditStart::kCaretAtEnd); }},
+    {nullptr, Editing(Qt::Key_Backspace), KeyReach::kGrid, false, Always,
+     [](TStringGrid& grid) { grid.OpenEditor(TStringGrid::EditStart::kEmpty); }},
+    {nullptr, Editing(Qt::Key_Delete), KeyReach::kGrid, false, Always,
+     [](TStringGrid& grid) { grid.DeleteOrEditEmpty(); }},
+    // The in-place editor's: Enter keeps the text, Esc puts back the text
+    // the cell had when it opened; Up and Down move on; Tab leaves the grid
+    // instead of moving between cells.
+    {nullptr, Editing(Qt::Key_Return), KeyReach::kEditor, false, Always,
+     [](TStringGrid& grid) { grid.CloseEditor(); }},
+    {nullptr, Editing(Qt::Key_Enter), KeyReach::kEditor, false, Always,
+     [](TStringGrid& grid) { grid.CloseEditor(); }},
+    {nullptr, Editing(Qt::Key_Escape), KeyReach::kEditor, false, Always,
+     [](TStringGrid& grid) { grid.CancelEditor(); }},
+    {nullptr, Editing(Qt::Key_Up), KeyReach::kEditor, false, Always,
+     [](TStringGrid& grid) { grid.CloseEditorAndMove(-1); }},
+    {nullptr, Editing(Qt::Key_Down), KeyReach::kEditor, false, Always,
+     [](TStringGrid& grid) { grid.CloseEditorAndMove(+1); }},
+    {nullptr, Editing(Qt::Key_Tab), KeyReach::kEditor, false, Always,
+     [](TStringGrid& grid) { grid.LeaveEditor(true); }},
+    {nullptr, Editing(Qt::Key_Backtab), KeyReach::kEditor, false, Always,
+     [](TStringGrid& grid) { grid.LeaveEditor(false); }},
 };
 
 }  // namespace
@@ -81,19 +125,30 @@ QKeySequence GridKey::Shown() const {
 
 bool GridKey::Matches(const QKeyEvent& event) const {
   if (standard != QKeySequence::UnknownKey) return event.matches(standard);
+  if (plain == Qt::Key_unknown || event.key() != plain) return false;
   // The keypad's flag says where a key is, not what was held.
-  return plain != Qt::Key_unknown && event.key() == plain &&
-         (event.modifiers() & ~Qt::KeypadModifier) == modifiers;
+  return any_modifiers || (event.modifiers() & ~Qt::KeypadModifier) == modifiers;
 }
 
 std::span<const GridCommand> GridCommands() { return kCommands; }
 
-const GridCommand* GridCommandOfKey(const QKeyEvent& event, bool editor_open) {
+const GridCommand* GridCommandOfKey(const QKeyEvent& event, KeyAt at) {
   for (const GridCommand& command : kCommands) {
-    // A window's key too: its shortcut runs only while the window is active.
-    const bool reaches = command.reach == KeyReach::kGridAndEditor ||
-                         command.reach == KeyReach::kWindow ||
-                         (command.reach == KeyReach::kGrid && !editor_open);
+    bool reaches = false;
+    switch (command.reach) {
+      case KeyReach::kGrid:
+        reaches = at == KeyAt::kGrid;
+        break;
+      case KeyReach::kGridAndEditor:
+      case KeyReach::kWindow:  // its shortcut runs only while the window is active
+        reaches = at != KeyAt::kEditor;
+        break;
+      case KeyReach::kEditor:
+        reaches = at == KeyAt::kEditor;
+        break;
+      case KeyReach::kShownOnly:
+        break;
+    }
     if (reaches && command.key.Matches(event)) return &command;
   }
   return nullptr;

@@ -1,8 +1,10 @@
-// The commands of the values grid in one table: for each, its entry in the
-// context menu (text, the shortcut shown, whether it applies now) and the
-// key that runs it. The grid (TStringGrid) builds its context menu and
-// handles these keys from this table alone; a command added here is in
-// both.
+// The commands of the values grid in one table, and every key the grid
+// handles: for each command, its entry in the context menu (text, the
+// shortcut shown, whether it applies now), if it has one, and the key that
+// runs it. The grid (TStringGrid) builds its context menu and handles its
+// keys, those of its in-place editor included, from this table alone; a
+// command added here is in both. Outside it are only typing (a character
+// goes into the cell) and the view's own moves (arrows, Page Up, Home, ...).
 #pragma once
 
 #include <QKeySequence>
@@ -14,12 +16,14 @@ class TStringGrid;
 
 // The key of a command: one of the toolkit's standard keys, with this
 // system's bindings (Redo: Ctrl+Shift+Z, and Ctrl+Y on Windows), or a plain
-// key with exactly these modifiers (F7, Shift+F7, Ctrl+P); neither for a
-// command without a key.
+// key with exactly these modifiers (F7, Shift+F7, Ctrl+P), or with any
+// (the editing keys: Shift+Enter opens the editor as Enter does); neither
+// for a command without a key.
 struct GridKey {
   QKeySequence::StandardKey standard = QKeySequence::UnknownKey;
   Qt::Key plain = Qt::Key_unknown;
   Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+  bool any_modifiers = false;
 
   // The shortcut the menu shows; empty for no key.
   QKeySequence Shown() const;
@@ -33,12 +37,15 @@ enum class KeyReach {
                    // passes on; the command itself decides whether it acts then
   kWindow,         // anywhere in the window, except in a text box that takes
                    // the key itself (the path box's and the editor's own undo)
-  kShownOnly,      // the key is shown in the menu, but it is one of the grid's
-                   // editing keys, which decide by the selection (Delete)
+  kEditor,         // in the open in-place editor, before the editor sees it
+  kShownOnly,      // the key is shown in the menu, but another entry's key
+                   // runs, which decides by the selection (Delete)
 };
 
 struct GridCommand {
-  const char* text;   // the menu's text, with its access key: "Cu&t"
+  // The menu's text, with its access key: "Cu&t"; null for a key without
+  // an entry in the menu.
+  const char* text;
   GridKey key;
   KeyReach reach;
   bool starts_group;  // a separator above it in the menu
@@ -48,13 +55,23 @@ struct GridCommand {
   void (*run)(TStringGrid& grid);
 };
 
-// Cut, Copy, Paste, Delete; Undo, Redo, Revert; Find..., Compare with
-// file..., Next difference, Previous difference, Stop comparing; Show
-// profiles; About Restart Reader: in the order of the menu.
+// The menu's commands, in its order: Cut, Copy, Paste, Delete; Undo, Redo,
+// Revert; Find..., Compare with file..., Next difference, Previous
+// difference, Stop comparing; Show profiles; About Restart Reader. Then the
+// keys without an entry: Shift+F10 (the menu at the current cell), F3 and
+// Shift+F3 (find again), the editing keys Enter, F2, Delete and Backspace,
+// and the in-place editor's Enter, Esc, Up, Down, Tab and Shift+Tab.
 std::span<const GridCommand> GridCommands();
 
-// The command whose key `event` is and that runs from the grid's own key
-// handling (KeyReach kGrid; kGridAndEditor and kWindow also with the editor
-// open) with the in-place editor open or not; null for any other key, which is then one of the grid's
-// editing keys or the view's own.
-const GridCommand* GridCommandOfKey(const QKeyEvent& event, bool editor_open);
+// Where a key press arrives.
+enum class KeyAt {
+  kGrid,         // the grid, its in-place editor closed
+  kGridEditing,  // the grid, passed on by the open in-place editor
+  kEditor,       // the open in-place editor, before it takes the key
+};
+
+// The command whose key `event` is and that runs where it arrives (KeyReach
+// kGrid at kGrid alone; kGridAndEditor and kWindow at kGrid and
+// kGridEditing; kEditor at kEditor); the first such in the table. Null for
+// any other key, which is then typing or the view's or the editor's own.
+const GridCommand* GridCommandOfKey(const QKeyEvent& event, KeyAt at);

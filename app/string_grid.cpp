@@ -9,16 +9,16 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QScrollBar>
 #include <QShortcut>
-#include <QStyledItemDelegate>
 
 #include <algorithm>
 #include <string_view>
 #include <utility>
 
+#include "app/cell_delegate.h"
 #include "app/find_field.h"
+#include "app/flat_header.h"
 #include "app/grid_commands.h"
 #include "app/qt_text.h"
 #include "restart/window/grid_layout.h"
@@ -39,154 +39,7 @@ bool TypesCharacter(const QKeyEvent& event) {
          !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
 }
 
-// The edit's tint, laid over the base, and the difference's mark: apart from
-// each other and from any selection colour, also for colour-blind eyes.
-const QColor kEditTint(0xFF, 0xB0, 0x00);
-const QColor kDifferenceMark(0xD5, 0x5E, 0x00);
-
-// `weight` of `over` laid on `under`.
-QColor Mix(const QColor& under, const QColor& over, qreal weight) {
-  return QColor::fromRgbF(static_cast<float>(under.redF() + (over.redF() - under.redF()) * weight),
-                          static_cast<float>(under.greenF() + (over.greenF() - under.greenF()) * weight),
-                          static_cast<float>(under.blueF() + (over.blueF() - under.blueF()) * weight));
-}
-
 }  // namespace
-
-// The in-place editor: a line edit whose every change goes into its cell.
-class TStringGrid::CellDelegate : public QStyledItemDelegate {
- public:
-  explicit CellDelegate(TStringGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
-
-  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
-                        const QModelIndex& index) const override {
-    auto* editor = new QLineEdit(parent);
-    editor->setFrame(false);
-    const int col = TCellModel::ColOf(index);
-    const int row = TCellModel::RowOf(index);
-    connect(editor, &QLineEdit::textChanged, grid_, [grid = grid_, col, row](const QString& text) {
-      grid->SetCell(col, row, ToUtf8(text));
-    });
-    grid_->editor_ = editor;
-    return editor;
-  }
-
-  // An unsaved edit is drawn in bold.
-  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-    QStyledItemDelegate::initStyleOption(option, index);
-    if (!index.data(TCellModel::kEditedRole).toBool()) return;
-    option->font.setBold(true);
-    option->fontMetrics = QFontMetrics(option->font);
-  }
-
-  // An unsaved edit, unless selected, on an amber tint over the base (the
-  // base from the palette, so that dark and high-contrast themes keep the
-  // text readable), far from the selection's colour. (Painted here: a style
-  // may leave an item's background brush undrawn, as Windows' did in a
-  // table.) A cell that differs from the file compared with: a vermilion
-  // triangle in its top right corner, outlined in the base colour (the
-  // selected text's on a selected cell), a mark of its own beside the
-  // edit's tint and the selection.
-  void paint(QPainter* painter, const QStyleOptionViewItem& option,
-             const QModelIndex& index) const override {
-    const bool selected = option.state.testFlag(QStyle::State_Selected);
-    if (!selected && index.data(TCellModel::kEditedRole).toBool()) {
-      // The active colours also while a box is open: the question about
-      // unsaved edits leaves them in view.
-      painter->fillRect(option.rect,
-                        Mix(option.palette.color(QPalette::Active, QPalette::Base), kEditTint, 0.35));
-    }
-    QStyledItemDelegate::paint(painter, option, index);
-    if (!index.data(TCellModel::kDiffersRole).toBool()) return;
-    const QRect cell = option.rect;
-    const int side = std::max(8, cell.height() * 11 / 20);
-    // At the cell's visible end: the value column is wider than the view
-    // leaves it at the designed size, and the mark must not sit out of sight.
-    const int right = std::min(cell.right(), grid_->viewport()->width() - 1) + 1;
-    const QPolygon corner{QPoint(right - side, cell.top()), QPoint(right, cell.top()),
-                          QPoint(right, cell.top() + side)};
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(QPen(option.palette.color(QPalette::Active, selected ? QPalette::HighlightedText
-                                                                          : QPalette::Base),
-                         1));
-    painter->setBrush(kDifferenceMark);
-    painter->drawPolygon(corner);
-    painter->restore();
-  }
-
-  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
-    auto* line = static_cast<QLineEdit*>(editor);
-    const QString text = index.data(Qt::EditRole).toString();
-    // The cell echoes each keystroke back; leave caret and undo alone then.
-    if (line->text() != text) line->setText(text);
-  }
-
-  void setModelData(QWidget* editor, QAbstractItemModel* model,
-                    const QModelIndex& index) const override {
-    model->setData(index, static_cast<QLineEdit*>(editor)->text(), Qt::EditRole);
-  }
-
-  bool eventFilter(QObject* object, QEvent* event) override {
-    auto* editor = qobject_cast<QLineEdit*>(object);
-    if (editor != nullptr && editor == grid_->editor_ && event->type() == QEvent::KeyPress) {
-      switch (static_cast<QKeyEvent*>(event)->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:  // closes; the current cell stays
-          grid_->CloseEditor();
-          return true;
-        case Qt::Key_Escape:  // back to the text the cell had when the editor opened
-          editor->setText(ToQString(grid_->text_at_open_));
-          grid_->CloseEditor();
-          return true;
-        case Qt::Key_Up:
-          grid_->CloseEditorAndMove(-1);
-          return true;
-        case Qt::Key_Down:
-          grid_->CloseEditorAndMove(+1);
-          return true;
-        case Qt::Key_Tab:  // leaves the grid instead of moving between cells
-        case Qt::Key_Backtab: {
-          const bool next = static_cast<QKeyEvent*>(event)->key() == Qt::Key_Tab;
-          grid_->CloseEditor();
-          grid_->focusNextPrevChild(next);
-          return true;
-        }
-        default:
-          break;
-      }
-    }
-    return QStyledItemDelegate::eventFilter(object, event);
-  }
-
- private:
-  TStringGrid* grid_;
-};
-
-// The fixed cells of a flat grid: plain faces with single lines, not raised
-// buttons. Drawn here rather than by a style sheet, which would cost the
-// window's start-up a style of its own.
-class TStringGrid::FlatHeader : public QHeaderView {
- public:
-  FlatHeader(Qt::Orientation orientation, QWidget* parent) : QHeaderView(orientation, parent) {}
-
- protected:
-  void paintSection(QPainter* painter, const QRect& rect, int section) const override {
-    if (!rect.isValid()) return;
-    painter->save();
-    painter->fillRect(rect, palette().color(QPalette::Button));
-    painter->setPen(palette().color(QPalette::Mid));
-    painter->drawLine(rect.topRight(), rect.bottomRight());
-    painter->drawLine(rect.bottomLeft(), rect.bottomRight());
-    painter->setPen(palette().color(QPalette::ButtonText));
-    const QString text = model() != nullptr
-                             ? model()->headerData(section, orientation(), Qt::DisplayRole).toString()
-                             : QString();
-    painter->drawText(rect.adjusted(2 + 1, 0, -1, -1), Qt::AlignLeft | Qt::AlignVCenter,
-                      fontMetrics().elidedText(text, Qt::ElideRight, rect.width() - 4));
-    painter->restore();
-  }
-};
 
 TStringGrid::TStringGrid(const window_design::GridDesign& design, QWidget* parent)
     : QTableView(parent),
@@ -197,7 +50,7 @@ TStringGrid::TStringGrid(const window_design::GridDesign& design, QWidget* paren
       row_height_padding_(design.row_height_padding),
       model_(new TCellModel(design.col_count, design.row_count,
                             design.options.Has(GridOption::goEditing), this)),
-      delegate_(new CellDelegate(this)) {
+      delegate_(new TCellDelegate(this)) {
   setObjectName(ToQString(design.name));
   restart::CellTable& cells = Cells();
   cells.SetCell(restart::kNameColumn, restart::kHeaderRow, design.corner_text);
@@ -211,8 +64,8 @@ TStringGrid::TStringGrid(const window_design::GridDesign& design, QWidget* paren
   cells.ClearHistory();
 
   if (flat_) {
-    setHorizontalHeader(new FlatHeader(Qt::Horizontal, this));
-    setVerticalHeader(new FlatHeader(Qt::Vertical, this));
+    setHorizontalHeader(new TFlatHeader(Qt::Horizontal, this));
+    setVerticalHeader(new TFlatHeader(Qt::Vertical, this));
   }
   setModel(model_);
   setItemDelegate(delegate_);
@@ -348,10 +201,21 @@ void TStringGrid::CloseEditor() {
   closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
+void TStringGrid::CancelEditor() {
+  if (editor_ == nullptr) return;
+  editor_->setText(ToQString(text_at_open_));
+  CloseEditor();
+}
+
 void TStringGrid::CloseEditorAndMove(int rows) {
   CloseEditor();
   const int target = std::clamp(Row() + rows, FixedRows(), RowCount() - 1);
   SetCurrentCell(Col(), target);
+}
+
+void TStringGrid::LeaveEditor(bool forward) {
+  CloseEditor();
+  focusNextPrevChild(forward);
 }
 
 void TStringGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
@@ -446,6 +310,16 @@ void TStringGrid::DeleteSelection() {
   }
 }
 
+void TStringGrid::DeleteOrEditEmpty() {
+  const std::optional<CellRange> range = SelectedRange();
+  if (EditorMode()) return;
+  if (range && (range->bottom > range->top || range->right > range->left)) {
+    DeleteSelection();
+  } else {
+    OpenEditor(EditStart::kEmpty);
+  }
+}
+
 void TStringGrid::RevertSelection() {
   const std::optional<CellRange> range = SelectedRange();
   if (EditorMode() || !range) return;
@@ -537,6 +411,12 @@ void TStringGrid::CloseFind() {
   setFocus(Qt::OtherFocusReason);
 }
 
+void TStringGrid::FindAgain(bool forward) {
+  if (find_field_ != nullptr && !find_field_->Text().isEmpty()) {
+    Find(forward ? FindFrom::kNext : FindFrom::kPrevious);
+  }
+}
+
 bool TStringGrid::FindOpen() const { return find_field_ != nullptr && !find_field_->isHidden(); }
 
 void TStringGrid::Find(FindFrom from) {
@@ -585,6 +465,7 @@ std::unique_ptr<QMenu> TStringGrid::BuildContextMenu() {
   auto menu = std::make_unique<QMenu>(this);
   menu->setObjectName(QStringLiteral("grid_menu"));
   for (const GridCommand& command : GridCommands()) {
+    if (command.text == nullptr) continue;  // a key alone
     if (command.starts_group) menu->addSeparator();
     QAction* action = menu->addAction(QString::fromUtf8(command.text));
     action->setShortcut(command.key.Shown());
@@ -626,53 +507,16 @@ QItemSelectionModel::SelectionFlags TStringGrid::selectionCommand(const QModelIn
 }
 
 void TStringGrid::keyPressEvent(QKeyEvent* event) {
-  const bool shift = event->modifiers().testFlag(Qt::ShiftModifier);
-  // The commands' keys first (Ctrl+C, Ctrl+Z, F7, ...).
-  if (const GridCommand* command = GridCommandOfKey(*event, EditorMode())) {
+  // Every key of the command table (Ctrl+C, Ctrl+Z, F7, Enter, F2, ...).
+  if (const GridCommand* command =
+          GridCommandOfKey(*event, EditorMode() ? KeyAt::kGridEditing : KeyAt::kGrid)) {
     command->run(*this);
     return;
   }
-  // Shift+F10 opens the context menu, as the Menu key does, at the current cell.
-  if (GridKey{QKeySequence::UnknownKey, Qt::Key_F10, Qt::ShiftModifier}.Matches(*event)) {
-    OpenContextMenuAtCurrentCell();
+  // A character typed replaces the cell's text, as in a spreadsheet.
+  if (!EditorMode() && TypesCharacter(*event)) {
+    if (OpenEditor(EditStart::kSelectAll)) QApplication::sendEvent(editor_, event);
     return;
-  }
-  if (!EditorMode()) {
-    const std::optional<CellRange> range = SelectedRange();
-    // The next (Shift: previous) match of the last text found.
-    if (event->key() == Qt::Key_F3) {
-      if (find_field_ != nullptr && !find_field_->Text().isEmpty()) {
-        Find(shift ? FindFrom::kPrevious : FindFrom::kNext);
-      }
-      return;
-    }
-    // Delete on several cells empties them all at once.
-    if (event->key() == Qt::Key_Delete && range &&
-        (range->bottom > range->top || range->right > range->left)) {
-      DeleteSelection();
-      return;
-    }
-    switch (event->key()) {
-      case Qt::Key_Return:
-      case Qt::Key_Enter:  // opens with the text selected
-        OpenEditor(EditStart::kSelectAll);
-        return;
-      case Qt::Key_F2:  // opens with nothing selected
-        OpenEditor(EditStart::kCaretAtEnd);
-        return;
-      case Qt::Key_Delete:  // empties the cell; the editor stays open
-        OpenEditor(EditStart::kEmpty);
-        return;
-      case Qt::Key_Backspace:  // replaces the text, as a typed character does
-        if (OpenEditor(EditStart::kSelectAll)) QApplication::sendEvent(editor_, event);
-        return;
-      default:
-        if (TypesCharacter(*event)) {
-          if (OpenEditor(EditStart::kSelectAll)) QApplication::sendEvent(editor_, event);
-          return;
-        }
-        break;
-    }
   }
   QTableView::keyPressEvent(event);
 }

@@ -26,6 +26,7 @@
 #include "app/window_design.h"
 
 class QMenu;
+class TCellDelegate;
 class TFindField;
 enum class FindFrom;
 
@@ -91,7 +92,23 @@ class TStringGrid : public QTableView {
   // The table of them, with their keys, is grid_commands.h. Each acts on
   // the selected cells (the current cell when none is selected) and does
   // nothing while the in-place editor is open, where the keys are the
-  // editor's own.
+  // editor's own; the editor's commands act on it alone.
+
+  // How the in-place editor opens: with the cell's text selected (Enter),
+  // with the caret at its end (F2), or on the cell emptied (Backspace).
+  enum class EditStart { kSelectAll, kCaretAtEnd, kEmpty };
+  // Opens the in-place editor on the current cell, as `start` says; false
+  // when it cannot open (one is open, the design allows no editing).
+  bool OpenEditor(EditStart start);
+  // Esc in the editor: puts back the text the cell had when the editor
+  // opened, and closes it.
+  void CancelEditor();
+  // Up and Down in the editor: closes it, then the cell `rows` down (up for
+  // a negative count) becomes current, within the values.
+  void CloseEditorAndMove(int rows);
+  // Tab and Shift+Tab in the editor: closes it, and the focus leaves the
+  // grid for the next (`forward`) or the previous control.
+  void LeaveEditor(bool forward);
 
   // Whether the commands that change cells can act: the design allows
   // editing and the in-place editor is closed.
@@ -102,9 +119,11 @@ class TStringGrid : public QTableView {
   void CopySelection();   // Ctrl+C: SelectionText() to the clipboard
   void PasteClipboard();  // Ctrl+V: PasteText() of the clipboard's text
   void CutSelection();    // Ctrl+X: copies, then empties the cells, one step
-  // Empties the cells as one step: Delete with more than one cell selected
-  // (with one, Delete opens the editor on the emptied cell).
+  // Empties the cells as one step: the menu's Delete.
   void DeleteSelection();
+  // The Delete key: DeleteSelection() with more than one cell selected; with
+  // one, the editor opens on the emptied cell.
+  void DeleteOrEditEmpty();
   // Puts the cells back to their text and bytes after the last read or
   // write (CellTable::Revert), one step.
   void RevertSelection();
@@ -122,6 +141,9 @@ class TStringGrid : public QTableView {
   // field says "No match" and the current cell stays.
   void OpenFind();
   void CloseFind();
+  // F3 and Shift+F3 on the grid: the next match (`forward`) or the previous
+  // one of the text last found, as in the field; nothing without a text.
+  void FindAgain(bool forward);
   // The find field, made the first time it is asked for.
   TFindField* FindField();
   bool FindOpen() const;
@@ -174,11 +196,8 @@ class TStringGrid : public QTableView {
   void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
  private:
-  class CellDelegate;
-  friend class CellDelegate;
-  class FlatHeader;
-
-  enum class EditStart { kSelectAll, kCaretAtEnd, kEmpty };
+  // The delegate makes the in-place editor, which the grid then holds.
+  friend class TCellDelegate;
 
   struct CellRange {  // grid columns and rows, inclusive
     int left;
@@ -188,10 +207,8 @@ class TStringGrid : public QTableView {
   };
 
   std::optional<CellRange> SelectedRange() const;  // the current cell if none
-  bool OpenEditor(EditStart start);
   void OpenEditorAt(QPoint viewport_position);  // caret where the user clicked
   void EndEditorStep();
-  void CloseEditorAndMove(int rows);
   void ApplyRowHeight();
   void ApplyOptions();
   void SelectCells(const std::vector<restart::CellPosition>& cells);
@@ -206,7 +223,7 @@ class TStringGrid : public QTableView {
   int row_height_padding_;
 
   TCellModel* model_;  // owned as a child object
-  CellDelegate* delegate_;  // owned as a child object
+  TCellDelegate* delegate_;  // owned as a child object
   QPointer<QLineEdit> editor_;
   std::string text_at_open_;  // what Esc puts back
   bool editor_step_open_ = false;

@@ -79,7 +79,7 @@ def cluster(paths: list[str], tool: str, chunk: int, repeat: int) -> None:
                 rr.open_ensemble(paths, chunks=chunk).load()
 
             def mean() -> None:
-                rr.open_ensemble(paths, chunks=chunk).mean("member").compute()
+                rr.open_ensemble(paths, chunks=chunk).mean("file").compute()
 
             rates = {"load": count / best_of(repeat, load), "mean": count / best_of(repeat, mean)}
         first.setdefault("load", rates["load"])

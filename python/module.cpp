@@ -1,6 +1,6 @@
 // restart_reader._core: the core's names, value texts, reads and replace for
-// Python. The public module (restart_reader/__init__.py) builds its API on
-// these; everything that decides about a file or a name happens here, in
+// Python. The public package (restart_reader/, its modules) builds its API
+// on these; everything that decides about a file or a name happens here, in
 // the core's code, as in the window and in restart-tool.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
@@ -25,14 +25,15 @@
 #include "restart/text/shown_text.h"
 #include "restart/record/value_labels.h"
 #include "restart/record/variable_names.h"
+#include "restart/window/run_styles.h"
 
 namespace py = pybind11;
 
 namespace restart::python {
 namespace {
 
-// The exception classes of restart_reader, handed over once by its
-// __init__; kept for the life of the process.
+// The exception classes of restart_reader, handed over once by its errors
+// module; kept for the life of the process.
 struct ErrorClasses {
   PyObject* file_error = nullptr;       // RestartFileError(OSError)
   PyObject* not_found = nullptr;        // ... and FileNotFoundError
@@ -268,6 +269,24 @@ py::tuple Pools() {
   return all;
 }
 
+// The runs' colours as (red, green, blue) and their markers' and lines'
+// names, each in the order the runs take them.
+py::tuple RunColours() {
+  py::tuple all(restart::kRunColours.size());
+  for (std::size_t c = 0; c < restart::kRunColours.size(); ++c) {
+    const restart::RunColour colour = restart::kRunColours[c];
+    all[c] = py::make_tuple(colour.red, colour.green, colour.blue);
+  }
+  return all;
+}
+
+template <typename Style, std::size_t count>
+py::tuple StyleNames(const std::array<Style, count>& styles, std::string_view (*name)(Style)) {
+  py::tuple all(count);
+  for (std::size_t s = 0; s < count; ++s) all[s] = NameText(name(styles[s]));
+  return all;
+}
+
 // The totals of every pool over `values` (the 361 values in record order),
 // added as the window adds them.
 py::array_t<double> PoolTotalsForPython(py::array_t<double, py::array::c_style | py::array::forcecast> values) {
@@ -368,6 +387,9 @@ PYBIND11_MODULE(_core, module) {
   module.attr("NAMES") = VariableNames();
   module.attr("GROUP_INDICES") = GroupIndices();
   module.attr("POOLS") = Pools();
+  module.attr("RUN_COLOURS") = RunColours();
+  module.attr("RUN_MARKERS") = StyleNames(restart::kRunMarkers, restart::RunMarkerName);
+  module.attr("RUN_LINES") = StyleNames(restart::kRunLines, restart::RunLineName);
   module.attr("__version__") = RESTART_READER_VERSION;
 
   module.def("_set_error_classes", &SetErrorClasses, py::arg("file_error"), py::arg("not_found"),

@@ -40,6 +40,7 @@
 #include <limits>
 
 #include "app/qt_text.h"
+#include "restart/window/run_styles.h"
 
 namespace {
 
@@ -47,21 +48,41 @@ using profiles::Group;
 using profiles::Point;
 using profiles::Run;
 
-// Okabe and Ito's colours, which stay apart for the common colour
-// blindnesses; the yellow, faint on white, comes last. In greyscale the
-// markers and line styles keep runs apart.
-const QColor kColours[] = {QColor(0x00, 0x00, 0x00), QColor(0xE6, 0x9F, 0x00),
-                           QColor(0x00, 0x72, 0xB2), QColor(0xD5, 0x5E, 0x00),
-                           QColor(0x56, 0xB4, 0xE9), QColor(0x00, 0x9E, 0x73),
-                           QColor(0xCC, 0x79, 0xA7), QColor(0xF0, 0xE4, 0x42)};
-constexpr QScatterSeries::MarkerShape kShapes[] = {
-    QScatterSeries::MarkerShapeCircle,   QScatterSeries::MarkerShapeRectangle,
-    QScatterSeries::MarkerShapeTriangle, QScatterSeries::MarkerShapeRotatedRectangle,
-    QScatterSeries::MarkerShapeStar,     QScatterSeries::MarkerShapePentagon};
-// Dashes are kept for what was read under edits.
-constexpr Qt::PenStyle kLineStyles[] = {Qt::SolidLine, Qt::DotLine, Qt::DashDotLine};
+// Each run's colour, marker and line, as the module's plots draw them.
+QColor ColourOf(int style) {
+  const restart::RunColour colour = restart::RunStyleOf(static_cast<std::size_t>(style)).colour;
+  return QColor(colour.red, colour.green, colour.blue);
+}
 
-QColor ColourOf(int style) { return kColours[style % std::size(kColours)]; }
+QScatterSeries::MarkerShape ShapeOf(int style) {
+  switch (restart::RunStyleOf(static_cast<std::size_t>(style)).marker) {
+    case restart::RunMarker::kCircle:
+      return QScatterSeries::MarkerShapeCircle;
+    case restart::RunMarker::kSquare:
+      return QScatterSeries::MarkerShapeRectangle;
+    case restart::RunMarker::kTriangle:
+      return QScatterSeries::MarkerShapeTriangle;
+    case restart::RunMarker::kDiamond:
+      return QScatterSeries::MarkerShapeRotatedRectangle;
+    case restart::RunMarker::kStar:
+      return QScatterSeries::MarkerShapeStar;
+    case restart::RunMarker::kPentagon:
+      return QScatterSeries::MarkerShapePentagon;
+  }
+  return QScatterSeries::MarkerShapeCircle;
+}
+
+Qt::PenStyle LineOf(int style) {
+  switch (restart::RunStyleOf(static_cast<std::size_t>(style)).line) {
+    case restart::RunLine::kSolid:
+      return Qt::SolidLine;
+    case restart::RunLine::kDotted:
+      return Qt::DotLine;
+    case restart::RunLine::kDashDotted:
+      return Qt::DashDotLine;
+  }
+  return Qt::SolidLine;
+}
 
 const char* const kElementTitles[] = {"Carbon", "Nitrogen", "Water"};
 
@@ -328,12 +349,12 @@ TProfilesWindow::RunSeries& TProfilesWindow::SeriesOfRun(std::size_t run) {
     const QColor colour = ColourOf(style);
     RunSeries series;
     series.read = new QLineSeries;
-    QPen read_pen(colour == kColours[0] ? QColor(0x80, 0x80, 0x80) : colour.lighter(160), 1.5,
+    QPen read_pen(colour == ColourOf(0) ? QColor(0x80, 0x80, 0x80) : colour.lighter(160), 1.5,
                   Qt::DashLine);
     series.read->setPen(read_pen);
     AddSeries(series.read, kReadName, style);
     series.points = new QScatterSeries;
-    series.points->setMarkerShape(kShapes[static_cast<std::size_t>(style) % std::size(kShapes)]);
+    series.points->setMarkerShape(ShapeOf(style));
     series.points->setMarkerSize(9);
     series.points->setColor(colour);
     series.points->setBorderColor(colour.darker(150));
@@ -350,7 +371,7 @@ TProfilesWindow::RunSeries& TProfilesWindow::SeriesOfRun(std::size_t run) {
     // before the markers, so that these lie over them and take the clicks.
     for (int k = 0; k < (profiles::kLayers + 1) / 2; ++k) {
       auto* line = new QLineSeries;
-      line->setPen(QPen(colour, 2, kLineStyles[static_cast<std::size_t>(style) % std::size(kLineStyles)]));
+      line->setPen(QPen(colour, 2, LineOf(style)));
       AddSeries(line, kLineName, style);
       series.segments.push_back(line);
     }

@@ -14,10 +14,17 @@ __version__: str
 NAMES: tuple[str, ...]
 #: The ten-element groups: stem -> the value numbers of elements 1 to 10.
 GROUP_INDICES: dict[str, tuple[int, ...]]
-#: stem -> "water", "carbon", "nitrogen" or "mineral nitrogen".
 #: (name, element, value numbers) of each pool: element "carbon",
 #: "nitrogen" or "water".
 POOLS: tuple[tuple[str, str, tuple[int, ...]], ...]
+
+#: The runs' colours as (red, green, blue), the first run's first: the
+#: window's, Okabe and Ito's.
+RUN_COLOURS: tuple[tuple[int, int, int], ...]
+#: The runs' markers: "circle", "square", "triangle", "diamond", "star", "pentagon".
+RUN_MARKERS: tuple[str, ...]
+#: The runs' lines: "solid", "dotted", "dash-dotted".
+RUN_LINES: tuple[str, ...]
 
 def pool_totals(values: npt.NDArray[np.float64]) -> npt.NDArray[np.float64]:
     """The total of each pool of POOLS over the 361 values of a record."""

@@ -259,13 +259,14 @@ TEST_F(GridEditing, RevertPutsTheSelectionBackAsOneStep) {
   EXPECT_EQ(Grid().Cell(1, 6), "2");
 }
 
-// The menu is the command table: each command in its order, a separator
-// above each group, its shortcut shown.
+// The menu is the command table: each command with a text in its order, a
+// separator above each group, its shortcut shown.
 TEST_F(GridEditing, TheContextMenuShowsEachCommandOfTheTableWithItsShortcut) {
   std::unique_ptr<QMenu> menu = Grid().BuildContextMenu();
   const QList<QAction*> actions = menu->actions();
   qsizetype at = 0;
   for (const GridCommand& command : GridCommands()) {
+    if (command.text == nullptr) continue;
     SCOPED_TRACE(command.text);
     if (command.starts_group) {
       ASSERT_LT(at, actions.size());
@@ -280,14 +281,19 @@ TEST_F(GridEditing, TheContextMenuShowsEachCommandOfTheTableWithItsShortcut) {
 }
 
 // The keys are the command table's too: every binding of a command's key
-// (both of Redo's; F7 and Shift+F7 each its own) runs that command and no
-// other, from the grid or also from the open editor as its reach says; Find,
-// Undo, Redo and Show profiles are shortcuts of the whole window as well;
-// Delete is left to the editing keys.
+// (both of Redo's; F7 and Shift+F7 each its own; an editing key with
+// modifiers too) runs that command and no other, where its reach says: from
+// the grid, from the grid while the editor is open, or in the editor; Find,
+// Undo, Redo and Show profiles are shortcuts of the whole window as well.
+// A key only shown (Delete's in the menu) runs the entry that takes it.
 TEST_F(GridEditing, EachKeyOfTheTableRunsItsCommandWhereItReaches) {
   const QList<QShortcut*> shortcuts = Grid().findChildren<QShortcut*>();
-  for (const GridCommand& command : GridCommands()) {
-    SCOPED_TRACE(command.text);
+  const std::span<const GridCommand> commands = GridCommands();
+  for (const GridCommand& command : commands) {
+    const std::string name = command.text != nullptr
+                                 ? std::string(command.text)
+                                 : command.key.Shown().toString().toStdString();
+    SCOPED_TRACE(name);
     QList<QKeyCombination> keys;
     if (command.key.standard != QKeySequence::UnknownKey) {
       for (const QKeySequence& binding : QKeySequence::keyBindings(command.key.standard)) {
@@ -295,15 +301,34 @@ TEST_F(GridEditing, EachKeyOfTheTableRunsItsCommandWhereItReaches) {
       }
     } else if (command.key.plain != Qt::Key_unknown) {
       keys = {QKeyCombination(command.key.modifiers, command.key.plain)};
+      if (command.key.any_modifiers) {
+        keys.push_back(QKeyCombination(Qt::ControlModifier | Qt::AltModifier, command.key.plain));
+      }
     }
     for (const QKeyCombination key : keys) {
       SCOPED_TRACE(QKeySequence(key).toString().toStdString());
       const QKeyEvent event(QEvent::KeyPress, key.key(), key.keyboardModifiers());
-      const bool with_editor =
-          command.reach == KeyReach::kGridAndEditor || command.reach == KeyReach::kWindow;
-      const bool from_grid = with_editor || command.reach == KeyReach::kGrid;
-      EXPECT_EQ(GridCommandOfKey(event, false), from_grid ? &command : nullptr);
-      EXPECT_EQ(GridCommandOfKey(event, true), with_editor ? &command : nullptr);
+      const std::pair<KeyAt, bool> places[] = {
+          {KeyAt::kGrid, command.reach == KeyReach::kGrid ||
+                             command.reach == KeyReach::kGridAndEditor ||
+                             command.reach == KeyReach::kWindow},
+          {KeyAt::kGridEditing,
+           command.reach == KeyReach::kGridAndEditor || command.reach == KeyReach::kWindow},
+          {KeyAt::kEditor, command.reach == KeyReach::kEditor},
+      };
+      for (const auto& [at, reaches] : places) {
+        SCOPED_TRACE(static_cast<int>(at));
+        const GridCommand* found = GridCommandOfKey(event, at);
+        if (reaches) {
+          EXPECT_EQ(found, &command);
+        } else if (command.reach == KeyReach::kShownOnly && at == KeyAt::kGrid) {
+          ASSERT_NE(found, nullptr);
+          EXPECT_EQ(found->reach, KeyReach::kGrid);
+          EXPECT_EQ(found->text, nullptr);
+        } else {
+          EXPECT_NE(found, &command);
+        }
+      }
     }
     const bool window_shortcut =
         std::any_of(shortcuts.begin(), shortcuts.end(), [&](const QShortcut* shortcut) {
@@ -312,10 +337,13 @@ TEST_F(GridEditing, EachKeyOfTheTableRunsItsCommandWhereItReaches) {
         });
     EXPECT_EQ(window_shortcut, command.reach == KeyReach::kWindow);
   }
-  // The editing keys are no command's.
-  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_F2, Qt::Key_F3, Qt::Key_Backspace, Qt::Key_A}) {
+  // Typing is no command's, nor are the view's own moves.
+  for (const Qt::Key key : {Qt::Key_A, Qt::Key_7, Qt::Key_Space, Qt::Key_Left, Qt::Key_PageDown,
+                            Qt::Key_Home}) {
     const QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
-    EXPECT_EQ(GridCommandOfKey(event, false), nullptr) << key;
+    for (const KeyAt at : {KeyAt::kGrid, KeyAt::kGridEditing, KeyAt::kEditor}) {
+      EXPECT_EQ(GridCommandOfKey(event, at), nullptr) << key;
+    }
   }
 }
 
@@ -364,8 +392,12 @@ TEST_F(GridEditing, TheContextMenuDisablesWhatCannotApply) {
 }
 
 // As each character is typed, the first match of the text so far becomes
-// current. The rows of the variable table: soil1c7 is row 105, soil3c7 row
-// 125, litr3c7 row 75, litr1n1 row 174.
+// current: a text holds part of a name, a pattern matches a whole name as
+// restart-tool's --names does, letter case counting in both. The cases
+// marked "was:" are where Ctrl+F once matched otherwise (patterns in part of
+// a name, letter case aside). The rows of the variable table: snoww is row
+// 11, cwdc1 39, litr3c7 75, soil1c7 105, soil3c7 125, litr1n1 174,
+// SOIL3C_content_zoneNORM 302.
 TEST_F(GridEditing, FindMakesTheFirstMatchingNameTheCurrentRowAsTheUserTypes) {
   struct Case {
     const char* why;
@@ -375,12 +407,16 @@ TEST_F(GridEditing, FindMakesTheFirstMatchingNameTheCurrentRowAsTheUserTypes) {
   };
   const Case cases[] = {
       {"a name whole", "soil3c7", 125, false},
-      {"letter case aside", "SOIL3C7", 125, false},
       {"part of a name", "3c7", 75, false},  // litr3c7 comes first
+      {"letter case counts (was: soil3c1)", "SOIL3C", 302, false},
       {"one character of a pattern", "soil?c7", 105, false},
       {"any run of a pattern", "litr*n1", 174, false},
       {"a class of a pattern", "soil[34]c7", 125, false},
-      {"an unfinished class is plain text", "[4", 20, true},
+      {"a pattern matches whole names (was: soilw1, in \"oilw1\")", "[!s]*1", 39, false},
+      {"no part of a name (was: soil1c1): on soilw1, where \"soil\" went", "soil?c", 1, true},
+      {"letter case counts in a pattern (was: NH41): on snoww, where \"n\" went", "nh4*", 11,
+       true},
+      {"an unfinished class stands for itself", "[4", 20, true},
       {"no name matches: the current cell stays", "qq", 20, true},
       {"no match after \"soil\": on soilw1, where \"soil\" went", "soil9", 1, true},
   };

@@ -380,6 +380,27 @@ TEST_F(ProfilesTest, TheFileComparedWithAndAddedRunsAreDrawnWithTheirNames) {
     if (marker->isVisible()) legend << marker->label();
   }
   EXPECT_EQ(legend, (QStringList{"read.rst", "other.rst", "run7.rst"}));
+  // Each run in its own colour (Okabe and Ito's, black first), marker and
+  // line, as the Python module's plots draw them.
+  struct Style {
+    QColor colour;
+    QScatterSeries::MarkerShape marker;
+    Qt::PenStyle line;
+  } const styles[] = {
+      {QColor(0x00, 0x00, 0x00), QScatterSeries::MarkerShapeCircle, Qt::SolidLine},
+      {QColor(0xE6, 0x9F, 0x00), QScatterSeries::MarkerShapeRectangle, Qt::DotLine},
+      {QColor(0x00, 0x72, 0xB2), QScatterSeries::MarkerShapeTriangle, Qt::DashDotLine},
+  };
+  for (int run = 0; run < 3; ++run) {
+    SCOPED_TRACE(run);
+    auto* points = static_cast<QScatterSeries*>(SeriesOf(window, "points", run).front());
+    EXPECT_EQ(points->color(), styles[run].colour);
+    EXPECT_EQ(points->markerShape(), styles[run].marker);
+    for (QXYSeries* line : SeriesOf(window, "line", run)) {
+      EXPECT_EQ(line->pen().color(), styles[run].colour);
+      EXPECT_EQ(line->pen().style(), styles[run].line);
+    }
+  }
   // The tooltip of a point: the name, each run's exact text and the differences.
   EXPECT_EQ(window.PointText(1).toStdString(),
             "soilw1\nread.rst: 0.333333333333333\nother.rst: -1.25 (difference -1.58333333333333)\n"
@@ -393,6 +414,7 @@ TEST_F(ProfilesTest, TheFileComparedWithAndAddedRunsAreDrawnWithTheirNames) {
   const QList<QBarSet*> sets = static_cast<QAbstractBarSeries*>(carbon->chart()->series().front())->barSets();
   ASSERT_EQ(sets.size(), 3);
   EXPECT_EQ(sets[2]->label(), QStringLiteral("run7.rst"));
+  EXPECT_EQ(sets[2]->color(), QColor(0x00, 0x72, 0xB2));
   // leaf: leafc, leafc_storage, leafc_transfer, values 13 to 15 (1-based),
   // the first pool, at the top.
   auto* pools = qobject_cast<QBarCategoryAxis*>(carbon->chart()->axes(Qt::Vertical).front());

@@ -159,6 +159,16 @@ TEST_F(DebPackage, BothProgramsRunFromPath) {
   EXPECT_EQ(python.status, 0) << Said(python);
   EXPECT_EQ(python.out, kVersion + QStringLiteral(" 361 /usr/lib/python3/dist-packages/"
                                                   "restart_reader/__init__.py\n"));
+  // Every module of it, and xarray's engine "restart" through its metadata.
+  const CommandRun engine = RunCommand(
+      QStringLiteral("/usr/bin/python3"),
+      {QStringLiteral("-c"),
+       QStringLiteral("import importlib.metadata as m, restart_reader.xarray_backend as b; "
+                      "(e,) = [e for e in m.entry_points(group='xarray.backends') "
+                      "if e.name == 'restart']; print(e.load() is b.RestartBackendEntrypoint, "
+                      "m.version('restart-reader'))")});
+  EXPECT_EQ(engine.status, 0) << Said(engine);
+  EXPECT_EQ(engine.out, QStringLiteral("True ") + kVersion + u'\n');
 }
 
 TEST_F(DebPackage, TheDesktopEntryValidates) {
@@ -325,7 +335,9 @@ TEST_F(DebPackage, RemovalLeavesNothing) {
   }
   // The packages' own folders, the byte code in the module's included.
   for (const char* folder :
-       {"/usr/lib/python3/dist-packages/restart_reader", "/usr/share/doc/restart-reader",
+       {"/usr/lib/python3/dist-packages/restart_reader",
+        "/usr/lib/python3/dist-packages/restart_reader-" RESTART_VERSION ".dist-info",
+        "/usr/share/doc/restart-reader",
         "/usr/share/doc/python3-restart-reader"}) {
     EXPECT_FALSE(QFileInfo::exists(QString::fromLatin1(folder))) << folder;
   }

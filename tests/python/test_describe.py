@@ -109,7 +109,7 @@ def test_to_xarray_without_failures_or_description_has_plain_attributes(make_fil
     assert list(dataset["file"].values) == [path]
     assert dataset["soilw"].attrs == {"valid_min": 0.0}
     assert isinstance(dataset, xarray.Dataset)
-    with pytest.raises(ValueError, match="one value per path"):
+    with pytest.raises(ValueError, match="one label per file"):
         rr.to_xarray([path], coords=[1, 2])
 
 

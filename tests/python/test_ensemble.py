@@ -27,10 +27,10 @@ def assert_same_bits(a: "xarray.Dataset", b: "xarray.Dataset") -> None:
 
 def test_open_ensemble_holds_each_member_bit_for_bit(members):
     ensemble = rr.open_ensemble(members)
-    assert ensemble.sizes == {"member": 5, "layer": 10}
+    assert ensemble.sizes == {"file": 5, "layer": 10}
     assert len(ensemble.data_vars) == 172  # 21 groups and 151 other variables
     assert list(ensemble.data_vars)[:2] == ["soilw", "snoww"]
-    assert list(ensemble["member"].values) == members
+    assert list(ensemble["file"].values) == members
     assert "path" not in ensemble.coords  # the paths are the labels
     assert list(ensemble["layer"].values) == list(range(1, 11))
     for m, path in enumerate(members):
@@ -50,7 +50,7 @@ def test_open_ensemble_dimension_and_labels(members):
     assert float(ensemble["snoww"].sel(run=3)) == pytest.approx(rr.read(members[2])["snoww"], nan_ok=True)
 
 
-@pytest.mark.parametrize("chunks", [1, 2, 5, 100, {"member": 3}])
+@pytest.mark.parametrize("chunks", [1, 2, 5, 100, {"file": 3}])
 def test_open_ensemble_with_dask_equals_the_eager_one(members, chunks):
     dask_array = pytest.importorskip("dask.array")
     lazy = rr.open_ensemble(members, chunks=chunks)
@@ -88,6 +88,57 @@ def test_open_ensemble_through_a_local_cluster(members):
         assert_same_bits(lazy.load(), rr.open_ensemble(members))
 
 
+# One rule for the files' dimension and its labels in to_xarray and
+# open_ensemble: "file" unless named, keywords both, the same refusals.
+ONE_DIMENSION_RULE = [rr.to_xarray, rr.open_ensemble]
+
+
+@pytest.mark.parametrize("function", ONE_DIMENSION_RULE, ids=lambda f: f.__name__)
+def test_the_files_dimension_is_file_unless_named(members, function):
+    cases = [
+        (dict(), "file", members, None),
+        (dict(dim="member"), "member", members, None),
+        (dict(dim="year", coords=range(2001, 2006)), "year", list(range(2001, 2006)), members),
+        (dict(coords=np.array(["a", "b", "c", "d", "e"])), "file", list("abcde"), members),
+        (dict(coords=(m for m in range(5))), "file", list(range(5)), members),
+    ]
+    for arguments, dim, labels, paths in cases:
+        dataset = function(members, **arguments)
+        assert dataset["soilw"].dims == (dim, "layer"), arguments
+        assert dataset["snoww"].dims == (dim,), arguments
+        assert list(dataset[dim].values) == labels, arguments
+        assert (list(dataset["path"].values) if "path" in dataset.coords else None) == paths
+
+
+@pytest.mark.parametrize("function", ONE_DIMENSION_RULE, ids=lambda f: f.__name__)
+def test_the_files_dimension_refusals(members, function):
+    cases = [
+        (dict(dim="layer"), "dim: a name other than layer, path and depth, not 'layer'"),
+        (dict(dim="path"), "not 'path'"),
+        (dict(dim="depth"), "not 'depth'"),
+        (dict(dim=""), "not ''"),
+        (dict(dim=3), "not 3"),
+        (dict(coords=[1, 2]), r"coords: one label per file \(5\), not 2"),
+        (dict(coords=np.zeros((5, 2))), r"one label per file \(5\), not an array of shape \(5, 2\)"),
+    ]
+    for arguments, message in cases:
+        with pytest.raises(ValueError, match=message):
+            function(members, **arguments)
+    with pytest.raises(TypeError, match="a list of paths"):
+        function(members[0])
+
+
+def test_open_ensemble_takes_its_old_positional_form_with_a_warning(members):
+    with pytest.warns(DeprecationWarning, match=r"give dim, coords by keyword \(dim=\.\.\., coords=\.\.\.\)"):
+        old = rr.open_ensemble(members, "member", range(5))
+    assert_same_bits(old, rr.open_ensemble(members, dim="member", coords=range(5)))
+    assert list(old["member"].values) == list(range(5))
+    with pytest.raises(TypeError, match="multiple values for 'dim'"):
+        rr.open_ensemble(members, "member", dim="run")
+    with pytest.raises(TypeError, match="takes paths and the keywords dim, coords, chunks"):
+        rr.open_ensemble(members, "member", None, None, None)
+
+
 def test_open_ensemble_refusals(members, tmp_path):
     with pytest.raises(rr.RestartFileNotFoundError, match="missing.rst: File not found"):
         rr.open_ensemble([*members, str(tmp_path / "missing.rst")])
@@ -97,9 +148,6 @@ def test_open_ensemble_refusals(members, tmp_path):
     cases = [
         (dict(paths=members[0]), TypeError, "a list of paths"),
         (dict(paths=[]), ValueError, "at least one file"),
-        (dict(paths=members, dim="layer"), ValueError, "dim"),
-        (dict(paths=members, dim="path"), ValueError, "dim"),
-        (dict(paths=members, coords=[1, 2]), ValueError, "one label per file"),
         (dict(paths=members, chunks=0), ValueError, "members per chunk"),
         (dict(paths=members, chunks={"layer": 2}), ValueError, "only the dimension"),
     ]
@@ -150,7 +198,7 @@ def test_netcdf_export_read_by_the_netcdf_library(members, exported):
 
 
 def test_netcdf_export_read_by_xarray_equals_open_ensemble(members, exported):
-    dataset = xarray.open_dataset(exported).rename({"file": "member"}).load()
+    dataset = xarray.open_dataset(exported).load()
     assert list(dataset["path"].values) == members
     ensemble = rr.open_ensemble(members, coords=range(5))
     assert_same_bits(dataset[list(ensemble.data_vars)], ensemble)

@@ -3,6 +3,7 @@
 from __future__ import annotations
 
 import ast
+import inspect
 import os
 import re
 import shutil
@@ -45,6 +46,41 @@ def test_every_public_name_exists_with_a_docstring(name):
     value = getattr(rr, name)
     if callable(value):
         assert value.__doc__ and len(value.__doc__) > 40, name
+
+
+def test_the_package_holds_every_file_of_its_source_folder():
+    """The build copies the files it names: a module left out of that list
+    would be missing here, and in the Debian package, which takes the same."""
+    source = Path(__file__).resolve().parents[2] / "python" / "restart_reader"
+    built = Path(rr.__file__).parent
+    kinds = ("*.py", "*.pyi", "py.typed")
+    names = {path.name for kind in kinds for path in source.glob(kind)}
+    assert {path.name for kind in kinds for path in built.glob(kind)} >= names
+    assert "xarray_backend.py" in names
+
+
+def documented_parameters(docstring: str) -> list[str]:
+    """The names of a numpydoc "Parameters" section, in its order."""
+    lines = inspect.cleandoc(docstring).splitlines()
+    start = lines.index("Parameters") + 2
+    names = []
+    for line, below in zip(lines[start:], [*lines[start + 1:], ""]):
+        if set(below) == {"-"}:
+            break  # the next section's heading
+        if line and not line.startswith(" "):
+            names += [name.strip() for name in line.split(" : ")[0].split(",")]
+    return names
+
+
+@pytest.mark.parametrize(
+    "function",
+    [getattr(rr, name) for name in rr.__all__ if inspect.isfunction(getattr(rr, name))],
+    ids=lambda function: function.__name__,
+)
+def test_each_function_documents_its_parameters_in_numpydoc_form(function):
+    parameters = [name for name in inspect.signature(function).parameters if name != "self"]
+    assert documented_parameters(function.__doc__) == parameters
+    assert "\nReturns\n-------\n" in inspect.cleandoc(function.__doc__) or function in (rr.write,)
 
 
 def test_numpy_alone_serves_read_write_and_names(make_file, tmp_path):
@@ -94,13 +130,17 @@ def test_pip_builds_and_installs_offline(tmp_path):
 
     record = tmp_path / "run.rst"
     record.write_bytes(bytes(range(8)) * 361)
+    # Every module of the package, and the entry point of xarray's engine.
     check = (
-        "import importlib.metadata, restart_reader as rr, sys; s = rr.read(sys.argv[1]); "
+        "import restart_reader as rr, sys, importlib.metadata as m; s = rr.read(sys.argv[1]); "
+        "import restart_reader.xarray_backend; "
         "print(rr.__file__, len(rr.NAMES), s.values.view('<u8')[0] == 0x0706050403020100, "
-        "importlib.metadata.metadata('restart-reader')['License'])"
+        "m.metadata('restart-reader')['License'], "
+        "[e.value for e in m.entry_points(group='xarray.backends') if e.name == 'restart'])"
     )
     ran = subprocess.run([python, "-c", check, str(record)], capture_output=True, text=True,
                          env=env, cwd=tmp_path, check=True)
-    where, names, same, licence = ran.stdout.split()
+    where, names, same, licence, engine = ran.stdout.split(maxsplit=4)
     assert where.startswith(str(venv)) and names == "361" and same == "True"
     assert licence == "GPL-3.0-or-later"
+    assert engine.strip() == "['restart_reader.xarray_backend:RestartBackendEntrypoint']"

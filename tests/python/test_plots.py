@@ -51,6 +51,24 @@ def test_a_profile_draws_each_run_bit_for_bit_with_layer_1_on_top(make_file):
     assert lines[0].get_marker() != lines[1].get_marker()
 
 
+def test_each_run_takes_the_windows_colour_marker_and_line(make_file):
+    # Okabe and Ito's colours, black first; markers and lines cycle with
+    # lengths of their own, as in the Profiles window.
+    colours = ["#000000", "#E69F00", "#0072B2", "#D55E00", "#56B4E9", "#009E73", "#CC79A7",
+               "#F0E442", "#000000"]
+    markers = ["o", "s", "^", "D", "*", "p", "o", "s", "^"]
+    lines = ["-", ":", "-.", "-", ":", "-.", "-", ":", "-."]
+    paths = [make_file(f"run{k}.rst", thirds(k)) for k in range(len(colours))]
+    ax = rr.plot_profile(paths[0], "soilw", others=paths[1:])
+    drawn = ax.get_lines()
+    assert [line.get_color() for line in drawn] == colours
+    assert [line.get_marker() for line in drawn] == markers
+    assert [line.get_linestyle() for line in drawn] == lines
+    bars = rr.plot_pools(paths[0], others=paths[1:3], element="water")
+    faces = {matplotlib.colors.to_hex(patch.get_facecolor()).upper() for patch in bars.patches}
+    assert faces == set(colours[:3])
+
+
 def test_a_profile_refuses_an_unknown_group_and_fails_as_a_read(make_file, tmp_path):
     base = make_file("base.rst", thirds())
     with pytest.raises(KeyError, match="unknown group 'soilw1'"):

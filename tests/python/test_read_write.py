@@ -278,7 +278,7 @@ def test_a_mapping_without_base_keeps_a_change_made_since_the_read(make_file, mo
         Path(path).write_bytes(theirs)
         return state
 
-    monkeypatch.setattr(rr, "read", read_then_another_program_writes)
+    monkeypatch.setattr(rr.records, "read", read_then_another_program_writes)
     with pytest.raises(rr.RecordChangedError) as raised:
         rr.write(path, {"soilw1": 0.31})
     assert isinstance(raised.value, OSError)
