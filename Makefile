@@ -23,14 +23,15 @@ run:
 	@cmake --build build/release --target restart-reader
 	@build/release/app/restart-reader
 
-# Configures $(1) as a build for 64-bit Windows against the Qt and netCDF for
-# Windows that scripts/windows-qt and scripts/windows-netcdf keep (and build,
-# the first time on a machine). When their prefixes change, the build's
-# configuration starts afresh, so that no library is found where an older
-# copy was.
+# Configures $(1) as a build for 64-bit Windows against the Qt, netCDF and
+# QCustomPlot for Windows that scripts/windows-qt, windows-netcdf and
+# windows-qcustomplot keep (and build, the first time on a machine). When
+# their prefixes change, the build's configuration starts afresh, so that no
+# library is found where an older copy was.
 define configure_windows
 	@qt=$$(scripts/windows-qt) && netcdf=$$(scripts/windows-netcdf) && \
-	libraries="$$qt;$$netcdf" && fresh= && \
+	qcustomplot=$$(RESTART_WINDOWS_QT="$$qt" scripts/windows-qcustomplot) && \
+	libraries="$$qt;$$netcdf;$$qcustomplot" && fresh= && \
 	if [ "$$(cat $(1)/restart-libraries.txt 2>/dev/null)" != "$$libraries" ]; then fresh=--fresh; fi && \
 	cmake $$fresh -S . -B $(1) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
 	  -DCMAKE_PREFIX_PATH="$$libraries" -DQT_HOST_PATH=/usr \
@@ -77,7 +78,8 @@ test:
 	  -DRESTART_DEB_FOLDER=$(CURDIR)/dist -DRESTART_WINDOWS_INSTALLER=$(CURDIR)/$(INSTALLER))
 
 # restart-reader.exe (one file, Qt linked in), restart-tool.exe, a README for
-# Windows users and the licence notes, zipped.
+# Windows users, the licence (LICENSE.txt) and the notices and licences of
+# what is linked in, zipped.
 windows-package:
 	@scripts/install-deps test
 	$(call configure_windows,build/windows-release,-DCMAKE_BUILD_TYPE=Release -DRESTART_BUILD_TESTS=OFF)
@@ -89,9 +91,12 @@ windows-package:
 	  build/windows-release/cli/restart-tool.exe
 	@sed 's/$$/\r/' packaging/windows/README.txt > build/package/restart-reader-$(VERSION)/README.txt
 	@sed 's/$$/\r/' packaging/windows/LICENSES.txt > build/package/restart-reader-$(VERSION)/LICENSES.txt
+	@sed 's/$$/\r/' LICENSE > build/package/restart-reader-$(VERSION)/LICENSE.txt
 	@mkdir -p build/package/restart-reader-$(VERSION)/licences
-	@for notice in qt6-base:libqt6core6 cli11:libcli11-dev mingw-w64:mingw-w64-common \
-	    gcc-runtime:gcc-mingw-w64-base netcdf:libnetcdf-dev tomlplusplus:libtomlplusplus-dev; do \
+	@sed 's/$$/\r/' /usr/share/common-licenses/LGPL-3 > build/package/restart-reader-$(VERSION)/licences/LGPL-3.txt
+	@for notice in qt6-base:libqt6core6 qcustomplot:libqcustomplot-dev cli11:libcli11-dev \
+	    mingw-w64:mingw-w64-common gcc-runtime:gcc-mingw-w64-base netcdf:libnetcdf-dev \
+	    tomlplusplus:libtomlplusplus-dev; do \
 	  sed 's/$$/\r/' /usr/share/doc/$${notice#*:}/copyright \
 	    > build/package/restart-reader-$(VERSION)/licences/$${notice%%:*}.txt || exit 1; \
 	done

@@ -22,7 +22,9 @@ WindowCommandLine ReadWindowCommandLine(const QStringList& words) {
   return line;
 }
 
-QString VersionLine() { return QStringLiteral("restart-reader " RESTART_VERSION); }
+QString VersionLine() {
+  return QStringLiteral("restart-reader " RESTART_VERSION "\n" RESTART_LICENSE_LINE);
+}
 
 namespace {
 

@@ -21,7 +21,8 @@ struct WindowCommandLine {
 // {"--", "--version"} -> files {"--version"}.
 WindowCommandLine ReadWindowCommandLine(const QStringList& words);
 
-// "restart-reader 1.0.0": the program's name and the project's version.
+// "restart-reader 1.0.0": the program's name and the project's version, and
+// under it the line that names the licence ("License GPL-3.0-or-later ...").
 QString VersionLine();
 
 // Writes VersionLine() and a line end to standard output and returns the

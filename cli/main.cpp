@@ -144,7 +144,8 @@ int main(int argc, char** argv) {
   CLI::App app{"Reads, compares and edits restart files of the soil-vegetation model by name, "
                "exact to the bit. Values are written with \".\" whatever the locale.",
                kToolName};
-  app.set_version_flag("--version", std::string(kToolName) + " " RESTART_VERSION);
+  app.set_version_flag("--version",
+                       std::string(kToolName) + " " RESTART_VERSION "\n" RESTART_LICENSE_LINE);
   app.require_subcommand(1);
   app.footer("Exit status: 0 on success (diff: no value differs), 1 when diff finds differences, "
              "table, stats or export --format netcdf leaves out a file that failed, check "

@@ -23,6 +23,9 @@ def main(pyproject: str, version: str, out: str) -> None:
         f"Summary: {project['description']}",
         f"Requires-Python: {project['requires-python']}",
     ]
+    if "license" in project:
+        metadata.append(f"License: {project['license']['text']}")
+    metadata += [f"Classifier: {classifier}" for classifier in project.get("classifiers", [])]
     metadata += [f"Requires-Dist: {requirement}" for requirement in project["dependencies"]]
     entry_points = []
     for group, entries in project.get("entry-points", {}).items():

@@ -1,6 +1,6 @@
-# Sourced by scripts/windows-qt and scripts/windows-netcdf: the per-machine
-# cache of libraries built for x86_64-w64-mingw32 from Debian's own source
-# packages, outside the clone, in
+# Sourced by scripts/windows-qt, windows-netcdf and windows-qcustomplot: the
+# per-machine cache of libraries built for x86_64-w64-mingw32 from Debian's
+# own source packages, outside the clone, in
 # ${RESTART_CACHE_DIR:-${XDG_CACHE_HOME:-~/.cache}/restart-reader}.
 #
 # Each library goes into <name>-<version>-mingw-static-<key>, whose key is a
@@ -60,7 +60,7 @@ lock_cache() {
 # and ends the script; otherwise takes the cache's lock, and ends the
 # same way should another build have finished it meanwhile.
 use_cached_or_lock() {
-  if [ "$2" = "--prefix" ] || [ -f "$1/.restart-reader-stamp" ]; then
+  if [ "${2:-}" = "--prefix" ] || [ -f "$1/.restart-reader-stamp" ]; then
     echo "$1"
     exit 0
   fi

@@ -61,6 +61,12 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "Restart Reader maintainers"
 Var AddToPath        ; 1: put the folder on the user's PATH
 Var PathCheckbox
 
+; The licence, LICENSE.txt of the zip's files. The GPL asks no one to accept
+; it for using the program, so the page has Next rather than "I Agree".
+!define MUI_LICENSEPAGE_TEXT_TOP "Restart Reader is free software under the GNU General Public License, version 3 or later."
+!define MUI_LICENSEPAGE_TEXT_BOTTOM "You need not accept this licence to install and use Restart Reader; it sets the terms on which you may pass the program on and change it."
+!define MUI_LICENSEPAGE_BUTTON "$(^NextBtn)"
+!insertmacro MUI_PAGE_LICENSE "${SOURCE}/LICENSE.txt"
 !insertmacro MUI_PAGE_DIRECTORY
 Page custom OptionsPage OptionsPageLeave
 !insertmacro MUI_PAGE_INSTFILES

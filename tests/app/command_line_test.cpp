@@ -47,7 +47,9 @@ TEST(WindowCommandLine, TheProgramPrintsItsVersionWithoutADisplay) {
       RunProgram(QStringLiteral(RESTART_READER_PATH), {QStringLiteral("--version")}, bare);
   EXPECT_EQ(outcome.failure, "");
   EXPECT_EQ(outcome.status, 0) << outcome.err.toStdString();
-  EXPECT_EQ(outcome.out.toStdString(), "restart-reader " RESTART_VERSION "\n");
+  EXPECT_EQ(outcome.out.toStdString(),
+            "restart-reader " RESTART_VERSION
+            "\nLicense GPL-3.0-or-later <https://gnu.org/licenses/gpl.html>\n");
   EXPECT_EQ(outcome.err, QString());
 }
 

@@ -639,7 +639,9 @@ TEST_F(ToolTest, HelpAndVersion) {
   EXPECT_NE(help.out.find("Subcommands:"), std::string::npos);
   const ToolRun version = RunTool({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "restart-tool " RESTART_VERSION "\n");
+  EXPECT_EQ(version.out,
+            "restart-tool " RESTART_VERSION
+            "\nLicense GPL-3.0-or-later <https://gnu.org/licenses/gpl.html>\n");
 }
 
 // A small ensemble: a missing and a short file in the middle, and a path

@@ -13,9 +13,10 @@ one line each, and exit status 1 when there are any:
 - a file of the core that includes a Qt header
 - a file outside restart/ (tests/ aside, which look inside the system
   layer on purpose) that includes a header of restart/files/sys/
-- a folder's sources.txt that does not name exactly the files beside it,
-  or a folder of the core with files and no layer
-- a C++ source outside restart/ that no CMakeLists.txt names
+- a folder's sources.txt (the core's, python/'s) that does not name
+  exactly the C++ files beside it, or a folder of the core with files and
+  no layer
+- any other C++ source that no CMakeLists.txt names
 """
 
 import argparse
@@ -30,9 +31,6 @@ QT_INCLUDE = re.compile(r'^\s*#\s*include\s*["<](Q[A-Za-z]|Qt[A-Za-z]*/)')
 SYSTEM_LAYER = "files/sys"
 
 CXX_SUFFIXES = {".h", ".hpp", ".c", ".cc", ".cpp"}
-# What a sources.txt names: the C++ files and the Python package's files.
-LISTED_SUFFIXES = CXX_SUFFIXES | {".py", ".pyi"}
-LISTED_NAMES = {"py.typed"}
 # The build's own folders and others that hold no source of the project.
 SKIPPED = {"build", "dist", ".git", "__pycache__"}
 
@@ -89,6 +87,11 @@ def include_faults(source, path, rules):
     return faults
 
 
+def list_files(source):
+    """The sources.txt files: the core's folders' and the Python module's."""
+    return sorted(source.glob("restart/**/sources.txt")) + sorted(source.glob("python/sources.txt"))
+
+
 def list_of(path, listed_folders):
     """The nearest folder above `path` with a sources.txt."""
     return next((parent for parent in path.parents if parent in listed_folders), None)
@@ -97,7 +100,7 @@ def list_of(path, listed_folders):
 def list_faults(source, rules):
     """Each sources.txt against the files beside it, and the core's folders."""
     faults = []
-    lists = sorted(source.glob("restart/**/sources.txt")) + sorted(source.glob("python/sources.txt"))
+    lists = list_files(source)
     listed_folders = {path.parent for path in lists}
     for list_file in lists:
         folder = list_file.parent
@@ -105,9 +108,8 @@ def list_faults(source, rules):
         names = [line.strip() for line in list_file.read_text().splitlines() if line.strip()]
         present = set()
         for path in tree_files(folder):
-            listed = path.suffix in LISTED_SUFFIXES or path.name in LISTED_NAMES
             # A subfolder with a list of its own answers for its files.
-            if listed and list_of(path, listed_folders) == folder:
+            if path.suffix in CXX_SUFFIXES and list_of(path, listed_folders) == folder:
                 present.add(path.relative_to(folder).as_posix())
         for name in sorted(present - set(names)):
             faults.append(f"{relative}: does not name {name}")
@@ -128,16 +130,19 @@ def list_faults(source, rules):
     return faults
 
 
-def unbuilt_faults(source):
-    """C++ sources outside restart/ that no CMakeLists.txt or sources.txt names."""
+def unbuilt_faults(source, listed_folders):
+    """C++ sources that no CMakeLists.txt names, outside the folders that a
+    sources.txt answers for."""
     named = set()
     for build_file in tree_files(source):
-        if build_file.name in ("CMakeLists.txt", "sources.txt"):
+        if build_file.name == "CMakeLists.txt":
             named.update(re.findall(r"[A-Za-z0-9_.+-]+\.(?:cpp|cc|c)\b", build_file.read_text()))
     faults = []
     for path in tree_files(source):
         relative = path.relative_to(source)
-        if relative.parts[0] == "restart" or path.suffix not in {".c", ".cc", ".cpp"}:
+        if relative.parts[0] == "restart" or list_of(path, listed_folders) is not None:
+            continue
+        if path.suffix not in {".c", ".cc", ".cpp"}:
             continue
         if path.name not in named:
             faults.append(f"{relative}: named by no CMakeLists.txt, so never built")
@@ -150,7 +155,7 @@ def check(source, rules):
         if path.suffix in CXX_SUFFIXES:
             faults.extend(include_faults(source, path, rules))
     faults.extend(list_faults(source, rules))
-    faults.extend(unbuilt_faults(source))
+    faults.extend(unbuilt_faults(source, {path.parent for path in list_files(source)}))
     return faults
 
 

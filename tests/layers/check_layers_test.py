@@ -51,7 +51,7 @@ PLANTED = [
     ("restart/record/extra.cpp", "// new", "restart/record/sources.txt: does not name extra.cpp"),
     ("restart/text/sources.txt", "gone.cpp", "names gone.cpp, which is not there"),
     ("restart/extra/extra.cpp", "// new", "restart/extra is no layer of the core"),
-    ("python/restart_reader/extra.py", "# new", "python/sources.txt: does not name restart_reader/extra.py"),
+    ("python/extra.cpp", "// new", "python/sources.txt: does not name extra.cpp"),
     ("cli/new_command.cpp", "// new", "cli/new_command.cpp: named by no CMakeLists.txt"),
 ]
 

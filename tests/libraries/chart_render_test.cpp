@@ -2,7 +2,6 @@
 // into an image, and as SVG through Qt SVG's generator, read back with its
 // renderer. A rising series must come out as a line that rises.
 
-#include <QApplication>
 #include <QBuffer>
 #include <QByteArray>
 #include <QChart>
@@ -18,7 +17,12 @@
 
 #include <memory>
 
+#include "tests/libraries/red_line.h"
+
 namespace {
+
+using restart::testing::FindRedLine;
+using restart::testing::LinePixels;
 
 const QColor kLineColour(255, 0, 0);
 const QSize kSize(400, 300);
@@ -42,39 +46,8 @@ std::unique_ptr<QChartView> ProfileView() {
   return view;
 }
 
-// Where the line's pixels lie: how many, and their mean height (in pixels
-// from the top) in the left and the right half.
-struct LinePixels {
-  int count = 0;
-  double left_mean_y = 0;
-  double right_mean_y = 0;
-};
-
-LinePixels FindLine(const QImage& image) {
-  LinePixels line;
-  int left = 0;
-  int right = 0;
-  for (int y = 0; y < image.height(); ++y) {
-    for (int x = 0; x < image.width(); ++x) {
-      const QColor c = image.pixelColor(x, y);
-      if (c.red() < 200 || c.green() > 80 || c.blue() > 80) continue;
-      ++line.count;
-      if (x < image.width() / 2) {
-        line.left_mean_y += y;
-        ++left;
-      } else {
-        line.right_mean_y += y;
-        ++right;
-      }
-    }
-  }
-  if (left > 0) line.left_mean_y /= left;
-  if (right > 0) line.right_mean_y /= right;
-  return line;
-}
-
 void ExpectRisingLine(const QImage& image) {
-  const LinePixels line = FindLine(image);
+  const LinePixels line = FindRedLine(image);
   // About 300 pixels of a line 4 wide; a blank or clipped drawing has few.
   EXPECT_GT(line.count, 400);
   // Higher on the right: a smaller distance from the top.
@@ -123,11 +96,3 @@ TEST(ChartRender, AsSvgThatReadsBack) {
 }
 
 }  // namespace
-
-int main(int argc, char* argv[]) {
-  // No display needed.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

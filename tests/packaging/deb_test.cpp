@@ -2,7 +2,8 @@
 // and removed again: both programs run from PATH, the desktop entry
 // validates, restart files and reStructuredText documents get their own
 // types, the manual pages and completion work, the Python module imports,
-// and removal leaves nothing behind. Needs root; skipped without the
+// the copyright files and the AppStream entry hold, and removal leaves
+// nothing behind. Needs root; skipped without the
 // packages (make check) or when the machine already has restart-reader
 // installed, which the test would replace. A lock keeps two test runs on
 // one machine from installing at once.
@@ -19,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include <string>
+#include <vector>
 
 #include "tests/support/qt_programs.h"
 
@@ -135,7 +137,9 @@ TEST_F(DebPackage, BothProgramsRunFromPath) {
     SCOPED_TRACE(program);
     const CommandRun run = RunCommand(QString::fromLatin1(program), {QStringLiteral("--version")});
     EXPECT_EQ(run.status, 0) << Said(run);
-    EXPECT_EQ(run.out, QString::fromLatin1(program) + u' ' + kVersion + u'\n');
+    EXPECT_EQ(run.out,
+              QString::fromLatin1(program) + u' ' + kVersion +
+                  QStringLiteral("\nLicense GPL-3.0-or-later <https://gnu.org/licenses/gpl.html>\n"));
   }
   // The module of python3-restart-reader, for Debian's own python3.
   const CommandRun python = RunCommand(
@@ -223,17 +227,25 @@ TEST_F(DebPackage, ManualPagesAndCompletion) {
     const CommandRun run = RunCommand(QStringLiteral("man"), {QStringLiteral("-w"), QString::fromLatin1(page)});
     EXPECT_EQ(run.out.toStdString(), "/usr/share/man/man1/" + std::string(page) + ".1.gz\n");
   }
-  // restart-tool's page holds every command's options.
-  const CommandRun page = RunCommand(QStringLiteral("man"), {QStringLiteral("restart-tool")},
-                              [] {
-                                QProcessEnvironment plain;
-                                plain.insert(QStringLiteral("MANPAGER"), QStringLiteral("cat"));
-                                plain.insert(QStringLiteral("MANWIDTH"), QStringLiteral("100"));
-                                return plain;
-                              }());
-  EXPECT_EQ(page.status, 0) << Said(page);
-  for (const char* text : {"COMMANDS", "perturb", "--members", "--max-rel"}) {
-    EXPECT_TRUE(page.out.contains(QString::fromLatin1(text))) << text;
+  // restart-tool's page holds every command's options; the window's its
+  // keys, the Profiles window and the description it reads.
+  QProcessEnvironment plain;
+  plain.insert(QStringLiteral("MANPAGER"), QStringLiteral("cat"));
+  plain.insert(QStringLiteral("MANWIDTH"), QStringLiteral("100"));
+  struct Page {
+    const char* name;
+    std::vector<const char*> texts;
+  } const pages[] = {
+      {"restart-tool", {"COMMANDS", "perturb", "--members", "--max-rel"}},
+      {"restart-reader", {"KEYS", "Ctrl+Z", "Shift+F10", "PROFILES WINDOW", "RESTART_DESCRIPTION"}},
+  };
+  for (const Page& p : pages) {
+    SCOPED_TRACE(p.name);
+    const CommandRun page = RunCommand(QStringLiteral("man"), {QString::fromLatin1(p.name)}, plain);
+    EXPECT_EQ(page.status, 0) << Said(page);
+    for (const char* text : p.texts) {
+      EXPECT_TRUE(page.out.contains(QString::fromLatin1(text))) << text;
+    }
   }
 
   // Bash completes commands, then each command's options, from the tool's help.
@@ -257,6 +269,47 @@ TEST_F(DebPackage, ManualPagesAndCompletion) {
     EXPECT_EQ(run.status, 0) << Said(run);
     EXPECT_EQ(run.out.trimmed().toStdString(), c.completions);
   }
+}
+
+// Each package's copyright file in Debian's machine-readable format: the
+// project's own paragraph, and what the package's programs contain and load,
+// by name. The window's AppStream entry, as software centres' tools check it.
+TEST_F(DebPackage, CopyrightFilesAndAppStreamEntry) {
+  struct Case {
+    const char* package;
+    std::vector<const char*> components;
+  } const cases[] = {
+      {"restart-reader",
+       {"Qt 6", "QCustomPlot", "netCDF-C", "CLI11", "toml++", "GCC runtime",
+        "Files: /usr/include/CLI/*"}},
+      {"python3-restart-reader", {"pybind11", "toml++", "numpy", "Files: /usr/include/pybind11/*"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.package);
+    QFile file(QStringLiteral("/usr/share/doc/%1/copyright").arg(QString::fromLatin1(c.package)));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString copyright = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(copyright.startsWith(
+        QStringLiteral("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n")));
+    EXPECT_TRUE(copyright.contains(
+        QStringLiteral("\n\nFiles: *\nCopyright: the Restart Reader maintainers\nLicense: GPL-3+\n")));
+    EXPECT_TRUE(copyright.contains(QStringLiteral("/usr/share/common-licenses/GPL-3")));
+    for (const char* component : c.components) {
+      EXPECT_TRUE(copyright.contains(QString::fromLatin1(component))) << component;
+    }
+  }
+
+  QStringList entries;
+  for (const QString& path : files_) {
+    if (path.startsWith(QStringLiteral("/usr/share/metainfo/")) &&
+        path.endsWith(QStringLiteral(".metainfo.xml"))) {
+      entries << path;
+    }
+  }
+  ASSERT_EQ(entries.size(), 1) << entries.join(u' ').toStdString();
+  const CommandRun run = RunCommand(
+      QStringLiteral("appstreamcli"), {QStringLiteral("validate"), QStringLiteral("--no-net"), entries[0]});
+  EXPECT_EQ(run.status, 0) << Said(run);
 }
 
 // Last (the cases run in the order written): removal takes every file the

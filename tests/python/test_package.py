@@ -135,10 +135,12 @@ def test_pip_builds_and_installs_offline(tmp_path):
         "import restart_reader as rr, sys, importlib.metadata as m; s = rr.read(sys.argv[1]); "
         "import restart_reader.xarray_backend; "
         "print(rr.__file__, len(rr.NAMES), s.values.view('<u8')[0] == 0x0706050403020100, "
+        "m.metadata('restart-reader')['License'], "
         "[e.value for e in m.entry_points(group='xarray.backends') if e.name == 'restart'])"
     )
     ran = subprocess.run([python, "-c", check, str(record)], capture_output=True, text=True,
                          env=env, cwd=tmp_path, check=True)
-    where, names, same, engine = ran.stdout.split(maxsplit=3)
+    where, names, same, licence, engine = ran.stdout.split(maxsplit=4)
     assert where.startswith(str(venv)) and names == "361" and same == "True"
+    assert licence == "GPL-3.0-or-later"
     assert engine.strip() == "['restart_reader.xarray_backend:RestartBackendEntrypoint']"

@@ -259,6 +259,16 @@ TEST_F(WindowsInstaller, InstallsSilentlyForTheUser) {
               Bytes(kStaging + u'/' + QString::fromLatin1(program)))
         << program;
   }
+  // The licence beside them, with Windows line ends, and the notices of
+  // what is linked in, QCustomPlot's among them.
+  EXPECT_TRUE(Bytes(unix_folder_ + QStringLiteral("/LICENSE.txt"))
+                  .startsWith("                    GNU GENERAL PUBLIC LICENSE\r\n"
+                              "                       Version 3, 29 June 2007\r\n"));
+  EXPECT_TRUE(Bytes(unix_folder_ + QStringLiteral("/LICENSES.txt")).contains("QCustomPlot 2.1.0"));
+  for (const char* notice : {"qcustomplot.txt", "qt6-base.txt", "LGPL-3.txt"}) {
+    EXPECT_TRUE(QFileInfo::exists(unix_folder_ + QStringLiteral("/licences/") + QString::fromLatin1(notice)))
+        << notice;
+  }
   // Each program's icon (the one Qt gives its windows) and version, as
   // Explorer shows them in its properties.
   struct Program {
@@ -279,7 +289,9 @@ TEST_F(WindowsInstaller, InstallsSilentlyForTheUser) {
   EXPECT_EQ(VersionText(Bytes(kInstaller), QStringLiteral("ProductVersion")), kVersion);
   const ProgramRun tool =
       prefix.Wine({folder_ + QStringLiteral("\\restart-tool.exe"), QStringLiteral("--version")});
-  EXPECT_EQ(tool.out.toStdString(), "restart-tool " + kVersion.toStdString() + "\n");
+  EXPECT_EQ(tool.out.toStdString(),
+            "restart-tool " + kVersion.toStdString() +
+                "\nLicense GPL-3.0-or-later <https://gnu.org/licenses/gpl.html>\n");
   EXPECT_TRUE(QFileInfo::exists(prefix.StartMenuEntry()));
 
   // Apps & features.
